@@ -1,0 +1,40 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace tessaloon {
+
+// A command from the tray thread to the UI thread; the payload is always empty.
+struct Command {
+  std::string command;
+  std::string payload;
+};
+
+// Unbounded first-in first-out queue; posting never blocks on the taker.
+class CommandQueue {
+ public:
+  void post(Command command) {
+    std::lock_guard lock(_mutex);
+    _items.push_back(std::move(command));
+  }
+
+  std::optional<Command> try_take() {
+    std::lock_guard lock(_mutex);
+    if (_items.empty()) {
+      return std::nullopt;
+    }
+    Command next = std::move(_items.front());
+    _items.pop_front();
+    return next;
+  }
+
+ private:
+  std::mutex _mutex;
+  std::deque<Command> _items;
+};
+
+}  // namespace tessaloon

@@ -1,0 +1,51 @@
+#include <csignal>
+#include <exception>
+#include <iostream>
+
+#include <QApplication>
+
+#include "app.h"
+#include "paths.h"
+#include "platform/system.h"
+#include "reminders/reminder.h"
+
+namespace {
+
+constexpr const char* NOT_WINDOWS_WARNING =
+    "Внимание: полноценно приложение работает только на Windows (нужны Windows "
+    "toast-уведомления и системный трей).";
+
+void on_exit_signal(int) {
+  tessaloon::App::request_exit_from_signal();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tessaloon;
+  platform::init_console();
+  try {
+    NOTIFICATIONS_AVAILABLE();
+    init_locations();
+  } catch (const std::exception& failure) {
+    std::cerr << APP_NAME << ": " << failure.what() << std::endl;
+    return 1;
+  }
+  if (!platform::running_on_windows()) {
+    std::cout << NOT_WINDOWS_WARNING << std::endl;
+  }
+
+  // The program takes no options, so Qt is given none to parse either.
+  int qt_argc = argc > 0 ? 1 : 0;
+  QApplication application(qt_argc, argv);
+  try {
+    App app;
+    std::signal(SIGINT, on_exit_signal);
+    std::signal(SIGTERM, on_exit_signal);
+    app.run();
+  } catch (const std::exception& failure) {
+    std::cerr << APP_NAME << ": " << failure.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace tessaloon {
+
+inline constexpr std::string_view APP_NAME = "Tessaloon";
+inline constexpr std::string_view APP_ID = "Tessaloon.PC.Wellness";
+
+// The settings folder: APPDATA (or the home folder when it is unset or empty) joined with
+// APP_NAME, created with its parents. Throws std::filesystem::filesystem_error when something
+// is in the way or the system refuses.
+std::filesystem::path get_config_dir();
+
+// The folder of the running executable joined with relative_path.
+std::filesystem::path resource_path(const std::filesystem::path& relative_path);
+
+// Works out CONFIG_PATH and ICON_PATH once at start (creating the settings folder); throws
+// what get_config_dir throws. Tests call it again after changing APPDATA.
+void init_locations();
+
+// Set by init_locations. The objects are never destroyed, so background threads may read them
+// until the process ends.
+const std::filesystem::path& CONFIG_PATH();
+const std::filesystem::path& ICON_PATH();
+
+}  // namespace tessaloon

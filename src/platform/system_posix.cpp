@@ -1,0 +1,36 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/system.h"
+
+namespace tessaloon::platform {
+
+bool running_on_windows() {
+  return false;
+}
+
+std::filesystem::path environment_path(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value == nullptr ? std::filesystem::path() : std::filesystem::path(value);
+}
+
+std::filesystem::path home_dir() {
+  std::filesystem::path home = environment_path("HOME");
+  if (!home.empty()) {
+    return home;
+  }
+  const passwd* entry = getpwuid(getuid());
+  return entry != nullptr && entry->pw_dir != nullptr ? std::filesystem::path(entry->pw_dir)
+                                                      : std::filesystem::current_path();
+}
+
+std::filesystem::path executable_path() {
+  return std::filesystem::read_symlink("/proc/self/exe");
+}
+
+void init_console() {}
+
+}  // namespace tessaloon::platform

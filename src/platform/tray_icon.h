@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessaloon::platform {
+
+// One size of the tray picture: width * height pixels, each 0xAARRGGBB, not premultiplied,
+// rows from the top.
+class TrayIcon;
+
+struct TrayImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;
+};
+
+struct TrayMenuEntry {
+  enum class Kind { item, checkable, separator };
+  Kind kind = Kind::item;
+  std::string label;
+  std::function<void(TrayIcon&)> action;  // runs on the thread inside run()
+  std::function<bool()> checked;  // checkable only: read whenever the menu is shown or rebuilt
+};
+
+struct TrayIconSpec {
+  std::string id;
+  std::vector<TrayImage> images;
+  std::string title;
+  std::vector<TrayMenuEntry> menu;
+};
+
+// A notification-area icon with its context menu. An exception from an action is written to
+// standard error and the loop goes on.
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+  // Shows the icon and serves it until stop(); blocks the calling thread.
+  virtual void run() = 0;
+  // Makes the menu read every check state anew. Safe from the thread inside run().
+  virtual void update_menu() = 0;
+  // From any thread: ends run() and takes the icon away. May throw.
+  virtual void stop() = 0;
+};
+
+std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec spec);
+
+}  // namespace tessaloon::platform

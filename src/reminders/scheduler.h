@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "reminders/reminder.h"
+#include "settings/config.h"
+
+namespace tessaloon {
+
+// Gives the live settings record, locked while the view lives.
+using ConfigGetter = std::function<ConfigView()>;
+// Wall-clock time in seconds with fractions.
+using WallClock = std::function<double()>;
+using ReminderSink = std::function<void(const std::string& title, const std::string& message)>;
+
+double system_wall_clock();
+
+// One timer per category on a background thread that ticks once a second. The thread is never
+// joined: everything it touches is shared with it, so it may outlive this object.
+class Scheduler {
+ public:
+  explicit Scheduler(ConfigGetter cfg_getter, WallClock clock = system_wall_clock,
+                     ReminderSink deliver = show_notification);
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  void start();
+  // Signals the thread to end and returns at once.
+  void stop();
+  void reset_all();
+  void reset_timer(std::string_view category);
+
+  // One pass of the loop: fires every enabled category whose interval has passed.
+  void tick();
+  // Whether the thread is still inside its loop.
+  bool running() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> _state;
+};
+
+}  // namespace tessaloon

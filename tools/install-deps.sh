@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on Debian 12 (run as root).
+# --windows adds the mingw-w64 cross compiler and Wine for the Windows build of the core.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ pkg-config clang-format
+  qt6-base-dev qt6-translations-l10n qt6-qpa-plugins nlohmann-json3-dev
+  libsdbus-c++-dev libsystemd-dev libgtest-dev googletest
+  dbus-daemon dbus-x11 xvfb xauth xdotool imagemagick
+  fonts-dejavu-core fonts-noto-color-emoji
+  clang-14 libclang-rt-14-dev
+)
+if [[ "${1:-}" == "--windows" ]]; then
+  packages+=(g++-mingw-w64-x86-64-posix wine64 wine)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
