@@ -1,0 +1,81 @@
+#include "platform/toast_xml.h"
+
+#include <algorithm>
+
+namespace tessaloon::platform {
+
+namespace {
+
+std::string xml_escaped(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// ASCII only, whatever the C locale says about the bytes of other characters.
+bool kept_in_uri_path(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
+}
+
+}  // namespace
+
+std::string file_uri(const std::filesystem::path& path) {
+  const std::u8string native = path.u8string();
+  std::string slashed(native.begin(), native.end());
+  if (std::filesystem::path::preferred_separator == '\\') {
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  }
+  std::string encoded;
+  for (const char c : slashed) {
+    if (kept_in_uri_path(c)) {
+      encoded += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      constexpr char HEX[] = "0123456789ABCDEF";
+      encoded += '%';
+      encoded += HEX[byte >> 4];
+      encoded += HEX[byte & 0x0F];
+    }
+  }
+  // "C:/x" and "/x" get an empty authority; "//server/share" already names one.
+  if (encoded.rfind("//", 0) == 0) {
+    return "file:" + encoded;
+  }
+  return encoded.rfind('/', 0) == 0 ? "file://" + encoded : "file:///" + encoded;
+}
+
+std::string toast_xml(const ToastRequest& request) {
+  std::string xml = "<toast duration=\"" + xml_escaped(request.duration) +
+                    "\"><visual><binding template=\"ToastGeneric\"><text>" +
+                    xml_escaped(request.title) + "</text><text>" + xml_escaped(request.message) +
+                    "</text>";
+  if (!request.icon.empty()) {
+    xml += "<image placement=\"appLogoOverride\" src=\"" + xml_escaped(file_uri(request.icon)) +
+           "\"/>";
+  }
+  return xml + "</binding></visual></toast>";
+}
+
+}  // namespace tessaloon::platform

@@ -1,0 +1,368 @@
+#include "platform/tray_icon_win.h"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "platform/win_strings.h"
+
+namespace tessaloon::platform {
+
+namespace {
+
+constexpr UINT WM_TRAY_CALLBACK = WM_APP + 1;
+constexpr UINT WM_TRAY_STOP = WM_APP + 2;
+constexpr UINT ICON_ID = 1;
+constexpr wchar_t WINDOW_CLASS[] = L"TessaloonTrayWindow";
+
+void report_failure(const char* what) {
+  try {
+    throw;
+  } catch (const std::exception& failure) {
+    std::cerr << what << ": " << failure.what() << std::endl;
+  } catch (...) {
+    std::cerr << what << ": unknown error" << std::endl;
+  }
+}
+
+// Win32 menus read "&" as the mark of an access key; "&&" shows one.
+std::wstring menu_label(const std::string& label) {
+  std::wstring wide;
+  for (const wchar_t c : to_wide(label)) {
+    wide += c;
+    if (c == L'&') {
+      wide += L'&';
+    }
+  }
+  return wide;
+}
+
+bool read_check_state(const TrayMenuEntry& entry) {
+  try {
+    return entry.checked && entry.checked();
+  } catch (...) {
+    report_failure("Tray menu check state failed");
+    return false;
+  }
+}
+
+// The tooltip field holds 127 characters and the terminator; a surrogate pair is not split.
+void copy_tip(const std::wstring& title, wchar_t (&tip)[128]) {
+  std::size_t length = std::min<std::size_t>(title.size(), 127);
+  if (length < title.size() && length > 0 && IS_HIGH_SURROGATE(title[length - 1])) {
+    --length;
+  }
+  title.copy(tip, length);
+  tip[length] = L'\0';
+}
+
+void register_window_class(WNDPROC procedure) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = WINDOW_CLASS;
+  if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    throw_system_error("cannot register the tray icon's window class", GetLastError());
+  }
+}
+
+class WinTrayIcon final : public TrayIcon {
+ public:
+  explicit WinTrayIcon(TrayIconSpec spec) : _spec(std::move(spec)), _tip(to_wide(_spec.title)) {}
+
+  void run() override {
+    HWND window = create_window();
+    if (window == nullptr) {
+      return;  // stopped before it started
+    }
+    _taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
+    // Explorer's announcement also reaches a program that runs elevated.
+    ChangeWindowMessageFilterEx(window, _taskbar_created, MSGFLT_ALLOW, nullptr);
+    const TrayImage* image = closest_image(_spec.images, GetSystemMetrics(SM_CXSMICON));
+    _icon = image != nullptr ? create_icon(*image) : nullptr;
+    add_icon(window);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (_icon != nullptr) {
+      DestroyIcon(_icon);
+      _icon = nullptr;
+    }
+  }
+
+  void update_menu() override {}  // the menu is built anew at every opening
+
+  void stop() override {
+    const std::lock_guard lock(_mutex);
+    _stop_requested = true;
+    if (_window != nullptr && !PostMessageW(_window, WM_TRAY_STOP, 0, 0)) {
+      throw_system_error("cannot stop the tray icon", GetLastError());
+    }
+  }
+
+  HWND window() const {
+    const std::lock_guard lock(_mutex);
+    return _window;
+  }
+
+ private:
+  // nullptr when stop() came first. Holding the lock, stop() cannot slip in between.
+  HWND create_window() {
+    const std::lock_guard lock(_mutex);
+    if (_stop_requested) {
+      return nullptr;
+    }
+    register_window_class(&WinTrayIcon::window_procedure);
+    // Hidden and top-level, not message-only: only top-level windows hear "TaskbarCreated".
+    _window = CreateWindowExW(WS_EX_TOOLWINDOW, WINDOW_CLASS, _tip.c_str(), WS_POPUP, 0, 0, 0, 0,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (_window == nullptr) {
+      throw_system_error("cannot create the tray icon's window", GetLastError());
+    }
+    return _window;
+  }
+
+  static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
+                                           LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+      const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+      SetWindowLongPtrW(window, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<WinTrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr) {
+      try {
+        if (self->handle(window, message, wparam, lparam)) {
+          return 0;
+        }
+      } catch (...) {
+        report_failure("Tray icon failed");
+        return 0;
+      }
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+
+  // Whether the message was served here.
+  bool handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_TRAY_CALLBACK) {
+      on_icon_event(window, wparam, lparam);
+      return true;
+    }
+    if (message == WM_COMMAND) {
+      run_action(LOWORD(wparam));
+      return true;
+    }
+    if (message == WM_TRAY_STOP) {
+      EndMenu();
+      remove_icon(window);
+      {
+        const std::lock_guard lock(_mutex);
+        _window = nullptr;
+      }
+      DestroyWindow(window);
+      return true;
+    }
+    if (message == WM_DESTROY) {
+      PostQuitMessage(0);
+      return true;
+    }
+    if (message == _taskbar_created && _taskbar_created != 0) {
+      _icon_shown = false;  // it went with the old taskbar
+      add_icon(window);
+      return true;
+    }
+    return false;
+  }
+
+  void on_icon_event(HWND window, WPARAM wparam, LPARAM lparam) {
+    if (_version4) {
+      const UINT event = LOWORD(lparam);
+      if (event == WM_CONTEXTMENU || event == NIN_SELECT) {
+        show_menu(window, {GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)});
+      }
+      return;
+    }
+    if (lparam == WM_RBUTTONUP || lparam == WM_LBUTTONUP) {
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      show_menu(window, cursor);
+    }
+  }
+
+  void show_menu(HWND window, POINT at) {
+    const HMENU menu = create_tray_menu(_spec.menu);
+    // Without the foreground the menu would not close on a click elsewhere.
+    SetForegroundWindow(window);
+    const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+    TrackPopupMenuEx(menu, align | TPM_RIGHTBUTTON, at.x, at.y, window, nullptr);
+    PostMessageW(window, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+  }
+
+  void run_action(UINT command_id) {
+    const std::size_t index = command_id - TRAY_FIRST_COMMAND_ID;
+    if (command_id < TRAY_FIRST_COMMAND_ID || index >= _spec.menu.size() ||
+        !_spec.menu[index].action) {
+      return;
+    }
+    try {
+      _spec.menu[index].action(*this);
+    } catch (...) {
+      report_failure("Tray menu action failed");
+    }
+  }
+
+  NOTIFYICONDATAW icon_data(HWND window) const {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = ICON_ID;
+    return data;
+  }
+
+  void add_icon(HWND window) {
+    NOTIFYICONDATAW data = icon_data(window);
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+    data.uCallbackMessage = WM_TRAY_CALLBACK;
+    data.hIcon = _icon != nullptr ? _icon : LoadIconW(nullptr, IDI_APPLICATION);
+    copy_tip(_tip, data.szTip);
+    if (!Shell_NotifyIconW(NIM_ADD, &data)) {
+      // No taskbar yet (an early start at log-on): its "TaskbarCreated" brings the icon.
+      std::cerr << "Tray icon: the notification area is not available yet" << std::endl;
+      return;
+    }
+    _icon_shown = true;
+    data.uVersion = NOTIFYICON_VERSION_4;
+    _version4 = Shell_NotifyIconW(NIM_SETVERSION, &data) != FALSE;
+  }
+
+  void remove_icon(HWND window) {
+    if (_icon_shown) {
+      NOTIFYICONDATAW data = icon_data(window);
+      Shell_NotifyIconW(NIM_DELETE, &data);
+      _icon_shown = false;
+    }
+  }
+
+  const TrayIconSpec _spec;
+  const std::wstring _tip;
+  // Used on the thread inside run() only.
+  HICON _icon = nullptr;
+  UINT _taskbar_created = 0;
+  bool _icon_shown = false;
+  bool _version4 = false;
+  // Shared with stop() on other threads.
+  mutable std::mutex _mutex;
+  HWND _window = nullptr;
+  bool _stop_requested = false;
+};
+
+}  // namespace
+
+HWND tray_window(const TrayIcon& icon) {
+  const auto* win_icon = dynamic_cast<const WinTrayIcon*>(&icon);
+  return win_icon != nullptr ? win_icon->window() : nullptr;
+}
+
+HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries) {
+  const HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) {
+    throw_system_error("cannot create the tray menu", GetLastError());
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TrayMenuEntry& entry = entries[i];
+    if (entry.kind == TrayMenuEntry::Kind::separator) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    UINT flags = MF_STRING;
+    if (entry.kind == TrayMenuEntry::Kind::checkable && read_check_state(entry)) {
+      flags |= MF_CHECKED;
+    }
+    AppendMenuW(menu, flags, TRAY_FIRST_COMMAND_ID + i, menu_label(entry.label).c_str());
+  }
+  return menu;
+}
+
+const TrayImage* closest_image(const std::vector<TrayImage>& images, int wanted_width) {
+  const TrayImage* best = nullptr;
+  for (const TrayImage& image : images) {
+    const bool complete = image.width > 0 && image.height > 0 &&
+                          image.argb.size() == static_cast<std::size_t>(image.width) *
+                                                   static_cast<std::size_t>(image.height);
+    if (!complete) {
+      continue;
+    }
+    const int distance = std::abs(image.width - wanted_width);
+    const int best_distance = best != nullptr ? std::abs(best->width - wanted_width) : 0;
+    if (best == nullptr || distance < best_distance ||
+        (distance == best_distance && image.width > best->width)) {
+      best = &image;
+    }
+  }
+  return best;
+}
+
+HICON create_icon(const TrayImage& image) {
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = image.width;
+  header.bV5Height = -image.height;  // rows from the top, as in the image
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+
+  void* bits = nullptr;
+  const HDC screen = GetDC(nullptr);
+  const HBITMAP color = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&header),
+                                         DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (color == nullptr) {
+    throw_system_error("cannot create the tray icon's picture", GetLastError());
+  }
+  std::memcpy(bits, image.argb.data(), image.argb.size() * sizeof(std::uint32_t));
+
+  // The alpha channel decides; the mask only has to be there, all opaque.
+  const std::size_t mask_row_bytes = (static_cast<std::size_t>(image.width) + 15) / 16 * 2;
+  const std::vector<BYTE> mask_bits(mask_row_bytes * static_cast<std::size_t>(image.height), 0);
+  const HBITMAP mask = CreateBitmap(image.width, image.height, 1, 1, mask_bits.data());
+
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmMask = mask;
+  info.hbmColor = color;
+  const HICON icon = mask != nullptr ? CreateIconIndirect(&info) : nullptr;
+  const DWORD error = GetLastError();
+  DeleteObject(color);
+  if (mask != nullptr) {
+    DeleteObject(mask);
+  }
+  if (icon == nullptr) {
+    throw_system_error("cannot create the tray icon", error);
+  }
+  return icon;
+}
+
+std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec spec) {
+  return std::make_shared<WinTrayIcon>(std::move(spec));
+}
+
+}  // namespace tessaloon::platform

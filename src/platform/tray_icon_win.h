@@ -1,0 +1,26 @@
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/tray_icon.h"
+
+namespace tessaloon::platform {
+
+// Menu entry i carries the command id TRAY_FIRST_COMMAND_ID + i in its WM_COMMAND.
+inline constexpr UINT TRAY_FIRST_COMMAND_ID = 1;
+
+// The window of a Win32 tray icon while its run() serves it; nullptr before and after.
+HWND tray_window(const TrayIcon& icon);
+
+// The popup menu of the entries, check states read now. The caller destroys it.
+HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries);
+
+// The image whose width is closest to the wanted one (the larger on a tie), or nullptr.
+const TrayImage* closest_image(const std::vector<TrayImage>& images, int wanted_width);
+
+// A 32-bit icon with the image's alpha. The caller destroys it.
+HICON create_icon(const TrayImage& image);
+
+}  // namespace tessaloon::platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace tessaloon::platform {
+
+// An open registry key, closed when the object goes. Failures throw std::runtime_error with the
+// system's message.
+class RegistryKey {
+ public:
+  // Opens an existing key; never creates one.
+  static RegistryKey open(HKEY root, const std::wstring& path, REGSAM access);
+  // Opens the key, creating it and its missing parents first.
+  static RegistryKey create(HKEY root, const std::wstring& path, REGSAM access);
+
+  RegistryKey(RegistryKey&& other) noexcept;
+  RegistryKey& operator=(RegistryKey&&) = delete;
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+  ~RegistryKey();
+
+  // A REG_SZ value, replacing one of that name whatever its type.
+  void set_string(const std::wstring& name, const std::wstring& data);
+  // A value that is not there is no failure.
+  void delete_value(const std::wstring& name);
+
+ private:
+  RegistryKey(HKEY key, std::string description);
+
+  HKEY _key;
+  std::string _description;  // the key's full name, for the failure texts
+};
+
+}  // namespace tessaloon::platform

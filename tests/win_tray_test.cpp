@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/tray_icon.h"
+#include "platform/tray_icon_win.h"
+
+namespace tessaloon::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto PATIENCE = 20s;
+
+TrayMenuEntry item(std::string label, std::function<void(TrayIcon&)> action) {
+  return {TrayMenuEntry::Kind::item, std::move(label), std::move(action), {}};
+}
+
+TrayMenuEntry checkable(std::string label, std::function<bool()> checked) {
+  return {TrayMenuEntry::Kind::checkable, std::move(label), [](TrayIcon&) {}, std::move(checked)};
+}
+
+TrayMenuEntry separator() {
+  return {TrayMenuEntry::Kind::separator, {}, {}, {}};
+}
+
+TrayImage solid_image(int size, std::uint32_t argb) {
+  return {size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size * size), argb)};
+}
+
+// A tray icon whose run() serves on a thread of its own, as the program's tray thread does.
+class RunningTray {
+ public:
+  explicit RunningTray(std::vector<TrayMenuEntry> menu)
+      : icon(make_tray_icon(
+            {"Tessaloon.Test", {solid_image(16, 0xFF008000)}, "Тест", std::move(menu)})) {
+    std::packaged_task<std::thread::id()> body([tray = icon] {
+      tray->run();
+      return std::this_thread::get_id();
+    });
+    ended = body.get_future();
+    thread = std::thread(std::move(body));
+    runner_id = thread.get_id();
+  }
+  RunningTray(const RunningTray&) = delete;
+  RunningTray& operator=(const RunningTray&) = delete;
+  ~RunningTray() {
+    icon->stop();
+    if (ended.wait_for(PATIENCE) == std::future_status::ready) {
+      thread.join();
+    } else {
+      thread.detach();  // reported by the test that waited for it
+    }
+  }
+
+  // The window, once run() has made it.
+  HWND window() const {
+    const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    HWND handle = nullptr;
+    while ((handle = tray_window(*icon)) == nullptr &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    return handle;
+  }
+
+  void choose(std::size_t entry) const {
+    ASSERT_TRUE(PostMessageW(window(), WM_COMMAND, TRAY_FIRST_COMMAND_ID + entry, 0));
+  }
+
+  std::shared_ptr<TrayIcon> icon;
+  std::future<std::thread::id> ended;
+  std::thread thread;
+  std::thread::id runner_id;
+};
+
+TEST(WinTrayLoop, ChosenItemRunsItsActionOnTheTrayThread) {
+  std::promise<std::thread::id> first;
+  std::promise<std::thread::id> third;
+  std::atomic<int> first_runs{0};
+  RunningTray tray({item("Один",
+                         [&](TrayIcon&) {
+                           ++first_runs;
+                           first.set_value(std::this_thread::get_id());
+                         }),
+                    separator(),
+                    item("Три", [&](TrayIcon&) { third.set_value(std::this_thread::get_id()); })});
+  tray.choose(2);
+  auto third_thread = third.get_future();
+  ASSERT_EQ(third_thread.wait_for(PATIENCE), std::future_status::ready);
+  EXPECT_EQ(third_thread.get(), tray.runner_id);
+  EXPECT_EQ(first_runs.load(), 0);
+
+  tray.choose(0);
+  auto first_thread = first.get_future();
+  ASSERT_EQ(first_thread.wait_for(PATIENCE), std::future_status::ready);
+  EXPECT_EQ(first_thread.get(), tray.runner_id);
+}
+
+TEST(WinTrayLoop, FailingActionIsReportedAndTheLoopGoesOn) {
+  std::promise<void> second;
+  RunningTray tray({item("Сбой", [](TrayIcon&) { throw std::runtime_error("disk full"); }),
+                    item("Дальше", [&](TrayIcon&) { second.set_value(); })});
+  testing::internal::CaptureStderr();
+  tray.choose(0);
+  tray.choose(1);
+  auto after = second.get_future();
+  const bool served = after.wait_for(PATIENCE) == std::future_status::ready;
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(served);
+  EXPECT_NE(errors.find("disk full"), std::string::npos) << errors;
+  EXPECT_EQ(tray.ended.wait_for(0s), std::future_status::timeout);
+}
+
+TEST(WinTrayLoop, StopFromAnotherThreadEndsRun) {
+  RunningTray tray({item("Выход", [](TrayIcon&) {})});
+  ASSERT_NE(tray.window(), nullptr);
+  std::thread([icon = tray.icon] { icon->stop(); }).join();
+  ASSERT_EQ(tray.ended.wait_for(PATIENCE), std::future_status::ready);
+  EXPECT_EQ(tray_window(*tray.icon), nullptr);
+}
+
+TEST(WinTrayLoop, StopBeforeRunMakesRunReturnAtOnce) {
+  const auto icon = make_tray_icon({"Tessaloon.Test", {}, "Тест", {}});
+  icon->stop();
+  auto ran = std::async(std::launch::async, [icon] { icon->run(); });
+  EXPECT_EQ(ran.wait_for(PATIENCE), std::future_status::ready);
+}
+
+TEST(WinTrayMenu, BuiltFromTheEntriesWithTheCurrentCheckStates) {
+  bool paused = true;
+  const std::vector<TrayMenuEntry> entries = {
+      item("Открыть настройки", {}),
+      checkable("На паузе", [&] { return paused; }),
+      checkable("Сломан", []() -> bool { throw std::runtime_error("no state"); }),
+      separator(),
+      item("Tom & Jerry", {}),
+  };
+  testing::internal::CaptureStderr();
+  HMENU menu = create_tray_menu(entries);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(GetMenuItemCount(menu), 5);
+
+  wchar_t label[64];
+  GetMenuStringW(menu, 0, label, 64, MF_BYPOSITION);
+  EXPECT_STREQ(label, L"Открыть настройки");
+  GetMenuStringW(menu, 4, label, 64, MF_BYPOSITION);
+  EXPECT_STREQ(label, L"Tom && Jerry");  // shows one "&", not an access key
+  EXPECT_EQ(GetMenuItemID(menu, 4), TRAY_FIRST_COMMAND_ID + 4);
+  EXPECT_TRUE(GetMenuState(menu, 1, MF_BYPOSITION) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(menu, 2, MF_BYPOSITION) & MF_CHECKED);
+  EXPECT_TRUE(GetMenuState(menu, 3, MF_BYPOSITION) & MF_SEPARATOR);
+  DestroyMenu(menu);
+
+  paused = false;
+  menu = create_tray_menu({entries[1]});
+  EXPECT_FALSE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_CHECKED);
+  DestroyMenu(menu);
+}
+
+TEST(WinTrayImage, ClosestSizeWinsAndTheLargerOnATie) {
+  const std::vector<TrayImage> images = {
+      solid_image(16, 0), solid_image(32, 0), solid_image(48, 0), {8, 8, {}}};
+  const struct {
+    int wanted;
+    int chosen;
+  } cases[] = {{16, 16}, {20, 16}, {24, 32}, {40, 48}, {100, 48}, {1, 16}};
+  for (const auto& c : cases) {
+    const TrayImage* image = closest_image(images, c.wanted);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, c.chosen) << "wanted " << c.wanted;
+  }
+  EXPECT_EQ(closest_image({}, 16), nullptr);
+}
+
+TEST(WinTrayImage, IconKeepsThePixelsWithTheirAlpha) {
+  const TrayImage image{2, 2, {0xFF008000, 0x80FF0000, 0x000000FF, 0xFFFFFFFF}};
+  const HICON icon = create_icon(image);
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = 2;
+  format.bmiHeader.biHeight = -2;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(4);
+  const HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDIBits(screen, info.hbmColor, 0, 2, pixels.data(), &format, DIB_RGB_COLORS), 2);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(pixels, image.argb);
+
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+}
+
+}  // namespace
+}  // namespace tessaloon::platform

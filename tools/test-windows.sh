@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows core with mingw-w64 and runs every test executable under Wine, in a
+# fresh Wine prefix and a virtual X display (the tray icon needs a taskbar). Exits non-zero on
+# any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ "${1:-}" != "--inside-xvfb" ]]; then
+  cmake --preset mingw
+  cmake --build --preset mingw
+  exec xvfb-run --auto-servernum "$0" --inside-xvfb
+fi
+
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINEPREFIX="$(mktemp -d /tmp/tessaloon-wine.XXXXXX)"
+export WINEPREFIX
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+wineboot --init >/dev/null 2>&1
+wineserver -w
+
+mapfile -t tests < <(find build/mingw/tests -maxdepth 1 -name '*_test.exe' | sort)
+if ((${#tests[@]} == 0)); then
+  echo "No test executables in build/mingw/tests" >&2
+  exit 1
+fi
+
+failed=()
+for exe in "${tests[@]}"; do
+  name="$(basename "$exe" .exe)"
+  log="$(mktemp)"
+  start=$SECONDS
+  if timeout 300 wine "$exe" --gtest_color=no >"$log" 2>&1; then
+    printf '    Passed  %-28s %4ss\n' "$name" $((SECONDS - start))
+  else
+    printf '***Failed  %-28s %4ss\n' "$name" $((SECONDS - start))
+    cat "$log"
+    failed+=("$name")
+  fi
+  grep -E '^\[  (PASSED|FAILED|SKIPPED) \]' "$log" | sed 's/^/          /' || true
+  rm -f "$log"
+done
+wineserver -w
+
+total=${#tests[@]}
+passed=$((total - ${#failed[@]}))
+echo
+echo "$((100 * passed / total))% tests passed, ${#failed[@]} tests failed out of $total"
+if ((${#failed[@]})); then
+  echo
+  echo "The following tests FAILED:"
+  printf '\t%s\n' "${failed[@]}"
+  exit 1
+fi
