@@ -44,7 +44,7 @@ bool kept_in_uri_path(char c) {
 std::string file_uri(const std::filesystem::path& path) {
   const std::u8string native = path.u8string();
   std::string slashed(native.begin(), native.end());
-  if (std::filesystem::path::preferred_separator == '\\') {
+  if constexpr (std::filesystem::path::preferred_separator == '\\') {
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
   }
   std::string encoded;
