@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -119,8 +120,13 @@ TEST(DeliverNotification, FailingToastGivesTheErrorLineThenTheConsoleLine) {
 TEST(DeliverNotification, FailingIconTestIsReportedAndNoToastShown) {
   ToastLog toasts;
   std::ostringstream out;
-  // A name longer than any file system allows makes the existence test itself fail.
-  std::filesystem::path unusable = std::filesystem::path("/tmp") / std::string(5000, 'x');
+  // A name longer than any file system allows makes the existence test itself fail, where the
+  // system reports that rather than "not found".
+  std::filesystem::path unusable =
+      std::filesystem::path(TESSALOON_TEST_DATA) / std::string(5000, 'x');
+  std::error_code probe;
+  if (!std::filesystem::exists(unusable, probe) && !probe)
+    GTEST_SKIP() << "this system reports no failure for an over-long name";
   deliver_notification("T", "m", {true, toasts.recorder(), unusable, out});
   EXPECT_TRUE(toasts.requests.empty());
   std::string text = out.str();
@@ -174,9 +180,9 @@ TEST(DeliverNotification, LinesFromTwoThreadsNeverInterleave) {
   EXPECT_EQ(lines, expected);
 }
 
-// On this system there is no toast facility: the reminder is the console line on standard output.
-TEST(ShowNotification, PostureTipBecomesOneConsoleLine) {
-  ASSERT_FALSE(NOTIFICATIONS_AVAILABLE());
+TEST(ShowNotification, WithoutToastFacilityPostureTipBecomesOneConsoleLine) {
+  if (NOTIFICATIONS_AVAILABLE())
+    GTEST_SKIP() << "this system shows toasts";
   const Exercise& first_tip = category("posture").items[0];
   ReminderText text = build_reminder_text("posture");
   while (text.message != expected_message(first_tip))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "reminders/exercises.h"
@@ -289,6 +291,7 @@ TEST_F(SchedulerTest, FailingDeliveryOrGetterIsReportedAndTheLoopGoesOn) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(tick_at(1800), (Keys{"movement", "eye"}));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Reminder delivery failed: toast host gone\n");
+  EXPECT_EQ(tick_at(1801), Keys{}) << "a failed delivery must not be retried";
 
   bool fail_getter = true;
   clock.now = 5000;
