@@ -7,6 +7,7 @@
 
 #include "platform/toast.h"
 #include "platform/toast_win.h"
+#include "reminders/reminder.h"
 #include "win_test_support.h"
 
 namespace tessaloon::platform {
@@ -77,6 +78,13 @@ TEST_F(WithoutToastManager, ShowingFailsWithTheHresultAndRegistersNothing) {
     EXPECT_NE(what.find("HRESULT 0x80040154"), std::string::npos) << what;  // class not registered
   }
   EXPECT_FALSE(read_registry_value(HKEY_CURRENT_USER, IDENTITY_KEY, L"DisplayName").has_value());
+}
+
+TEST_F(WithoutToastManager, RemindersGoToStandardOutput) {
+  testing::internal::CaptureStdout();
+  show_notification("Пора размяться!", "🙆 Наклоны головы: медленно");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[Пора размяться!] 🙆 Наклоны головы: медленно\n");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ for exe in "${tests[@]}"; do
     cat "$log"
     failed+=("$name")
   fi
-  grep -E '^\[  (PASSED|FAILED|SKIPPED) \]' "$log" | sed 's/^/          /' || true
+  grep -E '^\[  (PASSED|FAILED|SKIPPED) +\]' "$log" | sed 's/^/          /' || true
   rm -f "$log"
 done
 wineserver -w
