@@ -17,6 +17,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Everything linked in, so the executables run under Wine without mingw's DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Lets gtest_discover_tests list the tests by running the executables under Wine.
-find_program(TESSALOON_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSALOON_WINE})
+# Lets ctest list and run the tests under Wine.
+find_program(TESSALOON_WINE wine)
+if(TESSALOON_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSALOON_WINE})
+endif()

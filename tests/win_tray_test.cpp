@@ -131,7 +131,11 @@ TEST(WinTrayLoop, StopBeforeRunMakesRunReturnAtOnce) {
   const auto icon = make_tray_icon({"Tessaloon.Test", {}, "Тест", {}});
   icon->stop();
   auto ran = std::async(std::launch::async, [icon] { icon->run(); });
-  EXPECT_EQ(ran.wait_for(PATIENCE), std::future_status::ready);
+  const auto status = ran.wait_for(PATIENCE);
+  EXPECT_EQ(status, std::future_status::ready);
+  if (status != std::future_status::ready) {
+    icon->stop();  // it is serving after all: end it, so the test ends
+  }
 }
 
 TEST(WinTrayMenu, BuiltFromTheEntriesWithTheCurrentCheckStates) {
