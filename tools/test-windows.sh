@@ -16,6 +16,8 @@ WINEPREFIX="$(mktemp -d /tmp/tessaloon-wine.XXXXXX)"
 export WINEPREFIX
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 wineboot --init >/dev/null 2>&1
+# A crash prints its backtrace and ends the test instead of waiting in a dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wineserver -w
 
 mapfile -t tests < <(find build/mingw/tests -maxdepth 1 -name '*_test.exe' | sort)

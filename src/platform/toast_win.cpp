@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -129,29 +130,30 @@ class HString {
   HSTRING _handle = nullptr;
 };
 
-// Joins the calling thread to the multithreaded apartment for its lifetime. A thread already in
-// a single-threaded one (the UI thread, set up by Qt) stays there: WinRT works from both.
-void enter_apartment(const WinRtRuntime& runtime) {
-  struct Apartment {
-    explicit Apartment(const WinRtRuntime& rt) : runtime(rt) {
-      const HRESULT result = runtime.ro_initialize(winrt::RO_INIT_MULTITHREADED);
-      owned = SUCCEEDED(result);
-      if (FAILED(result) && result != RPC_E_CHANGED_MODE) {
-        check(result, "RoInitialize");
-      }
+// Joins the calling thread to the multithreaded apartment for one operation, and leaves it
+// again before the thread can end. A thread already in a single-threaded apartment (the UI
+// thread, set up by Qt) stays there: WinRT works from both.
+class ApartmentScope {
+ public:
+  explicit ApartmentScope(const WinRtRuntime& runtime) : _runtime(runtime) {
+    const HRESULT result = _runtime.ro_initialize(winrt::RO_INIT_MULTITHREADED);
+    _joined = SUCCEEDED(result);
+    if (FAILED(result) && result != RPC_E_CHANGED_MODE) {
+      check(result, "RoInitialize");
     }
-    Apartment(const Apartment&) = delete;
-    Apartment& operator=(const Apartment&) = delete;
-    ~Apartment() {
-      if (owned) {
-        runtime.ro_uninitialize();
-      }
+  }
+  ApartmentScope(const ApartmentScope&) = delete;
+  ApartmentScope& operator=(const ApartmentScope&) = delete;
+  ~ApartmentScope() {
+    if (_joined) {
+      _runtime.ro_uninitialize();
     }
-    const WinRtRuntime& runtime;
-    bool owned = false;
-  };
-  thread_local const Apartment apartment(runtime);
-}
+  }
+
+ private:
+  const WinRtRuntime& _runtime;
+  bool _joined = false;
+};
 
 template <class Interface>
 void get_factory(const WinRtRuntime& runtime, const wchar_t* class_name, const GUID& iid,
@@ -178,16 +180,19 @@ void load_content(const WinRtRuntime& runtime, const std::string& xml,
 
 // The identity is written before the first toast and again whenever the icon changes.
 void ensure_app_identity(const std::string& app_id, const std::filesystem::path& icon) {
-  static std::mutex mutex;
-  static std::pair<std::string, std::filesystem::path> registered;
-  static bool done = false;
-  const std::lock_guard lock(mutex);
-  if (done && registered.first == app_id && registered.second == icon) {
+  struct Registered {
+    std::mutex mutex;
+    std::optional<std::pair<std::string, std::filesystem::path>> identity;
+  };
+  // Never destroyed: the scheduler thread may still show a toast while the process ends.
+  static Registered* const registered = new Registered;
+  const std::lock_guard lock(registered->mutex);
+  if (registered->identity && registered->identity->first == app_id &&
+      registered->identity->second == icon) {
     return;
   }
   register_app_identity(app_id, icon);
-  registered = {app_id, icon};
-  done = true;
+  registered->identity.emplace(app_id, icon);
 }
 
 bool toast_manager_activatable() {
@@ -196,7 +201,7 @@ bool toast_manager_activatable() {
     return false;
   }
   try {
-    enter_apartment(*runtime);
+    const ApartmentScope apartment(*runtime);
     ComRef<winrt::IToastNotificationManagerStatics> statics;
     get_factory(*runtime, winrt::TOAST_MANAGER_CLASS, winrt::IID_IToastNotificationManagerStatics,
                 statics);
@@ -232,7 +237,7 @@ bool toast_facility_present() {
 
 void show_toast(const ToastRequest& request) {
   const WinRtRuntime& runtime = required_runtime();
-  enter_apartment(runtime);
+  const ApartmentScope apartment(runtime);  // declared first, so left after every release
 
   ComRef<winrt::IToastNotificationManagerStatics> manager;
   get_factory(runtime, winrt::TOAST_MANAGER_CLASS, winrt::IID_IToastNotificationManagerStatics,
