@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -125,6 +127,36 @@ TEST(WinTrayLoop, StopFromAnotherThreadEndsRun) {
   std::thread([icon = tray.icon] { icon->stop(); }).join();
   ASSERT_EQ(tray.ended.wait_for(PATIENCE), std::future_status::ready);
   EXPECT_EQ(tray_window(*tray.icon), nullptr);
+}
+
+// Whether the notification area holds the icon of this window: only then can it be changed.
+bool icon_shown(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = TRAY_ICON_ID;
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+TEST(WinTrayLoop, IconIsShownWhileRunningAndAddedAgainForANewTaskbar) {
+  RunningTray tray({item("Выход", [](TrayIcon&) {})});
+  const HWND window = tray.window();
+  ASSERT_NE(window, nullptr);
+  SendMessageW(window, WM_NULL, 0, 0);  // returns once the loop serves messages
+  EXPECT_TRUE(icon_shown(window));
+
+  // What a restarted Explorer leaves: no icon, and its announcement.
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = TRAY_ICON_ID;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+  SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(icon_shown(window));
+
+  tray.icon->stop();
+  ASSERT_EQ(tray.ended.wait_for(PATIENCE), std::future_status::ready);
+  EXPECT_FALSE(icon_shown(window));
 }
 
 TEST(WinTrayLoop, StopBeforeRunMakesRunReturnAtOnce) {

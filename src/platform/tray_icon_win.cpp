@@ -21,7 +21,6 @@ namespace {
 
 constexpr UINT WM_TRAY_CALLBACK = WM_APP + 1;
 constexpr UINT WM_TRAY_STOP = WM_APP + 2;
-constexpr UINT ICON_ID = 1;
 constexpr wchar_t WINDOW_CLASS[] = L"TessaloonTrayWindow";
 
 void report_failure(const char* what) {
@@ -181,7 +180,9 @@ class WinTrayIcon final : public TrayIcon {
       return true;
     }
     if (message == _taskbar_created && _taskbar_created != 0) {
-      _icon_shown = false;  // it went with the old taskbar
+      // A new taskbar: the icon went with the old one, unless it was only rebuilt.
+      _icon_shown = true;
+      remove_icon(window);
       add_icon(window);
       return true;
     }
@@ -230,7 +231,7 @@ class WinTrayIcon final : public TrayIcon {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
     data.hWnd = window;
-    data.uID = ICON_ID;
+    data.uID = TRAY_ICON_ID;
     return data;
   }
 

@@ -11,6 +11,9 @@ namespace tessaloon::platform {
 // Menu entry i carries the command id TRAY_FIRST_COMMAND_ID + i in its WM_COMMAND.
 inline constexpr UINT TRAY_FIRST_COMMAND_ID = 1;
 
+// The icon's id in the notification area, beside its window.
+inline constexpr UINT TRAY_ICON_ID = 1;
+
 // The window of a Win32 tray icon while its run() serves it; nullptr before and after.
 HWND tray_window(const TrayIcon& icon);
 
