@@ -1,11 +1,76 @@
-// Placeholder until the library window lands.
 #include "ui/library_window.h"
+
+#include <string>
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "reminders/exercises.h"
+#include "ui/window_kit.h"
 
 namespace tessaloon {
 
+namespace {
+
+constexpr int DESCRIPTION_WRAP_WIDTH = 420;
+
+QLabel* new_label(std::string_view text, const QFont& font) {
+  auto* label = new QLabel(to_qstring(text));
+  label->setFont(font);
+  return label;
+}
+
+QWidget* build_item(const Exercise& item) {
+  auto* block = new QWidget();
+  auto* stack = new QVBoxLayout(block);
+  stack->setContentsMargins(16, 4, 16, 4);
+  stack->setSpacing(0);
+  stack->addWidget(
+      new_label(std::string(item.emoji) + " " + std::string(item.name), segoe_ui(10, true)), 0,
+      Qt::AlignLeft);
+  QLabel* description = new_label(item.desc, segoe_ui(9, false));
+  description->setWordWrap(true);
+  description->setMaximumWidth(DESCRIPTION_WRAP_WIDTH);
+  stack->addWidget(description, 0, Qt::AlignLeft);
+  return block;
+}
+
+// Every category with all of its items; keeps its natural size.
+QWidget* build_content() {
+  auto* content = new QWidget();
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  for (const auto& [key, category] : CATEGORIES) {
+    QLabel* heading = new_label(std::string(category.icon) + "  " + std::string(category.title),
+                                segoe_ui(12, true));
+    add_with_margins(*column, heading, QMargins(10, 14, 10, 4), Placement::left);
+    for (const Exercise& item : category.items) {
+      column->addWidget(build_item(item));
+    }
+  }
+  content->adjustSize();
+  return content;
+}
+
+}  // namespace
+
 QWidget* create_library_window(QWidget* owner) {
   auto* window = new QWidget(owner, Qt::Window);
-  window->setAttribute(Qt::WA_DeleteOnClose);
+  init_top_level(*window, "Библиотека упражнений");
+  window->resize(480, 560);
+
+  auto* frame = new QScrollArea();
+  frame->setFrameShape(QFrame::NoFrame);
+  frame->setWidgetResizable(false);
+  frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  frame->setWidget(build_content());
+
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(frame);
   return window;
 }
 
