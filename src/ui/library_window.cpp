@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 #include "reminders/exercises.h"
 #include "ui/window_kit.h"
@@ -23,9 +22,7 @@ QLabel* new_label(std::string_view text, const QFont& font) {
 
 QWidget* build_item(const Exercise& item) {
   auto* block = new QWidget();
-  auto* stack = new QVBoxLayout(block);
-  stack->setContentsMargins(16, 4, 16, 4);
-  stack->setSpacing(0);
+  QBoxLayout* stack = new_box(QBoxLayout::TopToBottom, block, QMargins(16, 4, 16, 4));
   stack->addWidget(
       new_label(std::string(item.emoji) + " " + std::string(item.name), segoe_ui(10, true)), 0,
       Qt::AlignLeft);
@@ -39,9 +36,7 @@ QWidget* build_item(const Exercise& item) {
 // Every category with all of its items; keeps its natural size.
 QWidget* build_content() {
   auto* content = new QWidget();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  QBoxLayout* column = new_box(QBoxLayout::TopToBottom, content);
   for (const auto& [key, category] : CATEGORIES) {
     QLabel* heading = new_label(std::string(category.icon) + "  " + std::string(category.title),
                                 segoe_ui(12, true));
@@ -50,7 +45,10 @@ QWidget* build_content() {
       column->addWidget(build_item(item));
     }
   }
-  content->adjustSize();
+  // Its natural size: as wide as its widest line, as high as its wrapped lines then need.
+  const int width = content->sizeHint().width();
+  content->resize(width, content->hasHeightForWidth() ? content->heightForWidth(width)
+                                                      : content->sizeHint().height());
   return content;
 }
 
@@ -68,8 +66,9 @@ QWidget* create_library_window(QWidget* owner) {
   frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   frame->setWidget(build_content());
 
-  auto* layout = new QVBoxLayout(window);
-  layout->setContentsMargins(0, 0, 0, 0);
+  QBoxLayout* layout = new_box(QBoxLayout::TopToBottom, window);
+  // No lower limit either: the window may be made as small as the window system allows.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
   layout->addWidget(frame);
   return window;
 }

@@ -7,11 +7,9 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "paths.h"
 #include "reminders/exercises.h"
@@ -69,9 +67,7 @@ class SettingsWindow : public QWidget {
 
  private:
   void _build(const Config& record) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QBoxLayout* column = new_box(QBoxLayout::TopToBottom, this);
 
     auto* heading = new QLabel(QStringLiteral("Напоминания"));
     heading->setFont(segoe_ui(12, true));
@@ -101,9 +97,7 @@ class SettingsWindow : public QWidget {
 
   QWidget* _build_row(std::string_view key, const Category& category, const Config& record) {
     auto* row = new QWidget();
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
+    QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
 
     auto* enabled =
         new QCheckBox(to_qstring(std::string(category.icon) + " " + std::string(category.title)));
@@ -126,9 +120,7 @@ class SettingsWindow : public QWidget {
 
   QWidget* _build_buttons() {
     auto* row = new QWidget();
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
+    QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
 
     auto* save = new QPushButton(QStringLiteral("Сохранить"));
     set_width_in_chars({save}, 14);

@@ -58,11 +58,16 @@ void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars)
   }
 }
 
+QBoxLayout* new_box(QBoxLayout::Direction direction, QWidget* container, const QMargins& margins) {
+  auto* box = new QBoxLayout(direction, container);
+  box->setContentsMargins(margins);
+  box->setSpacing(0);
+  return box;
+}
+
 void add_with_margins(QBoxLayout& column, QWidget* widget, const QMargins& margins,
                       Placement placement) {
-  auto* cell = new QHBoxLayout();
-  cell->setContentsMargins(margins);
-  cell->setSpacing(0);
+  QBoxLayout* cell = new_box(QBoxLayout::LeftToRight, nullptr, margins);
   cell->addWidget(widget);
   if (placement == Placement::left) {
     cell->addStretch();

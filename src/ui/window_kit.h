@@ -3,13 +3,13 @@
 #include <string_view>
 #include <vector>
 
+#include <QBoxLayout>
 #include <QFont>
 #include <QMargins>
 #include <QString>
 #include <QWidget>
 
 class QAbstractButton;
-class QBoxLayout;
 
 namespace tessaloon {
 
@@ -28,6 +28,10 @@ int chars_width(const QWidget& widget, int chars);
 // Fixes the buttons at one width whose text area holds chars average characters of their own
 // font, widened to the widest button's own text where that needs more, so that none is cut off.
 void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars);
+
+// A box layout for container (none: for nesting) with the given margins and no spacing.
+QBoxLayout* new_box(QBoxLayout::Direction direction, QWidget* container = nullptr,
+                    const QMargins& margins = QMargins());
 
 enum class Placement { left, stretched };
 
