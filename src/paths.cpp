@@ -11,11 +11,18 @@ namespace {
 struct Locations {
   std::filesystem::path config_path;
   std::filesystem::path icon_path;
+  // Replaced sets stay alive and reachable: a reader on another thread may still hold one.
+  const Locations* previous = nullptr;
 };
 
-// Replaced whole by init_locations and never freed, so a reader on another thread never sees a
-// destroyed or half-written path.
-std::atomic<const Locations*> current_locations{new Locations{}};
+// Replaced whole by init_locations and never freed, so a reader never sees a destroyed path.
+std::atomic<const Locations*> current_locations{nullptr};
+
+const Locations& locations() {
+  static const Locations* const unset = new Locations{};
+  const Locations* current = current_locations.load();
+  return current != nullptr ? *current : *unset;
+}
 
 }  // namespace
 
@@ -39,16 +46,17 @@ std::filesystem::path resource_path(const std::filesystem::path& relative_path) 
 
 void init_locations() {
   const auto* fresh = new Locations{get_config_dir() / "config.json",
-                                    resource_path(std::filesystem::path("assets") / "icon.ico")};
+                                    resource_path(std::filesystem::path("assets") / "icon.ico"),
+                                    current_locations.load()};
   current_locations.store(fresh);
 }
 
 const std::filesystem::path& CONFIG_PATH() {
-  return current_locations.load()->config_path;
+  return locations().config_path;
 }
 
 const std::filesystem::path& ICON_PATH() {
-  return current_locations.load()->icon_path;
+  return locations().icon_path;
 }
 
 }  // namespace tessaloon

@@ -1,1 +1,14 @@
-# Tests of the shell room.
+# Tests of the application shell.
+if(NOT WIN32)
+  tessaloon_test(paths_test tessaloon_core paths_test.cpp)
+endif()
+if(NOT TESSALOON_CORE_ONLY)
+  tessaloon_qt_test(app_test app_test.cpp)
+endif()
+if(NOT TESSALOON_CORE_ONLY)
+  add_test(NAME program_run COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/run_program_test.sh
+                                    $<TARGET_FILE:tessaloon>)
+  # Only the real run under X11 starts Qt's D-Bus thread; the unit tests keep every report.
+  set_tests_properties(program_run PROPERTIES TIMEOUT 120 ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
+endif()

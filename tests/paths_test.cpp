@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "paths.h"
+
+namespace tessaloon {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LocationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sandbox_ = fs::temp_directory_path() / ("tessaloon-paths-" + std::to_string(::getpid()));
+    fs::remove_all(sandbox_);
+    fs::create_directories(sandbox_ / "home");
+    saved_home_ = getenv("HOME") ? getenv("HOME") : "";
+    ::setenv("HOME", (sandbox_ / "home").c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("HOME", saved_home_.c_str(), 1);
+    ::unsetenv("APPDATA");
+    fs::remove_all(sandbox_);
+  }
+
+  fs::path sandbox_;
+  std::string saved_home_;
+};
+
+TEST_F(LocationsTest, SettingsFolderLiesUnderAppdataAndIsCreated) {
+  ::setenv("APPDATA", (sandbox_ / "roaming").c_str(), 1);
+  init_locations();
+  EXPECT_EQ(CONFIG_PATH(), sandbox_ / "roaming" / "Tessaloon" / "config.json");
+  EXPECT_TRUE(fs::is_directory(sandbox_ / "roaming" / "Tessaloon"));
+  EXPECT_FALSE(fs::exists(CONFIG_PATH())) << "start-up must not write the settings file";
+
+  // A folder that is already there is no error.
+  EXPECT_NO_THROW(init_locations());
+}
+
+TEST_F(LocationsTest, UnsetOrEmptyAppdataFallsBackToHome) {
+  for (const char* appdata : {static_cast<const char*>(nullptr), ""}) {
+    if (appdata == nullptr) {
+      ::unsetenv("APPDATA");
+    } else {
+      ::setenv("APPDATA", appdata, 1);
+    }
+    EXPECT_EQ(get_config_dir(), sandbox_ / "home" / "Tessaloon");
+    EXPECT_TRUE(fs::is_directory(sandbox_ / "home" / "Tessaloon"));
+  }
+}
+
+TEST_F(LocationsTest, FileInPlaceOfTheFolderIsAnError) {
+  ::setenv("APPDATA", sandbox_.c_str(), 1);
+  std::ofstream(sandbox_ / "Tessaloon") << "not a folder";
+  EXPECT_THROW(get_config_dir(), fs::filesystem_error);
+}
+
+TEST(ResourcePathTest, ResourcesLieBesideTheExecutable) {
+  const fs::path exe = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(resource_path(fs::path("assets") / "icon.ico"), exe.parent_path() / "assets" / "icon.ico");
+}
+
+}  // namespace
+}  // namespace tessaloon

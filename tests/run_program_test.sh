@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs the built program as a user's session would (Xvfb, a private session bus, a fresh APPDATA)
+# and checks what it writes and how it ends.
+set -euo pipefail
+exe=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+warning='Внимание: полноценно приложение работает только на Windows (нужны Windows toast-уведомления и системный трей).'
+
+# Starts the program, waits for its first line, lets it run a moment, then sends SIGTERM.
+run_and_terminate() {
+  local dir=$1
+  dbus-run-session -- xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+    "$0" >"$1/out" 2>"$1/err" & pid=$!
+    for _ in $(seq 100); do [ -s "$1/out" ] && break; sleep 0.1; done
+    sleep 1
+    kill -TERM "$pid"
+    status=0; wait "$pid" || status=$?
+    echo "$status" >"$1/rc"' "$exe" "$dir" 2>/dev/null
+}
+
+# A fresh user: the warning line, the settings folder made, no settings file written, a clean end.
+fresh=$work/fresh
+mkdir -p "$fresh/home"
+APPDATA=$fresh/roaming HOME=$fresh/home run_and_terminate "$fresh"
+[ "$(cat "$fresh/rc")" = 0 ] || fail "SIGTERM should end the program with status 0, got $(cat "$fresh/rc")"
+[ "$(head -n 1 "$fresh/out")" = "$warning" ] || fail "first line is not the warning: $(head -n 1 "$fresh/out")"
+[ "$(grep -c 'Внимание' "$fresh/out")" = 1 ] || fail "the warning must be written once"
+[ -d "$fresh/roaming/Tessaloon" ] || fail "the settings folder was not created"
+[ ! -e "$fresh/roaming/Tessaloon/config.json" ] || fail "start-up or exit wrote the settings file"
+
+# An empty APPDATA means the home folder.
+empty=$work/empty
+mkdir -p "$empty/home"
+APPDATA= HOME=$empty/home run_and_terminate "$empty"
+[ -d "$empty/home/Tessaloon" ] || fail "with APPDATA empty the settings folder belongs under the home folder"
+
+# A malformed settings file is left exactly as it was.
+broken=$work/broken
+mkdir -p "$broken/roaming/Tessaloon" "$broken/home"
+printf '{"paused": true,}' >"$broken/roaming/Tessaloon/config.json"
+APPDATA=$broken/roaming HOME=$broken/home run_and_terminate "$broken"
+[ "$(cat "$broken/roaming/Tessaloon/config.json")" = '{"paused": true,}' ] || fail "a malformed file was changed"
+
+# A file in place of the settings folder ends start-up with an error before anything is written.
+blocked=$work/blocked
+mkdir -p "$blocked/roaming"
+echo "in the way" >"$blocked/roaming/Tessaloon"
+status=0
+APPDATA=$blocked/roaming "$exe" >"$blocked/out" 2>"$blocked/err" || status=$?
+[ "$status" != 0 ] || fail "a file in place of the settings folder must end start-up with a failure status"
+[ ! -s "$blocked/out" ] || fail "nothing may be written to standard output: $(cat "$blocked/out")"
+grep -q 'Tessaloon' "$blocked/err" || fail "the error must be reported on standard error"
+
+if [ "$failures" = 0 ]; then
+  echo "program run: all checks passed"
+fi
+exit "$failures"
