@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "qt_test_app.h"
 #include "reminders/exercises.h"
 #include "ui/library_window.h"
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QFrame>
@@ -22,11 +24,11 @@
 #include <QTimer>
 
 #include "paths.h"
-#include "qt_test_app.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "ui/interval_field.h"
 #include "ui/settings_window.h"
+#include "ui/translations.h"
 
 namespace tessaloon {
 namespace {
@@ -461,6 +463,7 @@ TEST_F(SettingsWindowTest, CloseDestroysTheWindowAndReopeningShowsTheRecordAsItI
 }
 
 TEST(Translations, TheToolkitSpeaksRussian) {
+  install_translations(*qApp);
   EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy").toStdString(), "&Копировать");
 }
 
