@@ -21,7 +21,7 @@ class LibraryWindowTest : public ::testing::Test {
   void SetUp() override {
     window = create_library_window(nullptr);
     window->show();
-    QApplication::processEvents();
+    finish_layout();
     area = window->findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
     content = area->widget();
@@ -29,9 +29,13 @@ class LibraryWindowTest : public ::testing::Test {
   }
   void TearDown() override { delete window.data(); }
 
+  // Lays the window out without painting it: the toolkit paints the scroll bar on threads of
+  // its own, out of sight of the thread sanitizer.
+  static void finish_layout() { QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+
   void resize_window(int width, int height) {
     window->resize(width, height);
-    QApplication::processEvents();
+    finish_layout();
   }
 
   // The content's labels, top to bottom.
