@@ -1,6 +1,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <system_error>
 
@@ -31,6 +32,9 @@ std::filesystem::path executable_path() {
   return std::filesystem::read_symlink("/proc/self/exe");
 }
 
-void init_console() {}
+// A closed pipe on standard output must cost a reminder line, never the process.
+void init_console() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 }  // namespace tessaloon::platform

@@ -1,25 +1,110 @@
-// Placeholder until reminder composition lands.
 #include "reminders/reminder.h"
 
+#include <chrono>
+#include <exception>
 #include <iostream>
+#include <random>
+
+#include "paths.h"
+#include "platform/console.h"
+#include "platform/system.h"
+#include "reminders/exercises.h"
 
 namespace tessaloon {
 
-const std::array<std::pair<std::string_view, std::string_view>, 4> CATEGORY_TITLES = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> CATEGORY_TITLES = {{
     {"movement", "Пора размяться!"},
     {"eye", "Дай отдых глазам"},
     {"posture", "Проверь осанку"},
     {"water", "Не забывай пить воду"},
 }};
 
-ReminderText build_reminder_text(std::string_view) {
-  return {"?", "?"};
+namespace {
+
+std::string_view reminder_title(std::string_view category) {
+  for (const auto& [key, title] : CATEGORY_TITLES) {
+    if (key == category)
+      return title;
+  }
+  return CATEGORY_TITLES[0].second;
 }
+
+std::mt19937::result_type random_seed() {
+  try {
+    return std::random_device{}();
+  } catch (const std::exception&) {
+    // No entropy source: the time still gives every thread its own sequence.
+    return static_cast<std::mt19937::result_type>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  }
+}
+
+// One generator per thread, so the UI and scheduler threads never share one.
+std::mt19937& thread_generator() {
+  thread_local std::mt19937 generator(random_seed());
+  return generator;
+}
+
+std::string failure_line(std::string_view description) {
+  return "Notification error: " + std::string(description) + "\n";
+}
+
+// The toast's icon, or an empty path for a toast without one. Throws when the test fails.
+std::filesystem::path toast_icon(const std::filesystem::path& icon) {
+  return std::filesystem::exists(icon) ? icon : std::filesystem::path();
+}
+
+// Empty when the toast was shown, else the error line to write before the console line.
+std::string try_toast(const std::string& title, const std::string& message,
+                      const NotificationChannel& channel) {
+  try {
+    channel.show_toast({std::string(APP_NAME), title, message, toast_icon(channel.icon), "short"});
+    return {};
+  } catch (const std::exception& failure) {
+    return failure_line(failure.what());
+  } catch (...) {
+    return failure_line("unknown failure");
+  }
+}
+
+}  // namespace
+
+ReminderText build_reminder_text(std::string_view category_key) {
+  const auto& items = category(category_key).items;
+  std::uniform_int_distribution<std::size_t> pick(0, items.size() - 1);
+  const Exercise& item = items[pick(thread_generator())];
+  std::string message;
+  message.append(item.emoji).append(" ").append(item.name).append(": ").append(item.desc);
+  return {std::string(reminder_title(category_key)), std::move(message)};
+}
+
+void deliver_notification(const std::string& title, const std::string& message,
+                          const NotificationChannel& channel) {
+  std::string lines;
+  if (channel.toasts) {
+    lines = try_toast(title, message, channel);
+    if (lines.empty())
+      return;
+  }
+  lines.append("[").append(title).append("] ").append(message).append("\n");
+  platform::write_lines(channel.out, lines);
+}
+
 void show_notification(const std::string& title, const std::string& message) {
-  std::cout << "[" << title << "] " << message << std::endl;
+  deliver_notification(title, message,
+                       {platform::running_on_windows() && NOTIFICATIONS_AVAILABLE(),
+                        platform::show_toast, ICON_PATH(), std::cout});
 }
+
 bool NOTIFICATIONS_AVAILABLE() {
-  return false;
+  static const bool present = [] {
+    try {
+      return platform::toast_facility_present();
+    } catch (const std::exception&) {
+      return false;
+    }
+  }();
+  return present;
 }
 
 }  // namespace tessaloon

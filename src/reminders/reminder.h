@@ -1,9 +1,14 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/toast.h"
 
 namespace tessaloon {
 
@@ -21,10 +26,22 @@ struct ReminderText {
 ReminderText build_reminder_text(std::string_view category);
 
 // Delivers a reminder: a toast where one can be shown, else the line "[title] message" on
-// standard output. Never throws.
+// standard output. A failing toast or a refusing stream throws nothing; only running out of memory
+// does.
 void show_notification(const std::string& title, const std::string& message);
 
 // Asked once: whether this system has a usable toast facility.
 bool NOTIFICATIONS_AVAILABLE();
+
+// Where show_notification delivers; tests give their own toast function and stream.
+struct NotificationChannel {
+  bool toasts;  // on Windows with the toast facility present
+  std::function<void(const platform::ToastRequest&)> show_toast;
+  std::filesystem::path icon;  // given to the toast only when a file exists there at the time
+  std::ostream& out;
+};
+
+void deliver_notification(const std::string& title, const std::string& message,
+                          const NotificationChannel& channel);
 
 }  // namespace tessaloon

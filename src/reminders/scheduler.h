@@ -22,18 +22,23 @@ double system_wall_clock();
 // joined: everything it touches is shared with it, so it may outlive this object.
 class Scheduler {
  public:
+  // Sets every timer to the clock's time, reading it once per category in catalog order.
   explicit Scheduler(ConfigGetter cfg_getter, WallClock clock = system_wall_clock,
                      ReminderSink deliver = show_notification);
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
+  // Stops the thread, as nothing could stop it once this object is gone.
+  ~Scheduler();
 
+  // Runs the loop on a background thread; a second call does nothing.
   void start();
-  // Signals the thread to end and returns at once.
+  // Signals the thread to end and returns at once; a tick under way finishes first.
   void stop();
   void reset_all();
   void reset_timer(std::string_view category);
 
-  // One pass of the loop: fires every enabled category whose interval has passed.
+  // One pass of the loop: fires every enabled category whose interval has passed. A failure of
+  // the getter, the clock or a delivery is written to standard error; nothing is thrown.
   void tick();
   // Whether the thread is still inside its loop.
   bool running() const;

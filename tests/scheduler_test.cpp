@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "reminders/exercises.h"
+#include "reminders/scheduler.h"
+
+namespace tessaloon {
+namespace {
+
+using Keys = std::vector<std::string>;
+const Keys ALL = {"movement", "eye", "posture", "water"};
+
+// Time under the test's control; each reading may move it on by step.
+struct FakeClock {
+  std::atomic<double> now{0};
+  std::atomic<double> step{0};
+  std::atomic<int> reads{0};
+
+  WallClock function() {
+    return [this] {
+      ++reads;
+      return now.fetch_add(step.load());
+    };
+  }
+};
+
+std::string category_of_title(const std::string& title) {
+  for (const auto& [key, reminder_title] : CATEGORY_TITLES) {
+    if (reminder_title == title)
+      return std::string(key);
+  }
+  return "unknown title: " + title;
+}
+
+// Waits (briefly, polling) for something another thread does.
+template <class Condition>
+bool eventually(Condition condition) {
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > give_up)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+class SchedulerTest : public testing::Test {
+ protected:
+  std::shared_ptr<SharedConfig> shared = std::make_shared<SharedConfig>();
+  FakeClock clock;
+  std::mutex delivered_mutex;
+  Keys delivered;
+  std::atomic<int> getter_calls{0};
+  // Called in each delivery, after it is recorded.
+  std::function<void(const std::string& category)> on_delivery;
+  std::optional<Scheduler> scheduler;
+
+  SchedulerTest() { shared->cfg = DEFAULT_CONFIG; }
+
+  Config& cfg() { return shared->cfg; }
+
+  void enable_only(const Keys& keys) {
+    for (const std::string& key : ALL)
+      cfg()["enabled"][key] = std::find(keys.begin(), keys.end(), key) != keys.end();
+  }
+
+  ConfigGetter getter() {
+    return [this, config = shared] {
+      ++getter_calls;
+      return ConfigView{std::unique_lock(config->mutex), config->cfg};
+    };
+  }
+
+  ReminderSink sink() {
+    return [this](const std::string& title, const std::string&) {
+      std::string key = category_of_title(title);
+      {
+        std::lock_guard lock(delivered_mutex);
+        delivered.push_back(key);
+      }
+      if (on_delivery)
+        on_delivery(key);
+    };
+  }
+
+  Scheduler& create_at(double time) {
+    clock.now = time;
+    return scheduler.emplace(getter(), clock.function(), sink());
+  }
+
+  // The categories delivered by one tick at the given time.
+  Keys tick_at(double time) {
+    clock.now = time;
+    std::size_t before = delivered.size();
+    scheduler->tick();
+    return Keys(delivered.begin() + static_cast<std::ptrdiff_t>(before), delivered.end());
+  }
+
+  Keys delivered_so_far() {
+    std::lock_guard lock(delivered_mutex);
+    return delivered;
+  }
+};
+
+TEST_F(SchedulerTest, FirstRemindersComeOneFullIntervalAfterConstruction) {
+  clock.step = 1;  // so each category's start time shows which reading it got
+  create_at(0);
+  clock.step = 0;
+  EXPECT_EQ(clock.reads, 4);
+  std::map<std::string, int> first_fired;
+  for (int second = 1; second <= 3602; ++second) {
+    for (const std::string& key : tick_at(second))
+      first_fired.emplace(key, second);
+  }
+  std::map<std::string, int> expected = {
+      {"movement", 1800}, {"eye", 1201}, {"posture", 3602}, {"water", 2703}};
+  EXPECT_EQ(first_fired, expected);
+}
+
+TEST_F(SchedulerTest, SecondTicksFireExactlyAtEachIntervalAndReadTheClockOnce) {
+  enable_only({"movement"});
+  create_at(0);
+  std::vector<int> fired_at;
+  for (int second = 1; second <= 3600; ++second) {
+    int reads_before = clock.reads;
+    if (!tick_at(second).empty())
+      fired_at.push_back(second);
+    ASSERT_EQ(clock.reads - reads_before, 1);
+  }
+  EXPECT_EQ(fired_at, (std::vector<int>{1800, 3600}));
+}
+
+TEST_F(SchedulerTest, NextIntervalCountsFromTheLateTick) {
+  enable_only({"movement"});
+  create_at(0);
+  EXPECT_EQ(tick_at(1805.5), Keys{"movement"});
+  EXPECT_EQ(tick_at(3605), Keys{});
+  EXPECT_EQ(tick_at(3605.5), Keys{"movement"});
+}
+
+TEST_F(SchedulerTest, IntervalEntriesAreConvertedToWholeMinutes) {
+  const std::string forty_digits = "1234567890123456789012345678901234567890";
+  struct Case {
+    std::string category;
+    std::string entry;  // as the settings file would hold it
+    int minutes;
+  };
+  std::vector<Case> cases = {
+      {"movement", "45", 45},          {"movement", "0", 1},
+      {"movement", "-5", 1},           {"movement", "0.5", 1},
+      {"movement", "-0.5", 1},         {"movement", "29.9", 29},
+      {"movement", "true", 1},         {"movement", "false", 1},
+      {"movement", R"("45")", 45},     {"movement", R"(" +45 ")", 45},
+      {"movement", R"("\t12\n")", 12}, {"movement", R"("-7")", 1},
+      {"movement", "-1e300", 1},       {"movement", "\"-" + forty_digits + "\"", 1},
+      {"movement", R"("12.5")", 30},   {"movement", R"("4 5")", 30},
+      {"movement", R"("+")", 30},      {"movement", R"("")", 30},
+      {"movement", "null", 30},        {"movement", "[]", 30},
+      {"movement", "{}", 30},          {"eye", R"("twenty")", 20},
+      {"posture", "null", 60},         {"water", "[45]", 45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category + " = " + c.entry);
+    enable_only({c.category});
+    cfg()["intervals_min"][c.category] = Config::parse(c.entry);
+    create_at(0);
+    EXPECT_EQ(tick_at(c.minutes * 60 - 1), Keys{});
+    EXPECT_EQ(tick_at(c.minutes * 60), Keys{c.category});
+  }
+}
+
+TEST_F(SchedulerTest, HugeIntervalsNeverWrapIntoShortOnes) {
+  std::vector<std::string> entries = {"1e300",
+                                      "1e308",
+                                      "9223372036854775807",
+                                      "9223372036854775808",
+                                      "10000000000000000000",
+                                      "18446744073709551615",
+                                      "\"1234567890123456789012345678901234567890\"",
+                                      "\"" + std::string(400, '9') + "\""};
+  enable_only({"movement"});
+  for (const std::string& entry : entries) {
+    SCOPED_TRACE(entry);
+    cfg()["intervals_min"]["movement"] = Config::parse(entry);
+    create_at(0);
+    for (double time : {60.0, 1800.0, 1e6, 1e15})
+      EXPECT_EQ(tick_at(time), Keys{}) << "at " << time;
+  }
+}
+
+TEST_F(SchedulerTest, EnabledEntryCountsAsOnUnlessFalsy) {
+  std::vector<std::pair<std::string, bool>> entries = {
+      {"true", true},   {"1", true},     {"-1", true},          {"0.5", true},    {R"("no")", true},
+      {R"("0")", true}, {"[0]", true},   {R"({"a": 0})", true}, {"false", false}, {"0", false},
+      {"0.0", false},   {"null", false}, {R"("")", false},      {"[]", false},    {"{}", false},
+  };
+  enable_only({"movement"});
+  for (const auto& [entry, on] : entries) {
+    SCOPED_TRACE(entry);
+    cfg()["enabled"]["movement"] = Config::parse(entry);
+    create_at(0);
+    EXPECT_EQ(tick_at(1800), on ? Keys{"movement"} : Keys{});
+  }
+}
+
+TEST_F(SchedulerTest, PausedEntryCountsAsOnUnlessFalsy) {
+  std::vector<std::pair<std::string, bool>> entries = {
+      {"true", true},  {R"("no")", true}, {"1", true},      {"[0]", true}, {"false", false},
+      {"null", false}, {"0", false},      {R"("")", false}, {"{}", false},
+  };
+  enable_only({"movement"});
+  for (const auto& [entry, paused] : entries) {
+    SCOPED_TRACE(entry);
+    cfg()["paused"] = Config::parse(entry);
+    create_at(0);
+    EXPECT_EQ(tick_at(1800), paused ? Keys{} : Keys{"movement"});
+  }
+}
+
+TEST_F(SchedulerTest, MissingEntriesCountAsNull) {
+  cfg().erase("paused");
+  cfg()["enabled"].erase("eye");
+  cfg()["intervals_min"].erase("movement");
+  create_at(0);
+  EXPECT_EQ(tick_at(1800), (Keys{"movement"}));
+  cfg() = Config::array();
+  EXPECT_EQ(tick_at(100000), Keys{});
+}
+
+TEST_F(SchedulerTest, DisabledCategoryTimerDoesNotMove) {
+  enable_only({});
+  create_at(0);
+  EXPECT_EQ(tick_at(1800), Keys{});
+  EXPECT_EQ(tick_at(5000), Keys{});
+  enable_only({"movement"});
+  EXPECT_EQ(tick_at(5001), Keys{"movement"});
+  EXPECT_EQ(tick_at(6800), Keys{});
+  EXPECT_EQ(tick_at(6801), Keys{"movement"});
+}
+
+TEST_F(SchedulerTest, ThreeHourPauseGivesOneReminderEachOnResumeInCatalogOrder) {
+  create_at(0);
+  cfg()["paused"] = true;
+  for (double time : {1200.0, 1800.0, 3600.0, 10800.0}) {
+    int reads_before = clock.reads;
+    EXPECT_EQ(tick_at(time), Keys{});
+    EXPECT_EQ(clock.reads, reads_before) << "a paused tick read the clock";
+  }
+  cfg()["paused"] = false;
+  EXPECT_EQ(tick_at(10800), ALL);
+  EXPECT_EQ(tick_at(10801), Keys{});
+  EXPECT_EQ(tick_at(12000), Keys{"eye"});
+  EXPECT_EQ(tick_at(12599), Keys{});
+  EXPECT_EQ(tick_at(12600), Keys{"movement"});
+}
+
+TEST_F(SchedulerTest, ResetAllRestartsEveryTimerAndResetTimerOnlyItsOwn) {
+  create_at(0);
+  clock.now = 1000;
+  scheduler->reset_all();
+  EXPECT_EQ(tick_at(1800), Keys{});
+  EXPECT_EQ(tick_at(2200), Keys{"eye"});
+  EXPECT_EQ(tick_at(2800), Keys{"movement"});
+
+  enable_only({"posture", "water"});
+  clock.now = 3000;
+  scheduler->reset_timer("water");
+  EXPECT_EQ(tick_at(3700), Keys{});
+  EXPECT_EQ(tick_at(4600), Keys{"posture"});
+  EXPECT_EQ(tick_at(5699), Keys{});
+  EXPECT_EQ(tick_at(5700), Keys{"water"});
+}
+
+TEST_F(SchedulerTest, FailingDeliveryOrGetterIsReportedAndTheLoopGoesOn) {
+  create_at(0);
+  on_delivery = [](const std::string& category) {
+    if (category == "movement")
+      throw std::runtime_error("toast host gone");
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(tick_at(1800), (Keys{"movement", "eye"}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Reminder delivery failed: toast host gone\n");
+  EXPECT_EQ(tick_at(1801), Keys{}) << "a failed delivery must not be retried";
+
+  bool fail_getter = true;
+  clock.now = 5000;
+  scheduler.emplace(
+      [&]() -> ConfigView {
+        if (std::exchange(fail_getter, false))
+          throw std::runtime_error("record unavailable");
+        return getter()();
+      },
+      clock.function(), sink());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(tick_at(5000), Keys{});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Reminder timers failed: record unavailable\n");
+  EXPECT_EQ(tick_at(5000 + 1200), Keys{"eye"});
+}
+
+TEST_F(SchedulerTest, RecordIsUnlockedWhileAReminderIsDelivered) {
+  create_at(0);
+  std::vector<bool> lockable;
+  on_delivery = [&](const std::string&) {
+    // Another thread, since trying a mutex this thread might hold is undefined.
+    std::thread([&] {
+      bool locked = shared->mutex.try_lock();
+      if (locked)
+        shared->mutex.unlock();
+      lockable.push_back(locked);
+    }).join();
+  };
+  EXPECT_EQ(tick_at(1800), (Keys{"movement", "eye"}));
+  EXPECT_EQ(lockable, (std::vector<bool>{true, true}));
+}
+
+TEST_F(SchedulerTest, StopWhileWaitingEndsTheThreadAtOnce) {
+  create_at(0).start();
+  EXPECT_TRUE(scheduler->running());
+  ASSERT_TRUE(eventually([&] { return getter_calls == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into the one-second wait
+
+  auto stopped_at = std::chrono::steady_clock::now();
+  scheduler->stop();
+  ASSERT_TRUE(eventually([&] { return !scheduler->running(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, std::chrono::milliseconds(500));
+  EXPECT_EQ(getter_calls, 1);
+}
+
+TEST_F(SchedulerTest, StopDuringADeliveryLetsTheTickFinish) {
+  std::promise<void> delivering;
+  std::promise<void> release;
+  on_delivery = [&, released = release.get_future().share()](const std::string& category) {
+    if (category == "movement") {
+      delivering.set_value();
+      released.wait();
+    }
+  };
+  create_at(0);
+  clock.now = 1e6;
+  scheduler->start();
+  ASSERT_EQ(delivering.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  scheduler->stop();
+  EXPECT_TRUE(scheduler->running());
+  release.set_value();
+  ASSERT_TRUE(eventually([&] { return !scheduler->running(); }));
+  EXPECT_EQ(delivered_so_far(), ALL);
+  EXPECT_EQ(getter_calls, 1);
+}
+
+TEST_F(SchedulerTest, DestroyingTheSchedulerEndsItsThreadAndFreesItsState) {
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> watched = token;
+  scheduler.emplace(
+      [this, token = std::move(token)] {
+        ++getter_calls;
+        return ConfigView{std::unique_lock(shared->mutex), shared->cfg};
+      },
+      clock.function(), sink());
+  scheduler->start();
+  ASSERT_TRUE(eventually([&] { return getter_calls >= 1; }));
+  scheduler.reset();
+  EXPECT_TRUE(eventually([&] { return watched.expired(); }));
+}
+
+TEST_F(SchedulerTest, ResetAllFromAnotherThreadWhileTicking) {
+  create_at(0);
+  std::thread ticking([&] {
+    for (int second = 1; second <= 20000; ++second) {
+      clock.now = second;
+      scheduler->tick();
+    }
+  });
+  for (int n = 0; n < 2000; ++n)
+    scheduler->reset_all();
+  ticking.join();
+
+  clock.now = 50000;
+  scheduler->reset_all();
+  EXPECT_EQ(tick_at(51199), Keys{});
+  EXPECT_EQ(tick_at(51200), Keys{"eye"});
+}
+
+}  // namespace
+}  // namespace tessaloon
