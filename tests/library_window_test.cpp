@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,22 @@ TEST_F(LibraryWindowTest, HeadingsNamesAndDescriptionsHaveTheirFonts) {
   EXPECT_EQ(shown[0]->mapTo(content, QPoint(0, 0)), QPoint(10, 14));
   EXPECT_EQ(shown[1]->mapTo(content, QPoint(0, 0)).x(), 16);
   EXPECT_TRUE(shown[2]->wordWrap());
-  for (const QLabel* label : shown) {
-    EXPECT_LE(label->width(), 420) << label->text().toStdString();
+}
+
+TEST_F(LibraryWindowTest, DescriptionsWrapAtTheirFullWidthAndNothingOverlaps) {
+  const std::vector<QLabel*> shown = labels();
+  int widest = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(shown[i]->text().toStdString());
+    EXPECT_LE(shown[i]->width(), 420);
+    EXPECT_GE(shown[i]->height(), shown[i]->heightForWidth(shown[i]->width()));
+    widest = std::max(widest, shown[i]->width());
+    if (i > 0) {
+      EXPECT_LE(shown[i - 1]->geometry().bottom(), shown[i]->mapTo(content, QPoint(0, 0)).y());
+    }
   }
+  EXPECT_GT(widest, 420 * 3 / 4) << "long descriptions use the whole wrapping width";
+  EXPECT_LE(widest + 2 * 16, content->width());
 }
 
 TEST_F(LibraryWindowTest, ContentKeepsItsNaturalWidthAtTheTopLeftWithoutAHorizontalBar) {

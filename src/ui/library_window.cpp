@@ -16,8 +16,19 @@ constexpr int DESCRIPTION_WRAP_WIDTH = 420;
 
 QLabel* new_label(std::string_view text, const QFont& font) {
   auto* label = new QLabel(to_qstring(text));
+  label->setTextFormat(Qt::PlainText);
   label->setFont(font);
   return label;
+}
+
+// Breaks the label's text into lines of at most max_width pixels and sizes the label to them:
+// as wide as the widest line. The toolkit's own choice of width for wrapped text is narrower.
+void wrap_at(QLabel& label, int max_width) {
+  label.setWordWrap(true);
+  label.ensurePolished();
+  const QRect lines = label.fontMetrics().boundingRect(
+      QRect(0, 0, max_width, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::TextWordWrap, label.text());
+  label.setFixedSize(lines.size());
 }
 
 QWidget* build_item(const Exercise& item) {
@@ -27,8 +38,7 @@ QWidget* build_item(const Exercise& item) {
       new_label(std::string(item.emoji) + " " + std::string(item.name), segoe_ui(10, true)), 0,
       Qt::AlignLeft);
   QLabel* description = new_label(item.desc, segoe_ui(9, false));
-  description->setWordWrap(true);
-  description->setMaximumWidth(DESCRIPTION_WRAP_WIDTH);
+  wrap_at(*description, DESCRIPTION_WRAP_WIDTH);
   stack->addWidget(description, 0, Qt::AlignLeft);
   return block;
 }
@@ -45,10 +55,7 @@ QWidget* build_content() {
       column->addWidget(build_item(item));
     }
   }
-  // Its natural size: as wide as its widest line, as high as its wrapped lines then need.
-  const int width = content->sizeHint().width();
-  content->resize(width, content->hasHeightForWidth() ? content->heightForWidth(width)
-                                                      : content->sizeHint().height());
+  content->resize(content->sizeHint());
   return content;
 }
 
