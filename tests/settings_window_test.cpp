@@ -339,18 +339,30 @@ TEST_F(SettingsWindowTest, IntervalBoxStepsWithinItsRangeAndKeepsAnyTypedText) {
     QApplication::sendEvent(box, &event);
   };
 
-  box->set_field_text("239");
-  press(Qt::Key_Up);
-  EXPECT_EQ(box->field_text(), "240");
-  press(Qt::Key_Up);
-  EXPECT_EQ(box->field_text(), "240");
-  box->set_field_text("2");
-  press(Qt::Key_Down);
-  press(Qt::Key_Down);
-  EXPECT_EQ(box->field_text(), "1");
-  box->set_field_text("500");
-  press(Qt::Key_Down);
-  EXPECT_EQ(box->field_text(), "240");
+  struct Case {
+    std::string start;
+    std::vector<Qt::Key> keys;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"239", {Qt::Key_Up}, "240"},
+      {"239", {Qt::Key_Up, Qt::Key_Up}, "240"},
+      {"2", {Qt::Key_Down, Qt::Key_Down}, "1"},
+      {"500", {Qt::Key_Down}, "240"},
+      {"12.7", {Qt::Key_Up}, "13"},
+      {"-9223372036854775808", {Qt::Key_Up}, "1"},
+      {"abc", {Qt::Key_Up}, "1"},
+  };
+  for (const Case& c : cases) {
+    box->set_field_text(QString::fromStdString(c.start));
+    for (const Qt::Key key : c.keys) {
+      press(key);
+    }
+    EXPECT_EQ(box->field_text().toStdString(), c.expected) << "from " << c.start;
+  }
+  box->set_field_text("9223372036854775807");
+  box->stepBy(1);
+  EXPECT_EQ(box->field_text().toStdString(), "240");
 
   // Leaving the field or pressing Enter must not correct what was typed.
   for (const QString& typed : {QString("12,5"), QString(""), QString("abc")}) {
@@ -358,7 +370,7 @@ TEST_F(SettingsWindowTest, IntervalBoxStepsWithinItsRangeAndKeepsAnyTypedText) {
     press(Qt::Key_Return);
     QFocusEvent focus_out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(box, &focus_out);
-    EXPECT_EQ(box->field_text(), typed);
+    EXPECT_EQ(box->field_text().toStdString(), typed.toStdString());
   }
 }
 

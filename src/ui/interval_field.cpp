@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 #include <QLineEdit>
@@ -180,9 +181,14 @@ void IntervalSpinBox::set_field_text(const QString& text) {
 
 void IntervalSpinBox::stepBy(int steps) {
   const std::optional<std::int64_t> current = read_interval(field_text().toStdString());
-  // Text that is no number starts over at the lowest value.
-  const std::int64_t next =
-      current ? std::clamp<std::int64_t>(*current + steps, _minimum, _maximum) : _minimum;
+  if (!current) {
+    // Text that is no number starts over at the lowest value.
+    set_field_text(QString::number(_minimum));
+    return;
+  }
+  // Brought into int range first, so that adding the step cannot overflow.
+  const std::int64_t start = std::clamp<std::int64_t>(*current, INT_MIN, INT_MAX);
+  const std::int64_t next = std::clamp<std::int64_t>(start + steps, _minimum, _maximum);
   set_field_text(QString::number(next));
 }
 

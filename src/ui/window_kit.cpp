@@ -29,10 +29,6 @@ void init_top_level(QWidget& window, std::string_view name) {
   window.setWindowIcon(QIcon(QString::fromStdU16String(ICON_PATH().u16string())));
 }
 
-int chars_width(const QWidget& widget, int chars) {
-  return chars * widget.fontMetrics().averageCharWidth();
-}
-
 namespace {
 
 int button_width_in_chars(QAbstractButton& button, int chars) {
@@ -42,7 +38,8 @@ int button_width_in_chars(QAbstractButton& button, int chars) {
   option.text = button.text();
   const QStyle::ContentsType type =
       qobject_cast<QCheckBox*>(&button) != nullptr ? QStyle::CT_CheckBox : QStyle::CT_PushButton;
-  const QSize text_area(chars_width(button, chars), button.fontMetrics().height());
+  const QSize text_area(chars * button.fontMetrics().averageCharWidth(),
+                        button.fontMetrics().height());
   return button.style()->sizeFromContents(type, &option, text_area, &button).width();
 }
 

@@ -22,9 +22,6 @@ QFont segoe_ui(int point_size, bool bold);
 // program's icon when it can be read.
 void init_top_level(QWidget& window, std::string_view name);
 
-// Width of chars average characters of the widget's own font.
-int chars_width(const QWidget& widget, int chars);
-
 // Fixes the buttons at one width whose text area holds chars average characters of their own
 // font, widened to the widest button's own text where that needs more, so that none is cut off.
 void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars);
