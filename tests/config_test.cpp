@@ -9,10 +9,11 @@
 namespace tessaloon {
 namespace {
 
-using testing::read_bytes;
-using testing::TempDir;
-using testing::with_platform_line_ends;
-using testing::write_bytes;
+using test_support::expect_same_record;
+using test_support::read_bytes;
+using test_support::TempDir;
+using test_support::with_platform_line_ends;
+using test_support::write_bytes;
 
 const std::string DEFAULT_TEXT = R"({
   "intervals_min": {
@@ -32,11 +33,6 @@ const std::string DEFAULT_TEXT = R"({
 })";
 
 const std::filesystem::path FIXTURES = std::filesystem::path(TESSALOON_TEST_DATA) / "config";
-
-// dump() tells members apart by order and numbers by type, unlike operator==.
-void expect_same_record(const Config& actual, const Config& expected) {
-  EXPECT_EQ(actual.dump(), expected.dump());
-}
 
 Config load_bytes(std::string_view bytes) {
   const TempDir dir;
@@ -171,6 +167,10 @@ struct UnloadableCase {
   std::string bytes;
 };
 
+void PrintTo(const UnloadableCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
 class ConfigLoadFailure : public ::testing::TestWithParam<UnloadableCase> {};
 
 // Every object here says "paused": true, so that a lenient reader would show.
@@ -223,6 +223,10 @@ struct MergeCase {
   std::string file;
   std::string record;
 };
+
+void PrintTo(const MergeCase& test, std::ostream* out) {
+  *out << test.name;
+}
 
 class ConfigMerge : public ::testing::TestWithParam<MergeCase> {};
 
