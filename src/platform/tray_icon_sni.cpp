@@ -43,13 +43,13 @@ void report(const std::string& line) {
 
 // Whatever a callback of ours throws stays on this side of sd-bus, which is C and cannot carry it.
 template <typename Callback>
-void guarded(const char* what, Callback&& callback) {
+void guarded(const std::string& what, Callback&& callback) {
   try {
     callback();
   } catch (const std::exception& failure) {
-    report(std::string(what) + " failed: " + failure.what());
+    report(what + " failed: " + failure.what());
   } catch (...) {
-    report(std::string(what) + " failed");
+    report(what + " failed");
   }
 }
 
@@ -456,7 +456,7 @@ class SniTrayIcon final : public TrayIcon {
     }
     const TrayMenuEntry& entry = _menu.entry(id);
     if (entry.action) {
-      guarded("Menu action", [&] { entry.action(*this); });
+      guarded("Menu item \"" + entry.label + "\"", [&] { entry.action(*this); });
     }
   }
 
