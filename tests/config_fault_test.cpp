@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -54,16 +55,21 @@ pid_t start_saving(const Config& first, const Config& second, const std::filesys
 TEST(ConfigSaveFault, SaveKilledAnywhereLeavesTheOldOrTheNewRecord) {
   const TempDir dir;
   const std::filesystem::path file = dir / "config.json";
-  const Config old_record = record_with_extras(100, "old");
-  const Config new_record = record_with_extras(3000, "Новая запись");
+  const Config old_record = record_with_extras(20, "old");
+  const Config new_record = record_with_extras(100, "Новая запись");
   const std::string old_text = old_record.dump();
   const std::string new_text = new_record.dump();
+  // Kills spread over the child's first two saves, however fast this build saves.
+  const auto started = std::chrono::steady_clock::now();
+  save_config(new_record, file);
+  save_config(old_record, file);
+  const auto two_saves = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
   std::mt19937 random(20240601);
-  std::uniform_int_distribution<int> delay_us(0, 3000);
+  std::uniform_int_distribution<std::int64_t> delay_us(0, two_saves.count());
   int killed_while_writing = 0;
 
   for (int round = 0; round < 200; ++round) {
-    save_config(old_record, file);
     const pid_t child = start_saving(new_record, old_record, file);
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
     ::kill(child, SIGKILL);

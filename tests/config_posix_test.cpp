@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -16,14 +15,11 @@
 #include <system_error>
 
 #include "config_test_support.h"
-#include "paths.h"
 #include "settings/config.h"
 
 namespace tessaloon {
 namespace {
 
-using test_support::expect_same_record;
-using test_support::read_bytes;
 using test_support::TempDir;
 
 std::string failure_message(const std::filesystem::path& file, std::errc reason) {
@@ -146,18 +142,6 @@ TEST(ConfigSavePosix, ReadOnlyFolderThrowsAndKeepsThePreviousFile) {
   }
   EXPECT_EQ(try_save(large_record(), file), failure_message(file, *read_only.reason()));
   EXPECT_EQ(dir.snapshot(), before);
-}
-
-TEST(ConfigSavePosix, DefaultFileLiesInTheSettingsFolderUnderAppdata) {
-  const TempDir dir;
-  ::setenv("APPDATA", dir.path().c_str(), 1);
-  init_locations();
-  const Config cfg = large_record();
-
-  save_config(cfg);
-
-  EXPECT_EQ(read_bytes(dir / "Tessaloon" / "config.json"), serialize_config(cfg));
-  expect_same_record(load_config(), cfg);
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ Config load_config();
 Config load_config(const std::filesystem::path& file);
 
 // Replaces the file at CONFIG_PATH atomically with the record in its fixed layout, through a
-// temporary file beside it. A previous file that does not load is first kept as config.json.bak;
-// a write-protected one is not replaced. Throws std::runtime_error naming the file and the
-// system's reason; the previous file then stays as it was.
+// temporary file beside it. A previous file that does not load is first copied beside it with
+// ".bak" appended; a write-protected one is not replaced. Throws std::runtime_error naming the file
+// and the system's reason; the previous file then stays as it was.
 void save_config(const Config& cfg);
 void save_config(const Config& cfg, const std::filesystem::path& file);
 
