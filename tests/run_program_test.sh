@@ -26,7 +26,8 @@ run_and_terminate() {
 fresh=$work/fresh
 mkdir -p "$fresh/home"
 APPDATA=$fresh/roaming HOME=$fresh/home run_and_terminate "$fresh"
-[ "$(cat "$fresh/rc")" = 0 ] || fail "SIGTERM should end the program with status 0, got $(cat "$fresh/rc")"
+[ "$(cat "$fresh/rc")" = 0 ] || fail "SIGTERM should end the program with status 0, got $(cat "$fresh/rc"):
+$(cat "$fresh/err")"
 [ "$(head -n 1 "$fresh/out")" = "$warning" ] || fail "first line is not the warning: $(head -n 1 "$fresh/out")"
 [ "$(grep -c 'Внимание' "$fresh/out")" = 1 ] || fail "the warning must be written once"
 [ -d "$fresh/roaming/Tessaloon" ] || fail "the settings folder was not created"

@@ -190,7 +190,6 @@ class MenuModel {
 // What lives on the bus while run() serves it; members go in reverse order, the connection last.
 struct Session {
   std::unique_ptr<sdbus::IConnection> connection;
-  std::string bus_name;
   std::unique_ptr<sdbus::IObject> item;
   std::unique_ptr<sdbus::IObject> menu;
   std::unique_ptr<sdbus::IProxy> watcher;
@@ -266,12 +265,13 @@ class SniTrayIcon final : public TrayIcon {
   // Serves the icon until the loop ends; the bus forgets the name when the session goes.
   void serve_until_stopped(std::unique_ptr<sdbus::IConnection> connection) {
     _menu.refresh();
-    Session session{std::move(connection), _bus_name, nullptr, nullptr, nullptr, nullptr};
+    Session session;
+    session.connection = std::move(connection);
     guarded("Serving the tray icon", [&] {
       open(session);
       session.connection->enterEventLoop();
       // Released before run() returns, so the panel drops the icon at once.
-      session.connection->releaseName(session.bus_name);
+      session.connection->releaseName(_bus_name);
     });
     std::lock_guard lock(_mutex);
     _live_connection = nullptr;
@@ -305,7 +305,7 @@ class SniTrayIcon final : public TrayIcon {
   void announce() {
     _session->watcher->callMethodAsync("RegisterStatusNotifierItem")
         .onInterface(WATCHER_NAME)
-        .withArguments(_session->bus_name)
+        .withArguments(_bus_name)
         .uponReplyInvoke([this](const sdbus::Error* error) {
           if (error != nullptr && !_told_no_watcher) {
             _told_no_watcher = true;
