@@ -276,4 +276,26 @@ std::string serialize_config(const Config& cfg) {
   return std::move(writer).take();
 }
 
+bool counts_as_on(const Config& value) {
+  switch (value.type()) {
+    case Config::value_t::boolean:
+      return value.get<bool>();
+    case Config::value_t::number_integer:
+    case Config::value_t::number_unsigned:
+    case Config::value_t::number_float:
+      return value.get<double>() != 0.0;
+    case Config::value_t::string:
+      return !value.get_ref<const std::string&>().empty();
+    case Config::value_t::binary:
+      return !value.get_binary().empty();
+    case Config::value_t::array:
+    case Config::value_t::object:
+      return !value.empty();
+    case Config::value_t::null:
+    case Config::value_t::discarded:
+      break;
+  }
+  return false;
+}
+
 }  // namespace tessaloon

@@ -30,6 +30,10 @@ void save_config(const Config& cfg, const std::filesystem::path& file);
 // final line end.
 std::string serialize_config(const Config& cfg);
 
+// How every reader takes an on/off value of the record: on unless false, null, zero, or an empty
+// text, list or object.
+bool counts_as_on(const Config& value);
+
 // The one settings record of a run with the lock that serialises every access and every save.
 struct SharedConfig {
   std::mutex mutex;

@@ -25,20 +25,6 @@ namespace {
 // The window's common margin around most of its elements.
 constexpr QMargins PAD(12, 6, 12, 6);
 
-// On/off entries count as on unless false, null, zero, or an empty text, list or object.
-bool is_on(const Config& value) {
-  if (value.is_boolean()) {
-    return value.get<bool>();
-  }
-  if (value.is_number()) {
-    return value.get<double>() != 0;
-  }
-  if (value.is_string()) {
-    return !value.get_ref<const std::string&>().empty();
-  }
-  return !value.is_null() && !value.empty();
-}
-
 // Runs one of the window's actions; a failure goes to standard error and the event loop goes on.
 template <typename Action>
 void run_guarded(const char* what, Action action) {
@@ -88,7 +74,7 @@ class SettingsWindow : public QWidget {
     add_with_margins(*column, separator, QMargins(12, 8, 12, 8), Placement::stretched);
 
     _autostart = new QCheckBox(QStringLiteral("Запускать вместе с Windows"));
-    _autostart->setChecked(is_on(record.at("autostart")));
+    _autostart->setChecked(counts_as_on(record.at("autostart")));
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
     add_with_margins(*column, _build_buttons(), QMargins(12, 16, 12, 16), Placement::stretched);
@@ -101,7 +87,7 @@ class SettingsWindow : public QWidget {
 
     auto* enabled =
         new QCheckBox(to_qstring(std::string(category.icon) + " " + std::string(category.title)));
-    enabled->setChecked(is_on(record.at("enabled").at(std::string(key))));
+    enabled->setChecked(counts_as_on(record.at("enabled").at(std::string(key))));
     line->addWidget(enabled);
 
     line->addWidget(new QLabel(QStringLiteral("каждые")));

@@ -22,26 +22,6 @@ using platform::TrayMenuEntry;
 
 constexpr int FALLBACK_IMAGE_SIZE = 64;
 
-// On unless false, null, zero, or an empty text, list or object.
-bool counts_as_on(const Config& value) {
-  if (value.is_null()) {
-    return false;
-  }
-  if (value.is_boolean()) {
-    return value.get<bool>();
-  }
-  if (value.is_number()) {
-    return value != 0;
-  }
-  if (value.is_string()) {
-    return !value.get_ref<const std::string&>().empty();
-  }
-  if (value.is_array() || value.is_object()) {
-    return !value.empty();
-  }
-  return true;
-}
-
 bool paused_is_on(const Config& record) {
   auto paused = record.find("paused");
   return paused != record.end() && counts_as_on(*paused);
