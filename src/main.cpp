@@ -8,6 +8,7 @@
 #include "paths.h"
 #include "platform/system.h"
 #include "reminders/reminder.h"
+#include "ui/translations.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   // The program takes no options, so Qt is given none to parse either.
   int qt_argc = argc > 0 ? 1 : 0;
   QApplication application(qt_argc, argv);
+  install_translations(application);
   try {
     App app;
     std::signal(SIGINT, on_exit_signal);

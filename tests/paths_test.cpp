@@ -60,7 +60,8 @@ TEST_F(LocationsTest, FileInPlaceOfTheFolderIsAnError) {
 
 TEST(ResourcePathTest, ResourcesLieBesideTheExecutable) {
   const fs::path exe = fs::read_symlink("/proc/self/exe");
-  EXPECT_EQ(resource_path(fs::path("assets") / "icon.ico"), exe.parent_path() / "assets" / "icon.ico");
+  EXPECT_EQ(resource_path(fs::path("assets") / "icon.ico"),
+            exe.parent_path() / "assets" / "icon.ico");
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ run_and_terminate() {
 fresh=$work/fresh
 mkdir -p "$fresh/home"
 APPDATA=$fresh/roaming HOME=$fresh/home run_and_terminate "$fresh"
-[ "$(cat "$fresh/rc")" = 0 ] || fail "SIGTERM should end the program with status 0, got $(cat "$fresh/rc")"
+[ "$(cat "$fresh/rc")" = 0 ] || fail "SIGTERM should end the program with status 0, got $(cat "$fresh/rc"):
+$(cat "$fresh/err")"
 [ "$(head -n 1 "$fresh/out")" = "$warning" ] || fail "first line is not the warning: $(head -n 1 "$fresh/out")"
 [ "$(grep -c 'Внимание' "$fresh/out")" = 1 ] || fail "the warning must be written once"
 [ -d "$fresh/roaming/Tessaloon" ] || fail "the settings folder was not created"
@@ -54,6 +55,23 @@ APPDATA=$blocked/roaming "$exe" >"$blocked/out" 2>"$blocked/err" || status=$?
 [ "$status" != 0 ] || fail "a file in place of the settings folder must end start-up with a failure status"
 [ ! -s "$blocked/out" ] || fail "nothing may be written to standard output: $(cat "$blocked/out")"
 grep -q 'Tessaloon' "$blocked/err" || fail "the error must be reported on standard error"
+
+# The icon lies beside the executable: without it the program runs on a plain green square; a
+# file there that is no image ends start-up with an error.
+for case in missing garbage; do
+  dir=$work/icon-$case
+  mkdir -p "$dir/bin" "$dir/home"
+  cp "$exe" "$dir/bin/tessaloon"
+  if [ "$case" = garbage ]; then
+    mkdir -p "$dir/bin/assets"
+    echo "not an icon" >"$dir/bin/assets/icon.ico"
+  fi
+  exe_copy=$dir/bin/tessaloon
+  (exe=$exe_copy APPDATA=$dir/roaming HOME=$dir/home run_and_terminate "$dir")
+done
+[ "$(cat "$work/icon-missing/rc")" = 0 ] || fail "a missing icon must not stop the program: $(cat "$work/icon-missing/err")"
+[ "$(cat "$work/icon-garbage/rc")" != 0 ] || fail "an icon file that is no image must end start-up with a failure"
+grep -q 'icon' "$work/icon-garbage/err" || fail "the bad icon must be named on standard error: $(cat "$work/icon-garbage/err")"
 
 if [ "$failures" = 0 ]; then
   echo "program run: all checks passed"

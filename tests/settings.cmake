@@ -1,1 +1,9 @@
 # Tests of the settings room.
+tessaloon_test(config_test tessaloon_core config_test.cpp config_save_test.cpp)
+if(NOT WIN32)
+  tessaloon_test(config_posix_test tessaloon_core config_posix_test.cpp)
+  tessaloon_test(config_fault_test tessaloon_core config_fault_test.cpp)
+endif()
+
+# Autostart registration.
+tessaloon_test(autostart_test tessaloon_core autostart_test.cpp)

@@ -12,3 +12,6 @@ if(NOT TESSALOON_CORE_ONLY)
   set_tests_properties(program_run PROPERTIES TIMEOUT 120 ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
 endif()
+if(NOT TESSALOON_CORE_ONLY)
+  tessaloon_test(stress_test tessaloon_ui stress_test.cpp)
+endif()

@@ -1,1 +1,10 @@
 # Tests of the ui room.
+
+# Tray menu: the entries and their actions, the tray pictures, and the App's icon over a
+# private session bus (tests/support/tray_host.*).
+tessaloon_test(tray_menu_test tessaloon_ui tray_menu_test.cpp support/tray_host.cpp)
+target_include_directories(tray_menu_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+# Settings window and library window.
+tessaloon_qt_test(settings_window_test settings_window_test.cpp)
+tessaloon_qt_test(library_window_test library_window_test.cpp)

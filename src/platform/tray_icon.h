@@ -8,10 +8,10 @@
 
 namespace tessaloon::platform {
 
-// One size of the tray picture: width * height pixels, each 0xAARRGGBB, not premultiplied,
-// rows from the top.
 class TrayIcon;
 
+// One size of the tray picture: width * height pixels, each 0xAARRGGBB, not premultiplied,
+// rows from the top.
 struct TrayImage {
   int width = 0;
   int height = 0;
@@ -33,8 +33,9 @@ struct TrayIconSpec {
   std::vector<TrayMenuEntry> menu;
 };
 
-// A notification-area icon with its context menu. An exception from an action is written to
-// standard error and the loop goes on.
+// A notification-area icon with its context menu. Actions and check-state callbacks run only on
+// the thread inside run(). An exception from an action is written to standard error and the
+// loop goes on. Without a tray host or a desktop bus the icon is absent and run() still blocks.
 class TrayIcon {
  public:
   virtual ~TrayIcon() = default;
@@ -42,7 +43,8 @@ class TrayIcon {
   virtual void run() = 0;
   // Makes the menu read every check state anew. Safe from the thread inside run().
   virtual void update_menu() = 0;
-  // From any thread: ends run() and takes the icon away. May throw.
+  // From any thread, also before run() or more than once: ends run() and takes the icon away.
+  // May throw.
   virtual void stop() = 0;
 };
 

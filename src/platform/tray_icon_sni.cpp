@@ -1,34 +1,485 @@
-// Placeholder until the StatusNotifierItem backend lands.
+#include <unistd.h>
+
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <sdbus-c++/sdbus-c++.h>
 
 #include "platform/tray_icon.h"
 
 namespace tessaloon::platform {
 
 namespace {
-class PlaceholderTray : public TrayIcon {
- public:
-  void run() override {
-    std::unique_lock lock(_mutex);
-    _cv.wait(lock, [this] { return _stopped; });
+
+constexpr const char* ITEM_INTERFACE = "org.kde.StatusNotifierItem";
+constexpr const char* ITEM_PATH = "/StatusNotifierItem";
+constexpr const char* MENU_INTERFACE = "com.canonical.dbusmenu";
+constexpr const char* MENU_PATH = "/MenuBar";
+constexpr const char* WATCHER_NAME = "org.kde.StatusNotifierWatcher";
+constexpr const char* WATCHER_PATH = "/StatusNotifierWatcher";
+constexpr const char* INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs";
+
+using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
+using ToolTip = sdbus::Struct<std::string, std::vector<Pixmap>, std::string, std::string>;
+using Properties = std::map<std::string, sdbus::Variant>;
+using Layout = sdbus::Struct<std::int32_t, Properties, std::vector<sdbus::Variant>>;
+using ItemProperties = sdbus::Struct<std::int32_t, Properties>;
+using RemovedProperties = sdbus::Struct<std::int32_t, std::vector<std::string>>;
+using MenuEvent = sdbus::Struct<std::int32_t, std::string, sdbus::Variant, std::uint32_t>;
+
+void report(const std::string& line) {
+  std::cerr << "Tray icon: " << line << std::endl;
+}
+
+// Whatever a callback of ours throws stays on this side of sd-bus, which is C and cannot carry it.
+template <typename Callback>
+void guarded(const std::string& what, Callback&& callback) {
+  try {
+    callback();
+  } catch (const std::exception& failure) {
+    report(what + " failed: " + failure.what());
+  } catch (...) {
+    report(what + " failed");
   }
-  void update_menu() override {}
-  void stop() override {
-    std::lock_guard lock(_mutex);
-    _stopped = true;
-    _cv.notify_all();
+}
+
+std::string next_bus_name() {
+  static std::atomic<int> counter{0};
+  return "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+// Each pixel as the bytes A, R, G, B: network byte order of 0xAARRGGBB.
+std::vector<Pixmap> to_pixmaps(const std::vector<TrayImage>& images) {
+  std::vector<Pixmap> pixmaps;
+  for (const TrayImage& image : images) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(image.argb.size() * 4);
+    for (std::uint32_t pixel : image.argb) {
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.push_back(static_cast<std::uint8_t>(pixel >> shift));
+      }
+    }
+    pixmaps.emplace_back(image.width, image.height, std::move(bytes));
+  }
+  return pixmaps;
+}
+
+// dbusmenu reads a single underscore as a mnemonic mark.
+std::string escape_mnemonics(const std::string& label) {
+  std::string escaped;
+  for (char c : label) {
+    escaped += c;
+    if (c == '_') {
+      escaped += '_';
+    }
+  }
+  return escaped;
+}
+
+sdbus::Error unknown_item(std::int32_t id) {
+  return sdbus::Error(INVALID_ARGS, "no menu item " + std::to_string(id));
+}
+
+// The menu as dbusmenu sees it: the root is id 0, entry i is id i + 1. Check states are read
+// only in refresh(), on the loop thread.
+class MenuModel {
+ public:
+  explicit MenuModel(std::vector<TrayMenuEntry> entries)
+      : _entries(std::move(entries)), _checks(_entries.size(), false) {}
+
+  std::uint32_t revision() const { return _revision; }
+  void bump_revision() { ++_revision; }
+
+  // Reads every check state anew; tells whether any of them changed.
+  bool refresh() {
+    bool changed = false;
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+      if (_entries[i].kind != TrayMenuEntry::Kind::checkable || !_entries[i].checked) {
+        continue;
+      }
+      bool checked = false;
+      guarded("Reading a check state", [&] { checked = _entries[i].checked(); });
+      changed = changed || checked != _checks[i];
+      _checks[i] = checked;
+    }
+    return changed;
+  }
+
+  bool has(std::int32_t id) const {
+    return id >= 0 && static_cast<std::size_t>(id) <= _entries.size();
+  }
+
+  const TrayMenuEntry& entry(std::int32_t id) const { return _entries.at(index_of(id)); }
+
+  // Every property of an item, or only those named when names is not empty.
+  Properties properties(std::int32_t id, const std::vector<std::string>& names) const {
+    Properties all =
+        id == 0 ? Properties{{"children-display", std::string("submenu")}} : item_properties(id);
+    if (names.empty()) {
+      return all;
+    }
+    Properties chosen;
+    for (const std::string& name : names) {
+      if (auto found = all.find(name); found != all.end()) {
+        chosen.insert(*found);
+      }
+    }
+    return chosen;
+  }
+
+  // depth < 0 takes the whole tree below parent; 0 only parent itself.
+  Layout layout(std::int32_t parent, std::int32_t depth,
+                const std::vector<std::string>& names) const {
+    std::vector<sdbus::Variant> children;
+    if (parent == 0 && depth != 0) {
+      for (std::size_t i = 0; i < _entries.size(); ++i) {
+        children.emplace_back(layout(id_of(i), depth - 1, names));
+      }
+    }
+    return Layout(parent, properties(parent, names), std::move(children));
+  }
+
+  // toggle-state of every checkable item, as ItemsPropertiesUpdated carries it.
+  std::vector<ItemProperties> check_states() const {
+    std::vector<ItemProperties> states;
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+      if (_entries[i].kind == TrayMenuEntry::Kind::checkable) {
+        states.emplace_back(id_of(i), properties(id_of(i), {"toggle-state"}));
+      }
+    }
+    return states;
   }
 
  private:
-  std::mutex _mutex;
-  std::condition_variable _cv;
-  bool _stopped = false;
+  static std::size_t index_of(std::int32_t id) { return static_cast<std::size_t>(id - 1); }
+  static std::int32_t id_of(std::size_t index) { return static_cast<std::int32_t>(index + 1); }
+
+  Properties item_properties(std::int32_t id) const {
+    const TrayMenuEntry& item = entry(id);
+    Properties props{{"enabled", true}, {"visible", true}};
+    switch (item.kind) {
+      case TrayMenuEntry::Kind::separator:
+        props["type"] = std::string("separator");
+        break;
+      case TrayMenuEntry::Kind::checkable:
+        props["toggle-type"] = std::string("checkmark");
+        props["toggle-state"] = std::int32_t{_checks[index_of(id)] ? 1 : 0};
+        [[fallthrough]];
+      case TrayMenuEntry::Kind::item:
+        props["label"] = escape_mnemonics(item.label);
+        break;
+    }
+    return props;
+  }
+
+  std::vector<TrayMenuEntry> _entries;
+  std::vector<bool> _checks;
+  std::uint32_t _revision = 1;
 };
+
+// What lives on the bus while run() serves it; members go in reverse order, the connection last.
+struct Session {
+  std::unique_ptr<sdbus::IConnection> connection;
+  std::unique_ptr<sdbus::IObject> item;
+  std::unique_ptr<sdbus::IObject> menu;
+  std::unique_ptr<sdbus::IProxy> watcher;
+  sdbus::Slot watcher_appears;
+};
+
+class SniTrayIcon final : public TrayIcon {
+ public:
+  explicit SniTrayIcon(TrayIconSpec spec)
+      : _id(std::move(spec.id)),
+        _title(std::move(spec.title)),
+        _pixmaps(to_pixmaps(spec.images)),
+        _menu(std::move(spec.menu)) {}
+
+  void run() override {
+    std::unique_ptr<sdbus::IConnection> connection = connect();
+    if (connection && publish(connection.get())) {
+      serve_until_stopped(std::move(connection));
+    }
+    wait_for_stop();
+  }
+
+  void update_menu() override {
+    _menu.refresh();
+    _menu.bump_revision();
+    if (_session == nullptr) {
+      return;
+    }
+    _session->menu->emitSignal("LayoutUpdated")
+        .onInterface(MENU_INTERFACE)
+        .withArguments(_menu.revision(), std::int32_t{0});
+    _session->menu->emitSignal("ItemsPropertiesUpdated")
+        .onInterface(MENU_INTERFACE)
+        .withArguments(_menu.check_states(), std::vector<RemovedProperties>{});
+  }
+
+  void stop() override {
+    std::lock_guard lock(_mutex);
+    _stopped = true;
+    if (_live_connection != nullptr) {
+      _live_connection->leaveEventLoop();
+    }
+    _stop_wanted.notify_all();
+  }
+
+ private:
+  std::unique_ptr<sdbus::IConnection> connect() {
+    _bus_name = next_bus_name();
+    try {
+      return sdbus::createSessionBusConnection(_bus_name);
+    } catch (const sdbus::Error& failure) {
+      report("no session bus, so no icon (" + failure.getMessage() + ")");
+      return nullptr;
+    }
+  }
+
+  // Makes the connection reachable by stop(); false when stop() came first.
+  bool publish(sdbus::IConnection* connection) {
+    std::lock_guard lock(_mutex);
+    if (_stopped) {
+      return false;
+    }
+    _live_connection = connection;
+    return true;
+  }
+
+  // Blocks without spinning until stop(), for a run() that has nothing to serve.
+  void wait_for_stop() {
+    std::unique_lock lock(_mutex);
+    _stop_wanted.wait(lock, [this] { return _stopped; });
+  }
+
+  // Serves the icon until the loop ends; the bus forgets the name when the session goes.
+  void serve_until_stopped(std::unique_ptr<sdbus::IConnection> connection) {
+    _menu.refresh();
+    Session session;
+    session.connection = std::move(connection);
+    guarded("Serving the tray icon", [&] {
+      open(session);
+      session.connection->enterEventLoop();
+      // Released before run() returns, so the panel drops the icon at once.
+      session.connection->releaseName(_bus_name);
+    });
+    std::lock_guard lock(_mutex);
+    _live_connection = nullptr;
+    _session = nullptr;
+  }
+
+  void open(Session& session) {
+    session.item = sdbus::createObject(*session.connection, ITEM_PATH);
+    register_item(*session.item);
+    session.menu = sdbus::createObject(*session.connection, MENU_PATH);
+    register_menu(*session.menu);
+    _session = &session;
+    session.watcher = sdbus::createProxy(*session.connection, WATCHER_NAME, WATCHER_PATH);
+    // A panel that starts or restarts later gets the icon too.
+    session.watcher_appears = session.connection->addMatch(
+        std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                    "member='NameOwnerChanged',arg0='") +
+            WATCHER_NAME + "'",
+        [this](sdbus::Message& message) {
+          guarded("Following the tray host", [&] {
+            std::string name, old_owner, new_owner;
+            message >> name >> old_owner >> new_owner;
+            if (!new_owner.empty()) {
+              announce();
+            }
+          });
+        });
+    announce();
+  }
+
+  void announce() {
+    _session->watcher->callMethodAsync("RegisterStatusNotifierItem")
+        .onInterface(WATCHER_NAME)
+        .withArguments(_bus_name)
+        .uponReplyInvoke([this](const sdbus::Error* error) {
+          if (error != nullptr && !_told_no_watcher) {
+            _told_no_watcher = true;
+            report("no tray host yet; the icon appears when one starts");
+          }
+        });
+  }
+
+  void register_item(sdbus::IObject& item) {
+    auto property = [&item](const char* name, auto getter) {
+      item.registerProperty(name).onInterface(ITEM_INTERFACE).withGetter(std::move(getter));
+    };
+    auto empty_text = [] { return std::string(); };
+    auto no_pixmaps = [] { return std::vector<Pixmap>{}; };
+    property("Category", [] { return std::string("ApplicationStatus"); });
+    property("Id", [this] { return _id; });
+    property("Title", [this] { return _title; });
+    property("Status", [] { return std::string("Active"); });
+    property("WindowId", [] { return std::int32_t{0}; });
+    property("IconName", empty_text);
+    property("IconPixmap", [this] { return _pixmaps; });
+    property("IconThemePath", empty_text);
+    property("OverlayIconName", empty_text);
+    property("OverlayIconPixmap", no_pixmaps);
+    property("AttentionIconName", empty_text);
+    property("AttentionIconPixmap", no_pixmaps);
+    property("AttentionMovieName", empty_text);
+    property("ToolTip", [this] { return ToolTip(std::string(), _pixmaps, _title, std::string()); });
+    property("ItemIsMenu", [] { return true; });
+    property("Menu", [] { return sdbus::ObjectPath(MENU_PATH); });
+
+    // The menu is the item's only behaviour, so clicks and scrolls ask for nothing else.
+    auto ignore_click = [](std::int32_t, std::int32_t) {};
+    for (const char* method : {"ContextMenu", "Activate", "SecondaryActivate"}) {
+      item.registerMethod(method).onInterface(ITEM_INTERFACE).implementedAs(ignore_click);
+    }
+    item.registerMethod("Scroll")
+        .onInterface(ITEM_INTERFACE)
+        .implementedAs([](std::int32_t, const std::string&) {});
+    for (const char* signal :
+         {"NewTitle", "NewIcon", "NewAttentionIcon", "NewOverlayIcon", "NewToolTip"}) {
+      item.registerSignal(signal).onInterface(ITEM_INTERFACE);
+    }
+    item.registerSignal("NewStatus").onInterface(ITEM_INTERFACE).withParameters<std::string>();
+    item.finishRegistration();
+  }
+
+  void register_menu(sdbus::IObject& menu) {
+    auto property = [&menu](const char* name, auto getter) {
+      menu.registerProperty(name).onInterface(MENU_INTERFACE).withGetter(std::move(getter));
+    };
+    property("Version", [] { return std::uint32_t{3}; });
+    property("TextDirection", [] { return std::string("ltr"); });
+    property("Status", [] { return std::string("normal"); });
+    property("IconThemePath", [] { return std::vector<std::string>{}; });
+
+    auto method = [&menu](const char* name, auto implementation) {
+      menu.registerMethod(name)
+          .onInterface(MENU_INTERFACE)
+          .implementedAs(std::move(implementation));
+    };
+    method("GetLayout",
+           [this](std::int32_t parent, std::int32_t depth, const std::vector<std::string>& names) {
+             require_item(parent);
+             return std::make_tuple(_menu.revision(), _menu.layout(parent, depth, names));
+           });
+    method("GetGroupProperties",
+           [this](const std::vector<std::int32_t>& ids, const std::vector<std::string>& names) {
+             std::vector<ItemProperties> found;
+             for (std::int32_t id : ids) {
+               if (_menu.has(id)) {
+                 found.emplace_back(id, _menu.properties(id, names));
+               }
+             }
+             return found;
+           });
+    method("GetProperty", [this](std::int32_t id, const std::string& name) {
+      require_item(id);
+      Properties props = _menu.properties(id, {name});
+      if (props.empty()) {
+        throw sdbus::Error(INVALID_ARGS, "no property " + name);
+      }
+      return props.begin()->second;
+    });
+    method("Event",
+           [this](std::int32_t id, const std::string& event, const sdbus::Variant&, std::uint32_t) {
+             require_item(id);
+             handle_event(id, event);
+           });
+    method("EventGroup", [this](const std::vector<MenuEvent>& events) {
+      std::vector<std::int32_t> unknown;
+      for (const MenuEvent& event : events) {
+        std::int32_t id = event.get<0>();
+        if (_menu.has(id)) {
+          handle_event(id, event.get<1>());
+        } else {
+          unknown.push_back(id);
+        }
+      }
+      return unknown;
+    });
+    method("AboutToShow", [this](std::int32_t id) {
+      require_item(id);
+      return refresh_before_showing();
+    });
+    method("AboutToShowGroup", [this](const std::vector<std::int32_t>& ids) {
+      std::vector<std::int32_t> needing_update, unknown;
+      bool changed = refresh_before_showing();
+      for (std::int32_t id : ids) {
+        if (!_menu.has(id)) {
+          unknown.push_back(id);
+        } else if (changed) {
+          needing_update.push_back(id);
+        }
+      }
+      return std::make_tuple(needing_update, unknown);
+    });
+
+    menu.registerSignal("ItemsPropertiesUpdated")
+        .onInterface(MENU_INTERFACE)
+        .withParameters<std::vector<ItemProperties>, std::vector<RemovedProperties>>();
+    menu.registerSignal("LayoutUpdated")
+        .onInterface(MENU_INTERFACE)
+        .withParameters<std::uint32_t, std::int32_t>();
+    menu.registerSignal("ItemActivationRequested")
+        .onInterface(MENU_INTERFACE)
+        .withParameters<std::int32_t, std::uint32_t>();
+    menu.finishRegistration();
+  }
+
+  void require_item(std::int32_t id) const {
+    if (!_menu.has(id)) {
+      throw unknown_item(id);
+    }
+  }
+
+  bool refresh_before_showing() {
+    bool changed = _menu.refresh();
+    if (changed) {
+      _menu.bump_revision();
+    }
+    return changed;
+  }
+
+  void handle_event(std::int32_t id, const std::string& event) {
+    if (event != "clicked" || id == 0) {
+      return;
+    }
+    const TrayMenuEntry& entry = _menu.entry(id);
+    if (entry.action) {
+      guarded("Menu item \"" + entry.label + "\"", [&] { entry.action(*this); });
+    }
+  }
+
+  const std::string _id;
+  const std::string _title;
+  const std::vector<Pixmap> _pixmaps;
+
+  // Touched only on the thread inside run().
+  MenuModel _menu;
+  std::string _bus_name;
+  Session* _session = nullptr;
+  bool _told_no_watcher = false;
+
+  std::mutex _mutex;
+  std::condition_variable _stop_wanted;
+  bool _stopped = false;
+  sdbus::IConnection* _live_connection = nullptr;
+};
+
 }  // namespace
 
-std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec) {
-  return std::make_shared<PlaceholderTray>();
+std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec spec) {
+  return std::make_shared<SniTrayIcon>(std::move(spec));
 }
 
 }  // namespace tessaloon::platform

@@ -58,29 +58,9 @@ const Config* member(const Config* record, std::string_view key) {
   return found == record->end() ? nullptr : &*found;
 }
 
-// On unless false, null, zero, or an empty text, list or object; a missing entry counts as null.
-bool counts_as_on(const Config* value) {
-  if (value == nullptr)
-    return false;
-  switch (value->type()) {
-    case Config::value_t::boolean:
-      return value->get<bool>();
-    case Config::value_t::number_integer:
-    case Config::value_t::number_unsigned:
-    case Config::value_t::number_float:
-      return value->get<double>() != 0.0;
-    case Config::value_t::string:
-      return !value->get_ref<const std::string&>().empty();
-    case Config::value_t::binary:
-      return !value->get_binary().empty();
-    case Config::value_t::array:
-    case Config::value_t::object:
-      return !value->empty();
-    case Config::value_t::null:
-    case Config::value_t::discarded:
-      break;
-  }
-  return false;
+// A missing entry counts as null, so as off.
+bool entry_counts_as_on(const Config* value) {
+  return value != nullptr && counts_as_on(*value);
 }
 
 bool is_blank(char c) {
@@ -140,14 +120,15 @@ using TickPlan = std::array<CategoryPlan, CATEGORY_COUNT>;
 
 // What a tick needs of the settings record, or nothing when reminders are paused.
 std::optional<TickPlan> plan_tick(const Config& cfg) {
-  if (counts_as_on(member(&cfg, "paused")))
+  if (entry_counts_as_on(member(&cfg, "paused")))
     return std::nullopt;
   const Config* enabled = member(&cfg, "enabled");
   const Config* intervals = member(&cfg, "intervals_min");
   TickPlan plan;
   for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
     std::string_view key = CATEGORIES[i].first;
-    plan[i] = {counts_as_on(member(enabled, key)), interval_seconds(member(intervals, key), key)};
+    plan[i] = {entry_counts_as_on(member(enabled, key)),
+               interval_seconds(member(intervals, key), key)};
   }
   return plan;
 }

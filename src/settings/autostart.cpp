@@ -1,8 +1,44 @@
-// Placeholder until the autostart registration lands.
 #include "settings/autostart.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "paths.h"
+#include "platform/system.h"
 
 namespace tessaloon {
 
-void set_autostart(bool) {}
+namespace {
+
+std::string quoted_utf8(const std::filesystem::path& file) {
+  const std::u8string utf8 = file.u8string();
+  return "\"" + std::string(utf8.begin(), utf8.end()) + "\"";
+}
+
+}  // namespace
+
+void set_autostart(bool enabled) {
+  if (!platform::running_on_windows()) {
+    return;
+  }
+  set_autostart(enabled, platform::open_run_key, platform::executable_path, std::cout);
+}
+
+void set_autostart(bool enabled, const RunKeyOpener& open_key, const ExecutablePath& executable,
+                   std::ostream& out) {
+  try {
+    const std::unique_ptr<platform::RunKey> key = open_key();
+    if (enabled) {
+      key->set_string(APP_NAME, quoted_utf8(executable()));
+    } else {
+      key->delete_value(APP_NAME);
+    }
+  } catch (const std::exception& failure) {
+    out << "Autostart error: " << failure.what() << std::endl;
+  } catch (...) {
+    out << "Autostart error: unknown failure" << std::endl;
+  }
+}
 
 }  // namespace tessaloon

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <string_view>
+
+#include "platform/registry.h"
 
 namespace tessaloon {
 
@@ -10,5 +16,13 @@ inline constexpr std::string_view RUN_KEY = "Software\\Microsoft\\Windows\\Curre
 // executable). Does nothing on systems other than Windows. Never throws: a failure is one line
 // "Autostart error: ..." on standard output.
 void set_autostart(bool enabled);
+
+using RunKeyOpener = std::function<std::unique_ptr<platform::RunKey>()>;
+using ExecutablePath = std::function<std::filesystem::path()>;
+
+// The Windows work of set_autostart over the registry and executable path it is given; a
+// failure becomes the error line on out.
+void set_autostart(bool enabled, const RunKeyOpener& open_key, const ExecutablePath& executable,
+                   std::ostream& out);
 
 }  // namespace tessaloon

@@ -1,11 +1,82 @@
-// Placeholder until the library window lands.
 #include "ui/library_window.h"
+
+#include <string>
+
+#include <QLabel>
+#include <QScrollArea>
+
+#include "reminders/exercises.h"
+#include "ui/window_kit.h"
 
 namespace tessaloon {
 
+namespace {
+
+constexpr int DESCRIPTION_WRAP_WIDTH = 420;
+
+QLabel* new_label(std::string_view text, const QFont& font) {
+  auto* label = new QLabel(to_qstring(text));
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  return label;
+}
+
+// Breaks the label's text into lines of at most max_width pixels and sizes the label to them:
+// as wide as the widest line. The toolkit's own choice of width for wrapped text is narrower.
+void wrap_at(QLabel& label, int max_width) {
+  label.setWordWrap(true);
+  label.ensurePolished();
+  const QRect lines = label.fontMetrics().boundingRect(
+      QRect(0, 0, max_width, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::TextWordWrap, label.text());
+  label.setFixedSize(lines.size());
+}
+
+QWidget* build_item(const Exercise& item) {
+  auto* block = new QWidget();
+  QBoxLayout* stack = new_box(QBoxLayout::TopToBottom, block, QMargins(16, 4, 16, 4));
+  stack->addWidget(
+      new_label(std::string(item.emoji) + " " + std::string(item.name), segoe_ui(10, true)), 0,
+      Qt::AlignLeft);
+  QLabel* description = new_label(item.desc, segoe_ui(9, false));
+  wrap_at(*description, DESCRIPTION_WRAP_WIDTH);
+  stack->addWidget(description, 0, Qt::AlignLeft);
+  return block;
+}
+
+// Every category with all of its items; keeps its natural size.
+QWidget* build_content() {
+  auto* content = new QWidget();
+  QBoxLayout* column = new_box(QBoxLayout::TopToBottom, content);
+  for (const auto& [key, category] : CATEGORIES) {
+    QLabel* heading = new_label(std::string(category.icon) + "  " + std::string(category.title),
+                                segoe_ui(12, true));
+    add_with_margins(*column, heading, QMargins(10, 14, 10, 4), Placement::left);
+    for (const Exercise& item : category.items) {
+      column->addWidget(build_item(item));
+    }
+  }
+  content->resize(content->sizeHint());
+  return content;
+}
+
+}  // namespace
+
 QWidget* create_library_window(QWidget* owner) {
   auto* window = new QWidget(owner, Qt::Window);
-  window->setAttribute(Qt::WA_DeleteOnClose);
+  init_top_level(*window, "Библиотека упражнений");
+  window->resize(480, 560);
+
+  auto* frame = new QScrollArea();
+  frame->setFrameShape(QFrame::NoFrame);
+  frame->setWidgetResizable(false);
+  frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  frame->setWidget(build_content());
+
+  QBoxLayout* layout = new_box(QBoxLayout::TopToBottom, window);
+  // No lower limit either: the window may be made as small as the window system allows.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  layout->addWidget(frame);
   return window;
 }
 

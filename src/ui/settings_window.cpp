@@ -1,12 +1,171 @@
-// Placeholder until the settings window lands.
 #include "ui/settings_window.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "paths.h"
+#include "reminders/exercises.h"
+#include "reminders/reminder.h"
+#include "settings/autostart.h"
+#include "ui/interval_field.h"
+#include "ui/window_kit.h"
 
 namespace tessaloon {
 
-QWidget* create_settings_window(QWidget* owner, std::shared_ptr<SharedConfig>, Scheduler&) {
-  auto* window = new QWidget(owner, Qt::Window);
-  window->setAttribute(Qt::WA_DeleteOnClose);
-  return window;
+namespace {
+
+// The window's common margin around most of its elements.
+constexpr QMargins PAD(12, 6, 12, 6);
+
+// Runs one of the window's actions; a failure goes to standard error and the event loop goes on.
+template <typename Action>
+void run_guarded(const char* what, Action action) {
+  try {
+    action();
+  } catch (const std::exception& failure) {
+    std::cerr << what << ": " << failure.what() << std::endl;
+  }
+}
+
+struct CategoryRow {
+  std::string key;
+  QCheckBox* enabled;
+  IntervalSpinBox* interval;
+};
+
+class SettingsWindow : public QWidget {
+ public:
+  SettingsWindow(QWidget* owner, std::shared_ptr<SharedConfig> cfg, Scheduler& scheduler)
+      : QWidget(owner, Qt::Window), _cfg(std::move(cfg)), _scheduler(scheduler) {
+    init_top_level(*this, "Настройки");
+    setFixedSize(420, 420);
+    std::lock_guard lock(_cfg->mutex);
+    _build(_cfg->cfg);
+  }
+
+ private:
+  void _build(const Config& record) {
+    QBoxLayout* column = new_box(QBoxLayout::TopToBottom, this);
+
+    auto* heading = new QLabel(QStringLiteral("Напоминания"));
+    heading->setFont(segoe_ui(12, true));
+    add_with_margins(*column, heading, PAD, Placement::left);
+
+    for (const auto& [key, category] : CATEGORIES) {
+      add_with_margins(*column, _build_row(key, category, record), PAD, Placement::stretched);
+    }
+    std::vector<QAbstractButton*> category_buttons;
+    for (const CategoryRow& row : _rows) {
+      category_buttons.push_back(row.enabled);
+    }
+    set_width_in_chars(category_buttons, 18);
+
+    auto* separator = new QFrame();
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    add_with_margins(*column, separator, QMargins(12, 8, 12, 8), Placement::stretched);
+
+    _autostart = new QCheckBox(QStringLiteral("Запускать вместе с Windows"));
+    _autostart->setChecked(counts_as_on(record.at("autostart")));
+    add_with_margins(*column, _autostart, PAD, Placement::left);
+
+    add_with_margins(*column, _build_buttons(), QMargins(12, 16, 12, 16), Placement::stretched);
+    column->addStretch();
+  }
+
+  QWidget* _build_row(std::string_view key, const Category& category, const Config& record) {
+    auto* row = new QWidget();
+    QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
+
+    auto* enabled =
+        new QCheckBox(to_qstring(std::string(category.icon) + " " + std::string(category.title)));
+    enabled->setChecked(counts_as_on(record.at("enabled").at(std::string(key))));
+    line->addWidget(enabled);
+
+    line->addWidget(new QLabel(QStringLiteral("каждые")));
+    auto* interval = new IntervalSpinBox(1, 240, 5);
+    interval->set_field_text(
+        to_qstring(interval_field_text(record.at("intervals_min").at(std::string(key)))));
+    line->addSpacing(4);
+    line->addWidget(interval);
+    line->addSpacing(4);
+    line->addWidget(new QLabel(QStringLiteral("мин.")));
+    line->addStretch();
+
+    _rows.push_back({std::string(key), enabled, interval});
+    return row;
+  }
+
+  QWidget* _build_buttons() {
+    auto* row = new QWidget();
+    QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
+
+    auto* save = new QPushButton(QStringLiteral("Сохранить"));
+    set_width_in_chars({save}, 14);
+    connect(save, &QPushButton::clicked, this,
+            [this] { run_guarded("Save failed", [this] { _on_save(); }); });
+    line->addWidget(save);
+
+    auto* test = new QPushButton(QStringLiteral("Тест уведомления"));
+    connect(test, &QPushButton::clicked, this,
+            [] { run_guarded("Test reminder failed", send_test_reminder); });
+    line->addSpacing(8);
+    line->addWidget(test);
+    line->addSpacing(8);
+    line->addStretch();
+
+    auto* close_button = new QPushButton(QStringLiteral("Закрыть"));
+    set_width_in_chars({close_button}, 10);
+    connect(close_button, &QPushButton::clicked, this, &QWidget::close);
+    line->addWidget(close_button);
+    return row;
+  }
+
+  void _on_save() {
+    bool autostart = false;
+    {
+      std::lock_guard lock(_cfg->mutex);
+      Config& record = _cfg->cfg;
+      for (const CategoryRow& row : _rows) {
+        record.at("enabled")[row.key] = row.enabled->isChecked();
+        Config& interval = record.at("intervals_min")[row.key];
+        interval =
+            interval_to_store(row.interval->field_text().toStdString(), interval,
+                              DEFAULT_CONFIG.at("intervals_min").at(row.key).get<std::int64_t>());
+      }
+      autostart = _autostart->isChecked();
+      record["autostart"] = autostart;
+      save_config(record);
+    }
+    set_autostart(autostart);
+    _scheduler.reset_all();
+    QMessageBox::information(this, to_qstring(APP_NAME), QStringLiteral("Настройки сохранены."));
+  }
+
+  static void send_test_reminder() {
+    const ReminderText reminder = build_reminder_text("movement");
+    show_notification(reminder.title, reminder.message);
+  }
+
+  std::shared_ptr<SharedConfig> _cfg;
+  Scheduler& _scheduler;
+  std::vector<CategoryRow> _rows;
+  QCheckBox* _autostart = nullptr;
+};
+
+}  // namespace
+
+QWidget* create_settings_window(QWidget* owner, std::shared_ptr<SharedConfig> cfg,
+                                Scheduler& scheduler) {
+  return new SettingsWindow(owner, std::move(cfg), scheduler);
 }
 
 }  // namespace tessaloon

@@ -1,21 +1,116 @@
-// Placeholder until the tray menu lands.
 #include "ui/tray_menu.h"
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <QColor>
+#include <QImageReader>
+#include <QString>
 
 #include "app.h"
 #include "paths.h"
 
 namespace tessaloon {
 
-std::vector<platform::TrayImage> load_tray_images(const std::filesystem::path&) {
-  return {};
+namespace {
+
+using platform::TrayIcon;
+using platform::TrayImage;
+using platform::TrayMenuEntry;
+
+constexpr int FALLBACK_IMAGE_SIZE = 64;
+
+bool paused_is_on(const Config& record) {
+  auto paused = record.find("paused");
+  return paused != record.end() && counts_as_on(*paused);
 }
 
-std::vector<platform::TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig>,
-                                                     std::shared_ptr<CommandQueue> cmd_queue) {
-  platform::TrayMenuEntry exit_entry;
-  exit_entry.label = "Выход";
-  exit_entry.action = [cmd_queue](platform::TrayIcon&) { cmd_queue->post({"exit", ""}); };
-  return {exit_entry};
+TrayImage to_tray_image(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  TrayImage tray{argb.width(), argb.height(), {}};
+  tray.argb.reserve(static_cast<std::size_t>(argb.width()) * argb.height());
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    tray.argb.insert(tray.argb.end(), row, row + argb.width());
+  }
+  return tray;
+}
+
+std::runtime_error unreadable(const std::filesystem::path& icon_file, const QString& reason) {
+  return std::runtime_error("cannot read the icon file " + icon_file.string() +
+                            " as an image: " + reason.toStdString());
+}
+
+std::vector<TrayImage> read_every_image(const std::filesystem::path& icon_file) {
+  QImageReader reader(QString::fromStdU16String(icon_file.u16string()));
+  reader.setDecideFormatFromContent(true);
+  const int count = reader.imageCount();
+  std::vector<TrayImage> images;
+  for (int index = 0; index == 0 || index < count; ++index) {
+    if (index > 0 && !reader.jumpToImage(index)) {
+      throw unreadable(icon_file, reader.errorString());
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+      throw unreadable(icon_file, reader.errorString());
+    }
+    images.push_back(to_tray_image(image));
+  }
+  return images;
+}
+
+TrayMenuEntry posting(std::string label, std::shared_ptr<CommandQueue> cmd_queue,
+                      std::string command) {
+  TrayMenuEntry entry;
+  entry.label = std::move(label);
+  entry.action = [cmd_queue = std::move(cmd_queue), command = std::move(command)](TrayIcon&) {
+    cmd_queue->post({command, ""});
+  };
+  return entry;
+}
+
+// A failed save leaves the flipped value in memory and the menu as it was; the tray loop
+// reports the failure.
+TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg) {
+  TrayMenuEntry entry;
+  entry.kind = TrayMenuEntry::Kind::checkable;
+  entry.label = "На паузе";
+  entry.checked = [cfg] {
+    std::lock_guard lock(cfg->mutex);
+    return paused_is_on(cfg->cfg);
+  };
+  entry.action = [cfg](TrayIcon& icon) {
+    {
+      std::lock_guard lock(cfg->mutex);
+      cfg->cfg["paused"] = !paused_is_on(cfg->cfg);
+      save_config(cfg->cfg);
+    }
+    icon.update_menu();
+  };
+  return entry;
+}
+
+}  // namespace
+
+std::vector<TrayImage> load_tray_images(const std::filesystem::path& icon_file) {
+  std::error_code unknown;
+  if (std::filesystem::exists(icon_file, unknown)) {
+    return read_every_image(icon_file);
+  }
+  QImage square(FALLBACK_IMAGE_SIZE, FALLBACK_IMAGE_SIZE, QImage::Format_RGB32);
+  square.fill(QColor("green"));
+  return {to_tray_image(square)};
+}
+
+std::vector<TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
+                                           std::shared_ptr<CommandQueue> cmd_queue) {
+  TrayMenuEntry separator;
+  separator.kind = TrayMenuEntry::Kind::separator;
+  return {posting("Открыть настройки", cmd_queue, "open_settings"),
+          posting("Библиотека упражнений", cmd_queue, "open_library"), pause_toggle(std::move(cfg)),
+          separator, posting("Выход", cmd_queue, "exit")};
 }
 
 std::shared_ptr<platform::TrayIcon> App::_build_tray_icon() {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include <QBoxLayout>
+#include <QFont>
+#include <QMargins>
+#include <QString>
+#include <QWidget>
+
+class QAbstractButton;
+
+namespace tessaloon {
+
+QString to_qstring(std::string_view utf8);
+
+// "Segoe UI" by family: Windows has it, elsewhere the toolkit falls back to its sans-serif face.
+QFont segoe_ui(int point_size, bool bold);
+
+// The parts every top-level window shares: deleted on close, titled "Tessaloon — name", and the
+// program's icon when it can be read.
+void init_top_level(QWidget& window, std::string_view name);
+
+// Fixes the buttons at one width whose text area holds chars average characters of their own
+// font, widened to the widest button's own text where that needs more, so that none is cut off.
+void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars);
+
+// A box layout for container (none: for nesting) with the given margins and no spacing.
+QBoxLayout* new_box(QBoxLayout::Direction direction, QWidget* container = nullptr,
+                    const QMargins& margins = QMargins());
+
+enum class Placement { left, stretched };
+
+// Adds widget to column with margins around it.
+void add_with_margins(QBoxLayout& column, QWidget* widget, const QMargins& margins,
+                      Placement placement);
+
+}  // namespace tessaloon

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "platform/system.h"
+#include "settings/autostart.h"
+
+namespace tessaloon {
+namespace {
+
+// What the fake registry holds, and which of its calls fail.
+struct FakeRunKeyState {
+  std::map<std::string, std::string> values;
+  int open_keys = 0;
+  bool fail_open = false;
+  bool fail_write = false;
+};
+
+class FakeRunKey : public platform::RunKey {
+ public:
+  explicit FakeRunKey(std::shared_ptr<FakeRunKeyState> state) : _state(std::move(state)) {
+    ++_state->open_keys;
+  }
+  ~FakeRunKey() override { --_state->open_keys; }
+
+  void set_string(std::string_view name, std::string_view utf8_data) override {
+    if (_state->fail_write) {
+      throw std::runtime_error("Access is denied.");
+    }
+    _state->values[std::string(name)] = std::string(utf8_data);
+  }
+  void delete_value(std::string_view name) override {
+    if (_state->fail_write) {
+      throw std::runtime_error("Access is denied.");
+    }
+    _state->values.erase(std::string(name));
+  }
+
+ private:
+  std::shared_ptr<FakeRunKeyState> _state;
+};
+
+class AutostartTest : public ::testing::Test {
+ protected:
+  // Runs set_autostart over the fake and gives what it wrote to its output.
+  std::string run(
+      bool enabled, const ExecutablePath& executable = [] {
+        return std::filesystem::path("/opt/Мои программы/tessaloon.exe");
+      }) {
+    std::ostringstream out;
+    set_autostart(
+        enabled,
+        [this]() -> std::unique_ptr<platform::RunKey> {
+          if (state->fail_open) {
+            throw std::runtime_error("The system cannot find the file specified.");
+          }
+          return std::make_unique<FakeRunKey>(state);
+        },
+        executable, out);
+    return out.str();
+  }
+
+  std::optional<std::string> run_value() const {
+    auto found = state->values.find("Tessaloon");
+    return found == state->values.end() ? std::nullopt : std::optional(found->second);
+  }
+
+  std::shared_ptr<FakeRunKeyState> state = std::make_shared<FakeRunKeyState>();
+};
+
+TEST_F(AutostartTest, OnWritesTheQuotedExecutablePathOnceAndOffRemovesIt) {
+  state->values["Other"] = "\"C:\\other.exe\"";
+
+  EXPECT_EQ(run(true), "");
+  EXPECT_EQ(run(true), "");
+  EXPECT_EQ(run_value(), "\"/opt/Мои программы/tessaloon.exe\"");
+  EXPECT_EQ(state->values.size(), 2u);
+
+  EXPECT_EQ(run(false), "");
+  EXPECT_EQ(run_value(), std::nullopt);
+  EXPECT_EQ(run(false), "") << "an absent value is no failure";
+  EXPECT_EQ(state->values.count("Other"), 1u);
+  EXPECT_EQ(state->open_keys, 0);
+}
+
+TEST_F(AutostartTest, FailureIsOneErrorLineAndTheKeyIsClosed) {
+  state->fail_open = true;
+  EXPECT_EQ(run(true), "Autostart error: The system cannot find the file specified.\n");
+  EXPECT_TRUE(state->values.empty());
+
+  state->fail_open = false;
+  state->fail_write = true;
+  EXPECT_EQ(run(true), "Autostart error: Access is denied.\n");
+  EXPECT_EQ(run(false), "Autostart error: Access is denied.\n");
+  EXPECT_EQ(state->open_keys, 0);
+
+  state->fail_write = false;
+  const auto no_path = []() -> std::filesystem::path { throw std::runtime_error("no path"); };
+  EXPECT_EQ(run(true, no_path), "Autostart error: no path\n");
+  const auto odd_failure = []() -> std::filesystem::path { throw 42; };
+  EXPECT_EQ(run(true, odd_failure), "Autostart error: unknown failure\n");
+  EXPECT_TRUE(state->values.empty());
+  EXPECT_EQ(state->open_keys, 0);
+}
+
+TEST(AutostartElsewhere, DoesNothingAndWritesNothingOffWindows) {
+  if (platform::running_on_windows()) {
+    GTEST_SKIP() << "this build runs on Windows";
+  }
+  std::ostringstream captured;
+  std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
+  set_autostart(true);
+  set_autostart(false);
+  std::cout.rdbuf(previous);
+  EXPECT_EQ(captured.str(), "");
+}
+
+}  // namespace
+}  // namespace tessaloon
