@@ -51,7 +51,9 @@ class AutostartTest : public ::testing::Test {
   // Runs set_autostart over the fake and gives what it wrote to its output.
   std::string run(
       bool enabled, const ExecutablePath& executable = [] {
-        return std::filesystem::path("/opt/Мои программы/tessaloon.exe");
+        // From UTF-8 bytes: a narrow string would be read in the ANSI code page on Windows.
+        const std::string_view utf8 = "/opt/Мои программы/tessaloon.exe";
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
       }) {
     std::ostringstream out;
     set_autostart(

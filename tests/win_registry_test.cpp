@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -143,6 +145,54 @@ TEST_F(MissingRunKeyTest, OpeningFailsWithTheSystemsMessageAndCreatesNothing) {
         << what;
     EXPECT_NE(what.find(platform::system_message(ERROR_FILE_NOT_FOUND)), std::string::npos) << what;
   }
+  EXPECT_FALSE(run_key_exists());
+}
+
+// set_autostart on the real registry; the user's own "Tessaloon" value is put back afterwards.
+class AutostartOnWindows : public testing::Test {
+ protected:
+  void SetUp() override {
+    _saved = read_registry_value(HKEY_CURRENT_USER, RUN, L"Tessaloon");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, RUN.c_str(), L"Tessaloon");
+  }
+  void TearDown() override {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, RUN.c_str(), L"Tessaloon");
+    if (_saved) {
+      RegSetKeyValueW(HKEY_CURRENT_USER, RUN.c_str(), L"Tessaloon", _saved->type,
+                      _saved->text.c_str(),
+                      static_cast<DWORD>((_saved->text.size() + 1) * sizeof(wchar_t)));
+    }
+  }
+
+  static std::string autostart_output(bool enabled) {
+    testing::internal::CaptureStdout();
+    set_autostart(enabled);
+    return testing::internal::GetCapturedStdout();
+  }
+
+ private:
+  std::optional<test::RegistryValue> _saved;
+};
+
+TEST_F(AutostartOnWindows, OnTwiceLeavesTheQuotedProgramPathAndOffRemovesIt) {
+  EXPECT_EQ(autostart_output(true), "");
+  EXPECT_EQ(autostart_output(true), "");
+  const auto value = read_registry_value(HKEY_CURRENT_USER, RUN, L"Tessaloon");
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(value->text, L"\"" + platform::executable_path().wstring() + L"\"");
+
+  EXPECT_EQ(autostart_output(false), "");
+  EXPECT_FALSE(read_registry_value(HKEY_CURRENT_USER, RUN, L"Tessaloon").has_value());
+  EXPECT_EQ(autostart_output(false), "");  // already absent: no error line
+}
+
+TEST_F(MissingRunKeyTest, AutostartWritesTheErrorLineAndCreatesNothing) {
+  testing::internal::CaptureStdout();
+  set_autostart(true);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("Autostart error: ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
   EXPECT_FALSE(run_key_exists());
 }
 

@@ -11,6 +11,7 @@
 #include "paths.h"
 #include "platform/system.h"
 #include "platform/system_win.h"
+#include "settings/config.h"
 #include "win_test_support.h"
 
 namespace tessaloon {
@@ -108,6 +109,21 @@ TEST(WinPaths, SettingsFolderUnderACyrillicAppData) {
   EXPECT_EQ(dir, appdata / L"Tessaloon");
   EXPECT_TRUE(folder_exists(dir));
   EXPECT_EQ(get_config_dir(), dir);  // already there: no error
+}
+
+TEST(WinPaths, SettingsRoundTripUnderACyrillicAppData) {
+  const TemporaryFolder temporary;
+  const fs::path appdata = temporary.path() / L"users" / L"Пользователь" / L"AppData" / L"Roaming";
+  const ScopedEnvironment set(L"APPDATA", appdata.wstring());
+  init_locations();
+  ASSERT_EQ(CONFIG_PATH(), appdata / L"Tessaloon" / L"config.json");
+
+  Config cfg = load_config();
+  cfg["paused"] = true;
+  cfg["intervals_min"]["eye"] = 25;
+  save_config(cfg);
+  EXPECT_NE(GetFileAttributesW(CONFIG_PATH().c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(load_config(), cfg);
 }
 
 TEST(WinPaths, SettingsFolderUnderTheProfileWithoutAppData) {
