@@ -13,4 +13,9 @@ if(WIN32)
   tessaloon_test(win_registry_test tessaloon_core win_registry_test.cpp)
   tessaloon_test(win_toast_test tessaloon_core win_toast_test.cpp)
   tessaloon_test(win_tray_test tessaloon_core win_tray_test.cpp)
+  # Carries the program's own resources, so they are checked where Windows reads them.
+  tessaloon_test(win_resources_test tessaloon_core win_resources_test.cpp
+                 $<TARGET_OBJECTS:tessaloon_resources>)
+  target_compile_definitions(win_resources_test PRIVATE TESSALOON_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(win_resources_test PRIVATE version)
 endif()
