@@ -18,7 +18,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 wineboot --init >/dev/null 2>&1
 # A crash prints its backtrace and ends the test instead of waiting in a dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-wineserver -w
+timeout 60 wineserver -w || true
 
 mapfile -t tests < <(find build/mingw/tests -maxdepth 1 -name '*_test.exe' | sort)
 if ((${#tests[@]} == 0)); then
@@ -31,7 +31,7 @@ for exe in "${tests[@]}"; do
   name="$(basename "$exe" .exe)"
   log="$(mktemp)"
   start=$SECONDS
-  if timeout 300 wine "$exe" --gtest_color=no >"$log" 2>&1; then
+  if timeout 120 wine "$exe" --gtest_color=no >"$log" 2>&1; then
     printf '    Passed  %-28s %4ss\n' "$name" $((SECONDS - start))
   else
     printf '***Failed  %-28s %4ss\n' "$name" $((SECONDS - start))
@@ -41,7 +41,7 @@ for exe in "${tests[@]}"; do
   grep -E '^\[  (PASSED|FAILED|SKIPPED) +\]' "$log" | sed 's/^/          /' || true
   rm -f "$log"
 done
-wineserver -w
+timeout 60 wineserver -w || true
 
 total=${#tests[@]}
 passed=$((total - ${#failed[@]}))
