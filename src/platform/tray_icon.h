@@ -48,6 +48,6 @@ class TrayIcon {
   virtual void stop() = 0;
 };
 
-std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec spec);
+std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec definition);
 
 }  // namespace tessaloon::platform

@@ -198,11 +198,11 @@ struct Session {
 
 class SniTrayIcon final : public TrayIcon {
  public:
-  explicit SniTrayIcon(TrayIconSpec spec)
-      : _id(std::move(spec.id)),
-        _title(std::move(spec.title)),
-        _pixmaps(to_pixmaps(spec.images)),
-        _menu(std::move(spec.menu)) {}
+  explicit SniTrayIcon(TrayIconSpec definition)
+      : _id(std::move(definition.id)),
+        _title(std::move(definition.title)),
+        _pixmaps(to_pixmaps(definition.images)),
+        _menu(std::move(definition.menu)) {}
 
   void run() override {
     std::unique_ptr<sdbus::IConnection> connection = connect();
@@ -478,8 +478,8 @@ class SniTrayIcon final : public TrayIcon {
 
 }  // namespace
 
-std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec spec) {
-  return std::make_shared<SniTrayIcon>(std::move(spec));
+std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec definition) {
+  return std::make_shared<SniTrayIcon>(std::move(definition));
 }
 
 }  // namespace tessaloon::platform

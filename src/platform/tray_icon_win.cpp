@@ -77,7 +77,8 @@ void register_window_class(WNDPROC procedure) {
 
 class WinTrayIcon final : public TrayIcon {
  public:
-  explicit WinTrayIcon(TrayIconSpec spec) : _spec(std::move(spec)), _tip(to_wide(_spec.title)) {}
+  explicit WinTrayIcon(TrayIconSpec definition)
+      : _definition(std::move(definition)), _tip(to_wide(_definition.title)) {}
 
   void run() override {
     HWND window = create_window();
@@ -87,7 +88,7 @@ class WinTrayIcon final : public TrayIcon {
     _taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
     // Explorer's announcement also reaches a program that runs elevated.
     ChangeWindowMessageFilterEx(window, _taskbar_created, MSGFLT_ALLOW, nullptr);
-    const TrayImage* image = closest_image(_spec.images, GetSystemMetrics(SM_CXSMICON));
+    const TrayImage* image = closest_image(_definition.images, GetSystemMetrics(SM_CXSMICON));
     _icon = image != nullptr ? create_icon(*image) : nullptr;
     add_icon(window);
 
@@ -205,7 +206,7 @@ class WinTrayIcon final : public TrayIcon {
   }
 
   void show_menu(HWND window, POINT at) {
-    const HMENU menu = create_tray_menu(_spec.menu);
+    const HMENU menu = create_tray_menu(_definition.menu);
     // Without the foreground the menu would not close on a click elsewhere.
     SetForegroundWindow(window);
     const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
@@ -216,12 +217,12 @@ class WinTrayIcon final : public TrayIcon {
 
   void run_action(UINT command_id) {
     const std::size_t index = command_id - TRAY_FIRST_COMMAND_ID;
-    if (command_id < TRAY_FIRST_COMMAND_ID || index >= _spec.menu.size() ||
-        !_spec.menu[index].action) {
+    if (command_id < TRAY_FIRST_COMMAND_ID || index >= _definition.menu.size() ||
+        !_definition.menu[index].action) {
       return;
     }
     try {
-      _spec.menu[index].action(*this);
+      _definition.menu[index].action(*this);
     } catch (...) {
       report_failure("Tray menu action failed");
     }
@@ -259,7 +260,7 @@ class WinTrayIcon final : public TrayIcon {
     }
   }
 
-  const TrayIconSpec _spec;
+  const TrayIconSpec _definition;
   const std::wstring _tip;
   // Used on the thread inside run() only.
   HICON _icon = nullptr;
@@ -362,8 +363,8 @@ HICON create_icon(const TrayImage& image) {
   return icon;
 }
 
-std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec spec) {
-  return std::make_shared<WinTrayIcon>(std::move(spec));
+std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec definition) {
+  return std::make_shared<WinTrayIcon>(std::move(definition));
 }
 
 }  // namespace tessaloon::platform
