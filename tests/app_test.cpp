@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
 
@@ -109,6 +110,25 @@ TEST_F(AppTest, ExitShutsDownAndLeavesLaterCommandsUnserved) {
   ASSERT_TRUE(left.has_value());
   EXPECT_EQ(left->command, "open_settings");
   EXPECT_FALSE(fs::exists(CONFIG_PATH())) << "neither start-up nor exit writes the settings";
+}
+
+TEST_F(AppTest, ExitWhileTheSaveConfirmationIsOpenEndsCleanly) {
+  post("open_settings");
+  app_->_poll_queue();
+  QPushButton* save = nullptr;
+  for (QPushButton* button : app_->settings_win->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("Сохранить")) {
+      save = button;
+    }
+  }
+  ASSERT_NE(save, nullptr);
+  save->click();
+  ASSERT_NE(QApplication::activeModalWidget(), nullptr) << "the confirmation is open";
+
+  post("exit");
+  run_to_exit();
+  EXPECT_FALSE(app_->root);
+  EXPECT_FALSE(app_->settings_win);
 }
 
 TEST_F(AppTest, FailingTrayStopStillEndsTheProgram) {

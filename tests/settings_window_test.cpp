@@ -133,7 +133,7 @@ class CapturedStream {
   std::streambuf* _previous;
 };
 
-// Notes and dismisses (with its OK button) every modal box shown while it lives.
+// Notes and dismisses (with its OK button) the modal box that is open, if any.
 class BoxCloser {
  public:
   struct Seen {
@@ -144,23 +144,18 @@ class BoxCloser {
     QWidget* owner;
   };
 
-  BoxCloser() {
-    QObject::connect(&_timer, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) {
-        return;
-      }
-      seen.push_back({box->windowTitle(), box->text(), box->icon(),
-                      static_cast<int>(box->buttons().size()), box->parentWidget()});
-      box->button(QMessageBox::Ok)->click();
-    });
-    _timer.start(5);
+  void dismiss() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      return;
+    }
+    seen.push_back({box->windowTitle(), box->text(), box->icon(),
+                    static_cast<int>(box->buttons().size()), box->parentWidget()});
+    box->button(QMessageBox::Ok)->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   std::vector<Seen> seen;
-
- private:
-  QTimer _timer;
 };
 
 std::vector<std::string> texts_of(const std::vector<QAbstractButton*>& buttons) {
@@ -389,6 +384,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
   now += 31 * 60;  // movement and eye are due
   BoxCloser closer;
   button("Сохранить")->click();
+  closer.dismiss();
 
   ASSERT_EQ(closer.seen.size(), 1u);
   EXPECT_EQ(closer.seen[0].title.toStdString(), "Tessaloon");
@@ -429,7 +425,7 @@ TEST_F(SettingsWindowTest, FailedSaveKeepsTheNewValuesAndShowsNothing) {
   BoxCloser closer;
   CapturedStream errors(std::cerr);
   button("Сохранить")->click();
-  QApplication::processEvents();
+  closer.dismiss();
 
   EXPECT_TRUE(closer.seen.empty());
   EXPECT_NE(errors.text(), "");

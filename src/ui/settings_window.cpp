@@ -147,7 +147,17 @@ class SettingsWindow : public QWidget {
     }
     set_autostart(autostart);
     _scheduler.reset_all();
-    QMessageBox::information(this, to_qstring(APP_NAME), QStringLiteral("Настройки сохранены."));
+    _confirm_saved();
+  }
+
+  // Modal, but shown without a nested event loop: an exit from the tray while the box is open
+  // then destroys the window with the box, instead of under a running Save.
+  void _confirm_saved() {
+    auto* box = new QMessageBox(QMessageBox::Information, to_qstring(APP_NAME),
+                                QStringLiteral("Настройки сохранены."), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
   }
 
   static void send_test_reminder() {
