@@ -65,6 +65,13 @@ App::App() {
   _arm_poll();
 }
 
+App::~App() {
+  // The event loop may also end without "exit" (the session ending): shut down the same way.
+  if (root) {
+    _do_exit();
+  }
+}
+
 void App::run() {
   QApplication::exec();
 }

@@ -18,6 +18,7 @@ namespace tessaloon {
 class App {
  public:
   App();
+  ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 

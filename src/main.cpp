@@ -25,8 +25,8 @@ void on_exit_signal(int) {
 int main(int argc, char** argv) {
   using namespace tessaloon;
   platform::init_console();
+  NOTIFICATIONS_AVAILABLE();
   try {
-    NOTIFICATIONS_AVAILABLE();
     init_locations();
   } catch (const std::exception& failure) {
     std::cerr << APP_NAME << ": " << failure.what() << std::endl;

@@ -89,7 +89,7 @@ class WinTrayIcon final : public TrayIcon {
     // Explorer's announcement also reaches a program that runs elevated.
     ChangeWindowMessageFilterEx(window, _taskbar_created, MSGFLT_ALLOW, nullptr);
     const TrayImage* image = closest_image(_definition.images, GetSystemMetrics(SM_CXSMICON));
-    _icon = image != nullptr ? create_icon(*image) : nullptr;
+    _icon = image != nullptr ? create_icon_or_none(*image) : nullptr;
     add_icon(window);
 
     MSG message;
@@ -202,6 +202,16 @@ class WinTrayIcon final : public TrayIcon {
       POINT cursor{};
       GetCursorPos(&cursor);
       show_menu(window, cursor);
+    }
+  }
+
+  // Without our picture the icon falls back to the system's, but the menu still works.
+  static HICON create_icon_or_none(const TrayImage& image) {
+    try {
+      return create_icon(image);
+    } catch (...) {
+      report_failure("Tray picture");
+      return nullptr;
     }
   }
 

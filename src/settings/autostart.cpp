@@ -5,6 +5,7 @@
 #include <string>
 
 #include "paths.h"
+#include "platform/console.h"
 #include "platform/system.h"
 
 namespace tessaloon {
@@ -35,9 +36,9 @@ void set_autostart(bool enabled, const RunKeyOpener& open_key, const ExecutableP
       key->delete_value(APP_NAME);
     }
   } catch (const std::exception& failure) {
-    out << "Autostart error: " << failure.what() << std::endl;
+    platform::write_lines(out, std::string("Autostart error: ") + failure.what() + "\n");
   } catch (...) {
-    out << "Autostart error: unknown failure" << std::endl;
+    platform::write_lines(out, "Autostart error: unknown failure\n");
   }
 }
 
