@@ -12,6 +12,8 @@ if [[ "${1:-}" != "--inside-xvfb" ]]; then
 fi
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine names Unix files in the locale's character set: without UTF-8, Cyrillic paths cannot exist.
+export LC_ALL=C.UTF-8
 WINEPREFIX="$(mktemp -d /tmp/tessaloon-wine.XXXXXX)"
 export WINEPREFIX
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
