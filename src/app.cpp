@@ -11,6 +11,7 @@
 #include "paths.h"
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
+#include "ui/window_kit.h"
 
 namespace tessaloon {
 
@@ -44,7 +45,7 @@ App::App() {
   QApplication::setQuitOnLastWindowClosed(false);
   root = std::make_unique<QWidget>();
   root->hide();
-  root->setWindowTitle(QString::fromUtf8(APP_NAME.data(), static_cast<qsizetype>(APP_NAME.size())));
+  root->setWindowTitle(to_qstring(APP_NAME));
 
   scheduler = std::make_unique<Scheduler>([shared = cfg] {
     return ConfigView{std::unique_lock(shared->mutex), shared->cfg};

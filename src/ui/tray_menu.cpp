@@ -11,6 +11,7 @@
 
 #include "app.h"
 #include "paths.h"
+#include "ui/window_kit.h"
 
 namespace tessaloon {
 
@@ -38,19 +39,14 @@ TrayImage to_tray_image(const QImage& image) {
   return tray;
 }
 
-// Through UTF-16, as a narrow path would be in the ANSI code page on Windows.
-QString to_qstring(const std::filesystem::path& file) {
-  return QString::fromStdU16String(file.u16string());
-}
-
 std::runtime_error unreadable(const std::filesystem::path& icon_file, const QString& reason) {
   return std::runtime_error(
-      ("cannot read the icon file " + to_qstring(icon_file) + " as an image: " + reason)
+      ("cannot read the icon file " + path_to_qstring(icon_file) + " as an image: " + reason)
           .toStdString());
 }
 
 std::vector<TrayImage> read_every_image(const std::filesystem::path& icon_file) {
-  QImageReader reader(to_qstring(icon_file));
+  QImageReader reader(path_to_qstring(icon_file));
   reader.setDecideFormatFromContent(true);
   const int count = reader.imageCount();
   std::vector<TrayImage> images;

@@ -18,6 +18,10 @@ QString to_qstring(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+QString path_to_qstring(const std::filesystem::path& file) {
+  return QString::fromStdU16String(file.u16string());
+}
+
 QFont segoe_ui(int point_size, bool bold) {
   return QFont(QStringLiteral("Segoe UI"), point_size, bold ? QFont::Bold : QFont::Normal);
 }
@@ -26,7 +30,7 @@ void init_top_level(QWidget& window, std::string_view name) {
   window.setAttribute(Qt::WA_DeleteOnClose);
   window.setWindowTitle(to_qstring(std::string(APP_NAME) + " — " + std::string(name)));
   // A missing or unreadable file gives a null icon, which leaves the toolkit's default.
-  window.setWindowIcon(QIcon(QString::fromStdU16String(ICON_PATH().u16string())));
+  window.setWindowIcon(QIcon(path_to_qstring(ICON_PATH())));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,8 @@ class QAbstractButton;
 namespace tessaloon {
 
 QString to_qstring(std::string_view utf8);
+// Through UTF-16, as a narrow path would be in the ANSI code page on Windows.
+QString path_to_qstring(const std::filesystem::path& file);
 
 // "Segoe UI" by family: Windows has it, elsewhere the toolkit falls back to its sans-serif face.
 QFont segoe_ui(int point_size, bool bold);
