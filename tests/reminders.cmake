@@ -2,3 +2,4 @@
 tessaloon_test(exercises_test tessaloon_core exercises_test.cpp)
 tessaloon_test(reminder_test tessaloon_core reminder_test.cpp)
 tessaloon_test(scheduler_test tessaloon_core scheduler_test.cpp)
+tessaloon_test(due_times_test tessaloon_core due_times_test.cpp)

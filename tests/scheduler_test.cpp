@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/local_time.h"
 #include "reminders/exercises.h"
 #include "reminders/scheduler.h"
 
@@ -64,7 +65,10 @@ class SchedulerTest : public testing::Test {
   std::atomic<int> getter_calls{0};
   // Called in each delivery, after it is recorded.
   std::function<void(const std::string& category)> on_delivery;
+  std::atomic<int> idle_asks{0};
+  std::atomic<double> idle_seconds{0};  // what the idle source answers: at work by default
   std::optional<Scheduler> scheduler;
+  std::optional<double> next_wake;  // the deadline the last pass aimed at
 
   SchedulerTest() { shared->cfg = DEFAULT_CONFIG; }
 
@@ -94,17 +98,44 @@ class SchedulerTest : public testing::Test {
     };
   }
 
-  Scheduler& create_at(double time) {
-    clock.now = time;
-    return scheduler.emplace(getter(), clock.function(), sink());
+  platform::IdleTime idle() {
+    return [this]() -> std::optional<double> {
+      ++idle_asks;
+      return idle_seconds.load();
+    };
   }
 
-  // The categories delivered by one tick at the given time.
+  Scheduler& create_at(double time) {
+    clock.now = time;
+    next_wake.reset();
+    return scheduler.emplace(getter(), clock.function(), sink(), idle());
+  }
+
+  // A scheduler whose thread waits on the real clock's time, as the program's does.
+  Scheduler& create_now() { return create_at(system_wall_clock()); }
+
+  Keys delivered_since(std::size_t before) {
+    std::lock_guard lock(delivered_mutex);
+    return Keys(delivered.begin() + static_cast<std::ptrdiff_t>(before), delivered.end());
+  }
+
+  // The categories delivered by one pass at the given time, as after a wait that ended then
+  // (or a clock that jumped there).
   Keys tick_at(double time) {
     clock.now = time;
     std::size_t before = delivered.size();
-    scheduler->tick();
-    return Keys(delivered.begin() + static_cast<std::ptrdiff_t>(before), delivered.end());
+    next_wake = scheduler->tick();
+    return delivered_since(before);
+  }
+
+  // The categories delivered by the passes up to time, each at the deadline the last one aimed
+  // at, as the thread runs them.
+  Keys advance_to(double time) {
+    std::size_t before = delivered.size();
+    while (next_wake && *next_wake < time)
+      tick_at(*next_wake);
+    tick_at(time);
+    return delivered_since(before);
   }
 
   Keys delivered_so_far() {
@@ -119,8 +150,8 @@ TEST_F(SchedulerTest, FirstRemindersComeOneFullIntervalAfterConstruction) {
   clock.step = 0;
   EXPECT_EQ(clock.reads, 4);
   std::map<std::string, int> first_fired;
-  for (int second = 1; second <= 3602; ++second) {
-    for (const std::string& key : tick_at(second))
+  for (int second = 4; second <= 3602; ++second) {
+    for (const std::string& key : advance_to(second))
       first_fired.emplace(key, second);
   }
   std::map<std::string, int> expected = {
@@ -134,7 +165,7 @@ TEST_F(SchedulerTest, SecondTicksFireExactlyAtEachIntervalAndReadTheClockOnce) {
   std::vector<int> fired_at;
   for (int second = 1; second <= 3600; ++second) {
     int reads_before = clock.reads;
-    if (!tick_at(second).empty())
+    if (!advance_to(second).empty())
       fired_at.push_back(second);
     ASSERT_EQ(clock.reads - reads_before, 1);
   }
@@ -145,8 +176,8 @@ TEST_F(SchedulerTest, NextIntervalCountsFromTheLateTick) {
   enable_only({"movement"});
   create_at(0);
   EXPECT_EQ(tick_at(1805.5), Keys{"movement"});
-  EXPECT_EQ(tick_at(3605), Keys{});
-  EXPECT_EQ(tick_at(3605.5), Keys{"movement"});
+  EXPECT_EQ(advance_to(3605), Keys{});
+  EXPECT_EQ(advance_to(3605.5), Keys{"movement"});
 }
 
 TEST_F(SchedulerTest, IntervalEntriesAreConvertedToWholeMinutes) {
@@ -176,7 +207,7 @@ TEST_F(SchedulerTest, IntervalEntriesAreConvertedToWholeMinutes) {
     cfg()["intervals_min"][c.category] = Config::parse(c.entry);
     create_at(0);
     EXPECT_EQ(tick_at(c.minutes * 60 - 1), Keys{});
-    EXPECT_EQ(tick_at(c.minutes * 60), Keys{c.category});
+    EXPECT_EQ(advance_to(c.minutes * 60), Keys{c.category});
   }
 }
 
@@ -194,8 +225,9 @@ TEST_F(SchedulerTest, HugeIntervalsNeverWrapIntoShortOnes) {
     SCOPED_TRACE(entry);
     cfg()["intervals_min"]["movement"] = Config::parse(entry);
     create_at(0);
-    for (double time : {60.0, 1800.0, 1e6, 1e15})
-      EXPECT_EQ(tick_at(time), Keys{}) << "at " << time;
+    EXPECT_EQ(tick_at(60), Keys{});
+    EXPECT_EQ(advance_to(1800), Keys{});
+    EXPECT_GE(scheduler->status().countdowns.at(0).due, 1e15);
   }
 }
 
@@ -210,7 +242,7 @@ TEST_F(SchedulerTest, EnabledEntryCountsAsOnUnlessFalsy) {
     SCOPED_TRACE(entry);
     cfg()["enabled"]["movement"] = Config::parse(entry);
     create_at(0);
-    EXPECT_EQ(tick_at(1800), on ? Keys{"movement"} : Keys{});
+    EXPECT_EQ(advance_to(1800), on ? Keys{"movement"} : Keys{});
   }
 }
 
@@ -224,7 +256,7 @@ TEST_F(SchedulerTest, PausedEntryCountsAsOnUnlessFalsy) {
     SCOPED_TRACE(entry);
     cfg()["paused"] = Config::parse(entry);
     create_at(0);
-    EXPECT_EQ(tick_at(1800), paused ? Keys{} : Keys{"movement"});
+    EXPECT_EQ(advance_to(1800), paused ? Keys{} : Keys{"movement"});
   }
 }
 
@@ -233,53 +265,50 @@ TEST_F(SchedulerTest, MissingEntriesCountAsNull) {
   cfg()["enabled"].erase("eye");
   cfg()["intervals_min"].erase("movement");
   create_at(0);
-  EXPECT_EQ(tick_at(1800), (Keys{"movement"}));
+  EXPECT_EQ(advance_to(1800), (Keys{"movement"}));
   cfg() = Config::array();
-  EXPECT_EQ(tick_at(100000), Keys{});
+  EXPECT_EQ(advance_to(100000), Keys{});
 }
 
 TEST_F(SchedulerTest, DisabledCategoryTimerDoesNotMove) {
   enable_only({});
   create_at(0);
-  EXPECT_EQ(tick_at(1800), Keys{});
-  EXPECT_EQ(tick_at(5000), Keys{});
+  EXPECT_EQ(advance_to(1800), Keys{});
+  EXPECT_EQ(advance_to(5000), Keys{});
   enable_only({"movement"});
-  EXPECT_EQ(tick_at(5001), Keys{"movement"});
-  EXPECT_EQ(tick_at(6800), Keys{});
-  EXPECT_EQ(tick_at(6801), Keys{"movement"});
+  EXPECT_EQ(advance_to(5001), Keys{"movement"});
+  EXPECT_EQ(advance_to(6800), Keys{});
+  EXPECT_EQ(advance_to(6801), Keys{"movement"});
 }
 
-TEST_F(SchedulerTest, ThreeHourPauseGivesOneReminderEachOnResumeInCatalogOrder) {
+TEST_F(SchedulerTest, ThreeHourPauseEndsWithNoBurstAndEveryCountdownRestarted) {
   create_at(0);
   cfg()["paused"] = true;
-  for (double time : {1200.0, 1800.0, 3600.0, 10800.0}) {
-    int reads_before = clock.reads;
-    EXPECT_EQ(tick_at(time), Keys{});
-    EXPECT_EQ(clock.reads, reads_before) << "a paused tick read the clock";
-  }
+  EXPECT_EQ(advance_to(10800), Keys{});
+  EXPECT_EQ(idle_asks, 0) << "the idle time is not asked while paused";
   cfg()["paused"] = false;
-  EXPECT_EQ(tick_at(10800), ALL);
-  EXPECT_EQ(tick_at(10801), Keys{});
-  EXPECT_EQ(tick_at(12000), Keys{"eye"});
-  EXPECT_EQ(tick_at(12599), Keys{});
-  EXPECT_EQ(tick_at(12600), Keys{"movement"});
+  EXPECT_EQ(tick_at(10800), Keys{});
+  EXPECT_EQ(advance_to(11999), Keys{});
+  EXPECT_EQ(advance_to(12000), Keys{"eye"});
+  EXPECT_EQ(advance_to(12599), Keys{});
+  EXPECT_EQ(advance_to(12600), Keys{"movement"});
 }
 
 TEST_F(SchedulerTest, ResetAllRestartsEveryTimerAndResetTimerOnlyItsOwn) {
   create_at(0);
-  clock.now = 1000;
+  advance_to(1000);
   scheduler->reset_all();
-  EXPECT_EQ(tick_at(1800), Keys{});
-  EXPECT_EQ(tick_at(2200), Keys{"eye"});
-  EXPECT_EQ(tick_at(2800), Keys{"movement"});
+  EXPECT_EQ(advance_to(1800), Keys{});
+  EXPECT_EQ(advance_to(2200), Keys{"eye"});
+  EXPECT_EQ(advance_to(2800), Keys{"movement"});
 
   enable_only({"posture", "water"});
-  clock.now = 3000;
+  advance_to(3000);
   scheduler->reset_timer("water");
-  EXPECT_EQ(tick_at(3700), Keys{});
-  EXPECT_EQ(tick_at(4600), Keys{"posture"});
-  EXPECT_EQ(tick_at(5699), Keys{});
-  EXPECT_EQ(tick_at(5700), Keys{"water"});
+  EXPECT_EQ(advance_to(3700), Keys{});
+  EXPECT_EQ(advance_to(4600), Keys{"posture"});
+  EXPECT_EQ(advance_to(5699), Keys{});
+  EXPECT_EQ(advance_to(5700), Keys{"water"});
 }
 
 TEST_F(SchedulerTest, FailingDeliveryOrGetterIsReportedAndTheLoopGoesOn) {
@@ -295,6 +324,7 @@ TEST_F(SchedulerTest, FailingDeliveryOrGetterIsReportedAndTheLoopGoesOn) {
 
   bool fail_getter = true;
   clock.now = 5000;
+  next_wake.reset();
   scheduler.emplace(
       [&]() -> ConfigView {
         if (std::exchange(fail_getter, false))
@@ -305,7 +335,7 @@ TEST_F(SchedulerTest, FailingDeliveryOrGetterIsReportedAndTheLoopGoesOn) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(tick_at(5000), Keys{});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Reminder timers failed: record unavailable\n");
-  EXPECT_EQ(tick_at(5000 + 1200), Keys{"eye"});
+  EXPECT_EQ(advance_to(5000 + 1200), Keys{"eye"});
 }
 
 TEST_F(SchedulerTest, RecordIsUnlockedWhileAReminderIsDelivered) {
@@ -324,17 +354,35 @@ TEST_F(SchedulerTest, RecordIsUnlockedWhileAReminderIsDelivered) {
   EXPECT_EQ(lockable, (std::vector<bool>{true, true}));
 }
 
+// The thread's wait would last up to a minute: a change that did not end it fails the ten-second
+// bound of eventually.
 TEST_F(SchedulerTest, StopWhileWaitingEndsTheThreadAtOnce) {
-  create_at(0).start();
+  create_now().start();
   EXPECT_TRUE(scheduler->running());
   ASSERT_TRUE(eventually([&] { return getter_calls == 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into the one-second wait
-
-  auto stopped_at = std::chrono::steady_clock::now();
   scheduler->stop();
   ASSERT_TRUE(eventually([&] { return !scheduler->running(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, std::chrono::milliseconds(500));
   EXPECT_EQ(getter_calls, 1);
+}
+
+TEST_F(SchedulerTest, EveryChangeWakesTheWaitingThreadForAnotherPass) {
+  const std::vector<std::pair<std::string, std::function<void(Scheduler&)>>> changes = {
+      {"reset_all", [](Scheduler& s) { s.reset_all(); }},
+      {"reset_timer", [](Scheduler& s) { s.reset_timer("eye"); }},
+      {"settings_changed", [](Scheduler& s) { s.settings_changed(); }},
+      {"pause_for", [](Scheduler& s) { s.pause_for(30 * 60); }},
+      {"pause_until_end_of_day", [](Scheduler& s) { s.pause_until_end_of_day(); }},
+      {"end_timed_pause", [](Scheduler& s) { s.end_timed_pause(); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    getter_calls = 0;
+    create_now().start();
+    ASSERT_TRUE(eventually([&] { return getter_calls == 1; }));
+    change(*scheduler);
+    EXPECT_TRUE(eventually([&] { return getter_calls == 2; }));
+    scheduler.reset();
+  }
 }
 
 TEST_F(SchedulerTest, StopDuringADeliveryLetsTheTickFinish) {
@@ -347,7 +395,7 @@ TEST_F(SchedulerTest, StopDuringADeliveryLetsTheTickFinish) {
     }
   };
   create_at(0);
-  clock.now = 1e6;
+  clock.now = 1e6;  // every category long overdue at the first pass
   scheduler->start();
   ASSERT_EQ(delivering.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   scheduler->stop();
@@ -361,6 +409,7 @@ TEST_F(SchedulerTest, StopDuringADeliveryLetsTheTickFinish) {
 TEST_F(SchedulerTest, DestroyingTheSchedulerEndsItsThreadAndFreesItsState) {
   auto token = std::make_shared<int>(0);
   std::weak_ptr<int> watched = token;
+  clock.now = system_wall_clock();
   scheduler.emplace(
       [this, token = std::move(token)] {
         ++getter_calls;
@@ -386,9 +435,67 @@ TEST_F(SchedulerTest, ResetAllFromAnotherThreadWhileTicking) {
   ticking.join();
 
   clock.now = 50000;
+  next_wake = 50000;
   scheduler->reset_all();
-  EXPECT_EQ(tick_at(51199), Keys{});
-  EXPECT_EQ(tick_at(51200), Keys{"eye"});
+  EXPECT_EQ(advance_to(51199), Keys{});
+  EXPECT_EQ(advance_to(51200), Keys{"eye"});
+}
+
+TEST_F(SchedulerTest, IdleTimeIsAskedWhenAReminderFallsDueAndAwayHoldsIt) {
+  enable_only({"eye"});
+  create_at(0);
+  EXPECT_EQ(advance_to(1199), Keys{});
+  EXPECT_EQ(idle_asks, 0);
+  idle_seconds = AWAY_AFTER_SECONDS;
+  EXPECT_EQ(advance_to(1200 + 10 * 60), Keys{});
+  EXPECT_GE(idle_asks, 10) << "about once a minute while away";
+  EXPECT_LE(idle_asks, 12);
+  idle_seconds = 30;
+  EXPECT_EQ(advance_to(1200 + 11 * 60), Keys{});
+  EXPECT_EQ(advance_to(1200 + 11 * 60 + 1200 - 30), Keys{"eye"}) << "20 minutes from the return";
+}
+
+TEST_F(SchedulerTest, FailingIdleSourceIsReportedAndRemindersComeAsWithoutOne) {
+  enable_only({"eye"});
+  clock.now = 0;
+  scheduler.emplace(getter(), clock.function(), sink(),
+                    []() -> std::optional<double> { throw std::runtime_error("no display"); });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(advance_to(1200), Keys{"eye"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Idle time failed: no display\n");
+}
+
+TEST_F(SchedulerTest, TimedPausesShowInTheStatusAndTellTheListener) {
+  enable_only({"movement", "water"});
+  create_at(1000);
+  int told = 0;
+  scheduler->set_status_listener([&] { ++told; });
+  SchedulerStatus running = scheduler->status();
+  EXPECT_FALSE(running.paused || running.timed_pause);
+  ASSERT_EQ(running.countdowns.size(), 2u);
+  EXPECT_EQ(running.countdowns[0].index, 0u);
+  EXPECT_EQ(running.countdowns[0].due, 1000 + 1800);
+  EXPECT_EQ(running.countdowns[1].index, 3u);
+  EXPECT_EQ(running.countdowns[1].due, 1000 + 2700);
+
+  scheduler->pause_for(3600);
+  EXPECT_EQ(scheduler->timed_pause()->end, 1000 + 3600);
+  EXPECT_EQ(tick_at(1000), Keys{});
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(advance_to(1000 + 3599), Keys{});
+  EXPECT_GE(told, 59);
+  EXPECT_EQ(advance_to(1000 + 3600), Keys{});
+  EXPECT_FALSE(scheduler->timed_pause());
+  EXPECT_EQ(scheduler->status().countdowns[0].due, 1000 + 3600 + 1800);
+
+  scheduler->pause_until_end_of_day();
+  const TimedPause day = scheduler->timed_pause().value();
+  EXPECT_TRUE(day.until_end_of_day);
+  EXPECT_EQ(day.end, platform::next_local_midnight(1000 + 3600));
+  cfg()["paused"] = true;
+  EXPECT_TRUE(scheduler->status().paused);
+  scheduler->end_timed_pause();
+  EXPECT_FALSE(scheduler->status().timed_pause);
 }
 
 }  // namespace

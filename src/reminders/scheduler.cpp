@@ -6,49 +6,20 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <tuple>
 
 #include "platform/console.h"
+#include "platform/local_time.h"
 #include "reminders/exercises.h"
 
 namespace tessaloon {
 
 namespace {
-
-constexpr std::size_t CATEGORY_COUNT = std::tuple_size_v<std::decay_t<decltype(CATEGORIES)>>;
-constexpr auto TICK_WAIT = std::chrono::seconds(1);
-
-// A flag with a timed wait that ends as soon as the flag is set.
-class Event {
- public:
-  void set() {
-    {
-      std::lock_guard lock(_mutex);
-      _set = true;
-    }
-    _changed.notify_all();
-  }
-
-  bool is_set() {
-    std::lock_guard lock(_mutex);
-    return _set;
-  }
-
-  void wait_for(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(_mutex);
-    _changed.wait_for(lock, timeout, [this] { return _set; });
-  }
-
- private:
-  std::mutex _mutex;
-  std::condition_variable _changed;
-  bool _set = false;
-};
 
 // The member of an object record, or null when the record is no object or lacks it.
 const Config* member(const Config* record, std::string_view key) {
@@ -112,23 +83,16 @@ double interval_seconds(const Config* entry, std::string_view category) {
   return std::max(*minutes, 1.0) * 60.0;
 }
 
-struct CategoryPlan {
-  bool enabled;
-  double interval_seconds;
-};
-using TickPlan = std::array<CategoryPlan, CATEGORY_COUNT>;
-
-// What a tick needs of the settings record, or nothing when reminders are paused.
-std::optional<TickPlan> plan_tick(const Config& cfg) {
-  if (entry_counts_as_on(member(&cfg, "paused")))
-    return std::nullopt;
+// What a pass needs of the settings record.
+SchedulePlan read_plan(const Config& cfg) {
+  SchedulePlan plan;
+  plan.paused = entry_counts_as_on(member(&cfg, "paused"));
   const Config* enabled = member(&cfg, "enabled");
   const Config* intervals = member(&cfg, "intervals_min");
-  TickPlan plan;
   for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
     std::string_view key = CATEGORIES[i].first;
-    plan[i] = {entry_counts_as_on(member(enabled, key)),
-               interval_seconds(member(intervals, key), key)};
+    plan.categories[i] = {entry_counts_as_on(member(enabled, key)),
+                          interval_seconds(member(intervals, key), key)};
   }
   return plan;
 }
@@ -155,65 +119,134 @@ struct Scheduler::State {
   ConfigGetter cfg_getter;
   WallClock clock;
   ReminderSink deliver;
-  Event _stop_event;
-  std::mutex last_fired_mutex;
-  std::array<double, CATEGORY_COUNT> _last_fired{};
+  platform::IdleTime idle;
+
+  mutable std::mutex mutex;
+  std::condition_variable wake;
+  // Guarded by mutex.
+  DueTimes due;
+  std::uint64_t changes = 0;
+  bool _stop_event = false;
+  StatusListener listener;
+
   std::atomic<bool> started{false};
   std::atomic<bool> in_loop{false};
 
-  State(ConfigGetter getter, WallClock wall_clock, ReminderSink sink)
-      : cfg_getter(std::move(getter)), clock(std::move(wall_clock)), deliver(std::move(sink)) {
+  State(ConfigGetter getter, WallClock wall_clock, ReminderSink sink, platform::IdleTime idle_time)
+      : cfg_getter(std::move(getter)),
+        clock(std::move(wall_clock)),
+        deliver(std::move(sink)),
+        idle(std::move(idle_time)),
+        due(0) {
     reset_all();
+  }
+
+  template <class Change>
+  void change(Change&& apply) {
+    {
+      std::lock_guard lock(mutex);
+      apply();
+      ++changes;
+    }
+    wake.notify_all();
+  }
+
+  void reset_all() {
+    std::array<double, CATEGORY_COUNT> starts;
+    for (double& start : starts)
+      start = clock();
+    change([&] { due.reset_all(starts); });
   }
 
   void reset(std::size_t index) {
     double now = clock();
-    std::lock_guard lock(last_fired_mutex);
-    _last_fired[index] = now;
+    change([&] { due.reset_timer(index, now); });
   }
 
-  void reset_all() {
-    for (std::size_t i = 0; i < CATEGORY_COUNT; ++i)
-      reset(i);
-  }
-
-  // Restarts the category's timer when its interval has passed; true when it is due.
-  bool claim_if_due(std::size_t index, double now, double interval) {
-    std::lock_guard lock(last_fired_mutex);
-    if (now - _last_fired[index] < interval)
-      return false;
-    _last_fired[index] = now;
-    return true;
+  void pause(TimedPause timed) {
+    change([&] { due.pause(timed); });
   }
 
   // The view, and with it the record's lock, is gone before anything is delivered.
-  std::optional<TickPlan> read_settings() { return plan_tick(cfg_getter().cfg); }
+  SchedulePlan read_settings() const { return read_plan(cfg_getter().cfg); }
 
-  void tick() {
-    std::optional<TickPlan> plan;
+  std::optional<double> read_idle() {
+    std::optional<double> seconds;
+    if (idle)
+      guarded("Idle time failed", [&] { seconds = idle(); });
+    return seconds;
+  }
+
+  // Nothing is locked while the idle source answers or a reminder is delivered.
+  double tick() {
+    SchedulePlan plan;
     double now = 0;
-    bool ready = guarded("Reminder timers failed", [&] {
-      plan = read_settings();
-      if (plan)
-        now = clock();
-    });
-    if (!ready || !plan)
-      return;
-    for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
-      const CategoryPlan& category_plan = (*plan)[i];
-      if (!category_plan.enabled || !claim_if_due(i, now, category_plan.interval_seconds))
-        continue;
+    if (!guarded("Reminder timers failed", [&] {
+          plan = read_settings();
+          now = clock();
+        })) {
+      return system_wall_clock() + LONGEST_WAIT_SECONDS;
+    }
+    bool ask = false;
+    {
+      std::lock_guard lock(mutex);
+      ask = due.wants_idle(plan, now);
+    }
+    std::optional<double> idle_seconds = ask ? read_idle() : std::nullopt;
+    StepResult result;
+    {
+      std::lock_guard lock(mutex);
+      result = due.step(plan, now, idle_seconds);
+    }
+    for (std::size_t index : result.due) {
       guarded("Reminder delivery failed", [&] {
-        ReminderText text = build_reminder_text(CATEGORIES[i].first);
+        ReminderText text = build_reminder_text(CATEGORIES[index].first);
         deliver(text.title, text.message);
       });
     }
+    tell_listener();
+    return result.wake_at;
+  }
+
+  void tell_listener() {
+    StatusListener told;
+    {
+      std::lock_guard lock(mutex);
+      told = listener;
+    }
+    if (told)
+      guarded("Showing the reminder state failed", told);
+  }
+
+  SchedulerStatus status() const {
+    SchedulePlan plan = read_settings();
+    double now = clock();
+    std::lock_guard lock(mutex);
+    SchedulerStatus shown{plan.paused, due.timed_pause(now), {}};
+    for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
+      if (plan.categories[i].enabled)
+        shown.countdowns.push_back({i, due.due_at(i, plan)});
+    }
+    return shown;
+  }
+
+  // Aims at the wall-clock deadline, so that the wait follows the clock the reminders follow;
+  // never beyond a minute from now, whatever the deadline.
+  static std::chrono::system_clock::time_point deadline_of(double wake_at) {
+    using namespace std::chrono;
+    const double latest = system_wall_clock() + LONGEST_WAIT_SECONDS;
+    const double aimed = std::isfinite(wake_at) ? std::min(wake_at, latest) : latest;
+    return system_clock::time_point(duration_cast<system_clock::duration>(duration<double>(aimed)));
   }
 
   void run() {
-    while (!_stop_event.is_set()) {
-      tick();
-      _stop_event.wait_for(TICK_WAIT);
+    std::unique_lock lock(mutex);
+    while (!_stop_event) {
+      const std::uint64_t seen = changes;
+      lock.unlock();
+      const auto deadline = deadline_of(tick());
+      lock.lock();
+      wake.wait_until(lock, deadline, [&] { return _stop_event || changes != seen; });
     }
     in_loop = false;
   }
@@ -223,9 +256,10 @@ double system_wall_clock() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-Scheduler::Scheduler(ConfigGetter cfg_getter, WallClock clock, ReminderSink deliver)
-    : _state(std::make_shared<State>(std::move(cfg_getter), std::move(clock), std::move(deliver))) {
-}
+Scheduler::Scheduler(ConfigGetter cfg_getter, WallClock clock, ReminderSink deliver,
+                     platform::IdleTime idle)
+    : _state(std::make_shared<State>(std::move(cfg_getter), std::move(clock), std::move(deliver),
+                                     std::move(idle))) {}
 
 Scheduler::~Scheduler() {
   stop();
@@ -240,7 +274,7 @@ void Scheduler::start() {
 }
 
 void Scheduler::stop() {
-  _state->_stop_event.set();
+  _state->change([this] { _state->_stop_event = true; });
 }
 
 void Scheduler::reset_all() {
@@ -254,8 +288,39 @@ void Scheduler::reset_timer(std::string_view category) {
   }
 }
 
-void Scheduler::tick() {
-  _state->tick();
+void Scheduler::settings_changed() {
+  _state->change([] {});
+}
+
+void Scheduler::pause_for(double seconds) {
+  _state->pause({_state->clock() + seconds, false});
+}
+
+void Scheduler::pause_until_end_of_day() {
+  _state->pause({platform::next_local_midnight(_state->clock()), true});
+}
+
+void Scheduler::end_timed_pause() {
+  _state->change([this] { _state->due.end_timed_pause(); });
+}
+
+std::optional<TimedPause> Scheduler::timed_pause() const {
+  const double now = _state->clock();
+  std::lock_guard lock(_state->mutex);
+  return _state->due.timed_pause(now);
+}
+
+SchedulerStatus Scheduler::status() const {
+  return _state->status();
+}
+
+void Scheduler::set_status_listener(StatusListener listener) {
+  std::lock_guard lock(_state->mutex);
+  _state->listener = std::move(listener);
+}
+
+double Scheduler::tick() {
+  return _state->tick();
 }
 
 bool Scheduler::running() const {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/idle_time.h"
+#include "reminders/due_times.h"
 #include "reminders/reminder.h"
 #include "settings/config.h"
 
@@ -15,16 +20,32 @@ using ConfigGetter = std::function<ConfigView()>;
 // Wall-clock time in seconds with fractions.
 using WallClock = std::function<double()>;
 using ReminderSink = std::function<void(const std::string& title, const std::string& message)>;
+// Told on the scheduler thread after each pass, so that what shows the state can follow it.
+using StatusListener = std::function<void()>;
 
 double system_wall_clock();
 
-// One timer per category on a background thread that ticks once a second. The thread is never
-// joined: everything it touches is shared with it, so it may outlive this object.
+struct CategoryCountdown {
+  std::size_t index;  // in the catalog
+  double due;         // wall-clock time of its next reminder
+};
+
+// What the tray shows: the pauses and the countdown of every enabled category.
+struct SchedulerStatus {
+  bool paused = false;  // the lasting pause of the record
+  std::optional<TimedPause> timed_pause;
+  std::vector<CategoryCountdown> countdowns;
+};
+
+// One countdown per category on a background thread that sleeps until the next one falls due, a
+// change wakes it, or a minute has passed. The thread is never joined: everything it touches is
+// shared with it, so it may outlive this object.
 class Scheduler {
  public:
-  // Sets every timer to the clock's time, reading it once per category in catalog order.
+  // Sets every countdown to the clock's time, reading it once per category in catalog order.
+  // Without an idle source, time away is not told from time at work.
   explicit Scheduler(ConfigGetter cfg_getter, WallClock clock = system_wall_clock,
-                     ReminderSink deliver = show_notification);
+                     ReminderSink deliver = show_notification, platform::IdleTime idle = {});
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
   // Stops the thread, as nothing could stop it once this object is gone.
@@ -32,14 +53,27 @@ class Scheduler {
 
   // Runs the loop on a background thread; a second call does nothing.
   void start();
-  // Signals the thread to end and returns at once; a tick under way finishes first.
+  // Signals the thread to end and returns at once; a pass under way finishes first.
   void stop();
+  // Each of these wakes the thread.
   void reset_all();
   void reset_timer(std::string_view category);
+  // The record changed (the lasting pause): the thread looks again now.
+  void settings_changed();
+  // A timed pause, in memory only; a new one replaces a running one.
+  void pause_for(double seconds);
+  void pause_until_end_of_day();
+  void end_timed_pause();
+  std::optional<TimedPause> timed_pause() const;
 
-  // One pass of the loop: fires every enabled category whose interval has passed. A failure of
-  // the getter, the clock or a delivery is written to standard error; nothing is thrown.
-  void tick();
+  SchedulerStatus status() const;
+  // Set before start().
+  void set_status_listener(StatusListener listener);
+
+  // One pass of the loop: delivers what is due and gives the wall-clock deadline of the next wait.
+  // A failure of the getter, the clock, the idle source or a delivery is written to standard
+  // error; nothing is thrown.
+  double tick();
   // Whether the thread is still inside its loop.
   bool running() const;
 

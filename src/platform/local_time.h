@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+
+namespace tessaloon::platform {
+
+// Wall-clock readings are seconds since the epoch, with fractions.
+
+// The broken-down local time of a moment; the only part that differs between the systems.
+std::tm to_local_tm(std::time_t time);
+
+// The first moment of the next local day after the reading.
+double next_local_midnight(double wall_seconds);
+
+// The reading's local time of day as "HH:MM", 24-hour.
+std::string local_hh_mm(double wall_seconds);
+
+}  // namespace tessaloon::platform

@@ -1,0 +1,11 @@
+#include "platform/local_time.h"
+
+namespace tessaloon::platform {
+
+std::tm to_local_tm(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  return local;
+}
+
+}  // namespace tessaloon::platform

@@ -1,0 +1,44 @@
+#include "reminders/status_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/local_time.h"
+#include "reminders/exercises.h"
+
+namespace tessaloon {
+
+namespace {
+
+// Whole minutes to go, rounded up and at least 1, written without a fraction or exponent.
+std::string minutes_to_go(double due, double now) {
+  const double minutes = std::max(1.0, std::ceil((due - now) / 60));
+  if (!std::isfinite(minutes))
+    return "∞";  // an interval too long to write out
+  char text[400];
+  std::snprintf(text, sizeof text, "%.0f", minutes);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> status_lines(const SchedulerStatus& status, double now) {
+  if (status.paused)
+    return {"На паузе"};
+  if (status.timed_pause) {
+    if (status.timed_pause->until_end_of_day)
+      return {"Пауза до конца дня"};
+    return {"Пауза до " + platform::local_hh_mm(status.timed_pause->end)};
+  }
+  if (status.countdowns.empty())
+    return {"Все напоминания выключены"};
+  std::vector<std::string> lines;
+  for (const CategoryCountdown& countdown : status.countdowns) {
+    lines.push_back(std::string(CATEGORIES.at(countdown.index).second.title) + " — через " +
+                    minutes_to_go(countdown.due, now) + " мин");
+  }
+  return lines;
+}
+
+}  // namespace tessaloon

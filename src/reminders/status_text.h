@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reminders/scheduler.h"
+
+namespace tessaloon {
+
+// The lines below the tray tooltip's title at the wall-clock reading now: the lasting pause wins,
+// then a timed pause, else one countdown line per enabled category in catalog order.
+std::vector<std::string> status_lines(const SchedulerStatus& status, double now);
+
+}  // namespace tessaloon

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reminders/due_times.h"
+
+namespace tessaloon {
+namespace {
+
+constexpr std::size_t MOVEMENT = 0, EYE = 1, POSTURE = 2, WATER = 3;
+constexpr double MINUTE = 60;
+
+// The default intervals: 30, 20, 60 and 45 minutes, every category on.
+SchedulePlan default_plan() {
+  SchedulePlan plan;
+  const double minutes[] = {30, 20, 60, 45};
+  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i)
+    plan.categories[i] = {true, minutes[i] * MINUTE};
+  return plan;
+}
+
+struct Fired {
+  double at;
+  std::size_t category;
+  bool operator==(const Fired&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Fired& fired) {
+  return out << "{" << fired.at << ", " << fired.category << "}";
+}
+
+// Drives the countdowns as the scheduler thread does: a step at each deadline a step asks for,
+// the idle time asked only when the unit wants it, from a person who uses the computer in the
+// given stretches of time.
+class Day {
+ public:
+  explicit Day(double start = 0) : due(start), next(start) {}
+
+  DueTimes due;
+  SchedulePlan plan = default_plan();
+  std::vector<std::pair<double, double>> at_work{{-1e9, 1e9}};  // [from, to]: input all the while
+  bool idle_source = true;
+  int idle_asks = 0;
+  std::vector<Fired> fired;
+  double next;  // the deadline the last step aimed at
+
+  std::optional<double> idle_at(double now) const {
+    if (!idle_source)
+      return std::nullopt;
+    double last_input = -1e9;
+    for (auto [from, to] : at_work) {
+      if (from <= now)
+        last_input = std::max(last_input, std::min(to, now));
+    }
+    return now - last_input;
+  }
+
+  // One step at now, as after a wait that ended then (or a clock that jumped there).
+  std::vector<std::size_t> step_at(double now) {
+    std::optional<double> idle;
+    if (due.wants_idle(plan, now)) {
+      ++idle_asks;
+      idle = idle_at(now);
+    }
+    StepResult result = due.step(plan, now, idle);
+    EXPECT_GT(result.wake_at, now) << "a step must aim past its own moment";
+    EXPECT_LE(result.wake_at, now + LONGEST_WAIT_SECONDS);
+    next = result.wake_at;
+    for (std::size_t category : result.due)
+      fired.push_back({now, category});
+    return result.due;
+  }
+
+  // Every step up to and including until, each at the deadline the one before aimed at.
+  void run_until(double until) {
+    while (next < until)
+      step_at(next);
+    step_at(until);
+  }
+
+  std::vector<double> times_of(std::size_t category) const {
+    std::vector<double> times;
+    for (const Fired& f : fired) {
+      if (f.category == category)
+        times.push_back(f.at);
+    }
+    return times;
+  }
+};
+
+TEST(DueTimes, RemindersFireAtTheirDueMomentInCatalogOrder) {
+  Day day;
+  day.run_until(3 * 3600);
+  EXPECT_EQ(day.times_of(EYE),
+            (std::vector<double>{1200, 2400, 3600, 4800, 6000, 7200, 8400, 9600, 10800}));
+  EXPECT_EQ(day.times_of(MOVEMENT), (std::vector<double>{1800, 3600, 5400, 7200, 9000, 10800}));
+  EXPECT_EQ(day.times_of(POSTURE), (std::vector<double>{3600, 7200, 10800}));
+  EXPECT_EQ(day.times_of(WATER), (std::vector<double>{2700, 5400, 8100, 10800}));
+  // Both fall due at 10800: catalog order.
+  auto at_end = std::find(day.fired.begin(), day.fired.end(), Fired{10800, MOVEMENT});
+  ASSERT_NE(at_end, day.fired.end());
+  EXPECT_EQ(at_end[1], (Fired{10800, EYE}));
+  std::vector<double> due_moments;
+  for (const Fired& f : day.fired)
+    due_moments.push_back(f.at);
+  due_moments.erase(std::unique(due_moments.begin(), due_moments.end()), due_moments.end());
+  EXPECT_EQ(day.idle_asks, static_cast<int>(due_moments.size()))
+      << "the idle time is asked when a reminder falls due, and only then";
+}
+
+TEST(DueTimes, WaitsAimAtTheDueMomentTheMinuteBoundaryOrAMinuteAhead) {
+  struct Case {
+    const char* what;
+    double movement_interval;
+    double now;
+    double wake_at;
+  };
+  const Case cases[] = {
+      {"last minute: the due moment", 1800, 1750, 1800},
+      {"\"через 2 мин\" turns to 1 at due - 60", 1800, 1700, 1740},
+      {"exactly two minutes to go", 1800, 1680, 1740},
+      {"far off: never more than a minute", 1e300, 100, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DueTimes due(0);
+    SchedulePlan plan;
+    plan.categories[MOVEMENT] = {true, c.movement_interval};
+    EXPECT_DOUBLE_EQ(due.step(plan, c.now, std::nullopt).wake_at, c.wake_at);
+  }
+}
+
+TEST(DueTimes, TimeAwayIsABreak) {
+  Day day;
+  day.at_work = {{0, 1000}, {4000, 4000}, {4100, 1e9}};  // back at 4000 with one key press
+  day.run_until(1200);
+  EXPECT_EQ(day.fired, (std::vector<Fired>{{1200, EYE}})) << "idle 200 s: still at work";
+  EXPECT_EQ(day.idle_asks, 1) << "asked only when the eye reminder fell due";
+
+  day.run_until(3999);
+  EXPECT_EQ(day.fired.size(), 1u) << "nothing is shown while away";
+  // Away from the movement check at 1800 on, and asked about once a minute since.
+  EXPECT_GE(day.idle_asks, 2 + (3999 - 1800) / 60);
+  EXPECT_LE(day.idle_asks, 3 + (3999 - 1800) / 60);
+
+  day.run_until(4000 + LONGEST_WAIT_SECONDS);
+  ASSERT_EQ(day.times_of(WATER).size(), 1u) << "water due at 2700 is shown once, on return";
+  const double returned_seen = day.times_of(WATER)[0];
+  EXPECT_GE(returned_seen, 4000);
+  EXPECT_LE(returned_seen, 4000 + LONGEST_WAIT_SECONDS);
+
+  day.run_until(8000);
+  // The others restart from the return itself (the check's moment minus the idle time).
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{1200, 5200, 6400, 7600}));
+  EXPECT_EQ(day.times_of(MOVEMENT), (std::vector<double>{5800, 7600}));
+  EXPECT_EQ(day.times_of(POSTURE), (std::vector<double>{7600}));
+  EXPECT_EQ(day.times_of(WATER), (std::vector<double>{returned_seen, returned_seen + 2700}));
+}
+
+TEST(DueTimes, WithoutAnIdleSourceAwayIsNeverSeen) {
+  Day day;
+  day.idle_source = false;
+  day.at_work = {{0, 10}};
+  day.run_until(3600);
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{1200, 2400, 3600}));
+  EXPECT_EQ(day.times_of(WATER), (std::vector<double>{2700}));
+}
+
+TEST(DueTimes, WaterThatFellDueWhileAwayIsShownOnceAndOnlyIfOn) {
+  for (bool water_on : {true, false}) {
+    SCOPED_TRACE(water_on ? "water on" : "water off");
+    Day day;
+    day.plan.categories[WATER].enabled = water_on;
+    day.at_work = {{0, 100}, {9000, 1e9}};  // away across two water intervals
+    day.run_until(9000 + 2 * LONGEST_WAIT_SECONDS);
+    EXPECT_EQ(day.times_of(WATER).size(), water_on ? 1u : 0u);
+    EXPECT_TRUE(day.times_of(EYE).empty() && day.times_of(MOVEMENT).empty());
+  }
+}
+
+TEST(DueTimes, SleepRestartsEveryCountdownFromWaking) {
+  Day day;
+  day.run_until(1000);
+  day.step_at(10000);  // the wall clock on waking, far past the deadline the wait aimed at
+  EXPECT_EQ(day.fired, (std::vector<Fired>{{10000, WATER}}))
+      << "only water, due during the sleep, and once";
+  day.run_until(13000);
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{11200, 12400}));
+  EXPECT_EQ(day.times_of(MOVEMENT), (std::vector<double>{11800}));
+  EXPECT_EQ(day.times_of(WATER), (std::vector<double>{10000, 12700}));
+}
+
+TEST(DueTimes, ClockForwardTellsSleepFromALateWakeByTwoMinutes) {
+  struct Case {
+    double woke;  // the eye's wait aimed at 1200
+    std::vector<Fired> fired;
+  };
+  const Case cases[] = {
+      {1200 + SLEPT_AFTER_SECONDS, {{1200 + SLEPT_AFTER_SECONDS, EYE}}},  // just late
+      {1200 + SLEPT_AFTER_SECONDS + 1, {}},                               // slept
+      {4000, {{4000, WATER}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.woke);
+    Day day;
+    day.run_until(1199);
+    day.step_at(c.woke);
+    EXPECT_EQ(day.fired, c.fired);
+  }
+}
+
+TEST(DueTimes, ClockSetBackStartsFutureCountdownsNow) {
+  Day day;
+  day.run_until(1200);  // eye fired at 1200
+  day.step_at(500);     // set back by 700 s
+  day.run_until(2000);
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{1200, 1700}));
+  EXPECT_EQ(day.times_of(MOVEMENT), (std::vector<double>{1800})) << "its start, 0, was not ahead";
+}
+
+TEST(DueTimes, TimedPauseHoldsEverythingAndRestartsEveryCountdownWhenItEnds) {
+  Day day;
+  day.at_work = {{0, 1e9}};
+  day.run_until(100);
+  day.due.pause({100 + 30 * MINUTE, false});
+  day.step_at(100);
+  EXPECT_EQ(day.next, 100 + LONGEST_WAIT_SECONDS);
+  day.run_until(1899);
+  EXPECT_TRUE(day.fired.empty());
+  EXPECT_EQ(day.idle_asks, 0) << "the idle time is not asked while a pause holds";
+  EXPECT_EQ(day.next, 1900) << "the last wait of the pause aims at its end";
+  day.run_until(5000);
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{3100, 4300}));
+  EXPECT_EQ(day.times_of(MOVEMENT), (std::vector<double>{3700}));
+}
+
+TEST(DueTimes, TheTwoPausesAreIndependent) {
+  Day day;
+  day.due.pause({1000, false});
+  day.plan.paused = true;
+  day.run_until(2000);  // the timed one is over, the lasting one holds
+  EXPECT_FALSE(day.due.timed_pause(2000).has_value());
+  day.plan.paused = false;
+  day.step_at(2000);  // unticked at 2000: the change wakes the scheduler
+  day.run_until(3199);
+  EXPECT_TRUE(day.fired.empty()) << "no burst of the reminders held since 0";
+  day.run_until(3200);
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{3200}));
+
+  day.due.pause({9000, false});  // a new pause, replaced by a shorter one, then ended early
+  day.due.pause({8000, false});
+  EXPECT_EQ(day.due.timed_pause(3300)->end, 8000);
+  day.run_until(3300);
+  day.due.end_timed_pause();
+  day.step_at(3300);
+  day.run_until(3300 + 1200);
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{3200, 4500}));
+}
+
+TEST(DueTimes, ResetAllForgetsAnAbsenceAndTheWaterItOwed) {
+  Day day;
+  day.at_work = {{0, 10}};
+  day.run_until(2800);  // away since the eye check at 1200; water fell due at 2700
+  day.due.reset_all(2800);
+  day.idle_source = false;
+  day.run_until(4000);
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{4000}));
+  EXPECT_TRUE(day.times_of(WATER).empty()) << "a save restarts water too";
+}
+
+}  // namespace
+}  // namespace tessaloon
