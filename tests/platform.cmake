@@ -6,6 +6,10 @@ if(NOT WIN32)
   # Each case starts its own private session bus (tests/support/tray_host.*).
   tessaloon_test(tray_icon_sni_test tessaloon_core tray_icon_sni_test.cpp support/tray_host.cpp)
   target_include_directories(tray_icon_sni_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # Each X case starts its own Xvfb (tests/support/x_server.*).
+  tessaloon_test(idle_time_test tessaloon_core idle_time_test.cpp support/tray_host.cpp
+                 support/x_server.cpp)
+  target_include_directories(idle_time_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
 
 if(WIN32)
@@ -13,6 +17,7 @@ if(WIN32)
   tessaloon_test(win_registry_test tessaloon_core win_registry_test.cpp)
   tessaloon_test(win_toast_test tessaloon_core win_toast_test.cpp)
   tessaloon_test(win_tray_test tessaloon_core win_tray_test.cpp)
+  tessaloon_test(win_idle_time_test tessaloon_core win_idle_time_test.cpp)
   # Carries the program's own resources, so they are checked where Windows reads them.
   tessaloon_test(win_resources_test tessaloon_core win_resources_test.cpp
                  $<TARGET_OBJECTS:tessaloon_resources>)

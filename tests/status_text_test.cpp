@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/local_time.h"
+#include "reminders/status_text.h"
+
+namespace tessaloon {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A moment given in local time, so that the texts below hold in every time zone.
+double local(int day, int hour, int minute) {
+  std::tm moment{};
+  moment.tm_year = 2026 - 1900;
+  moment.tm_mon = 0;
+  moment.tm_mday = day;
+  moment.tm_hour = hour;
+  moment.tm_min = minute;
+  moment.tm_isdst = -1;
+  return static_cast<double>(std::mktime(&moment));
+}
+
+const double NOON = local(15, 12, 0);
+
+TEST(StatusText, ThePausesWinOverTheCountdowns) {
+  const std::vector<CategoryCountdown> every = {{0, NOON + 60}, {1, NOON + 60}};
+  struct Case {
+    SchedulerStatus status;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {{true, TimedPause{NOON + 600, false}, every}, {"На паузе"}},
+      {{false, TimedPause{local(15, 12, 30) + 59, false}, every}, {"Пауза до 12:30"}},
+      {{false, TimedPause{local(15, 23, 59), false}, every}, {"Пауза до 23:59"}},
+      {{false, TimedPause{local(16, 9, 5), false}, every}, {"Пауза до 09:05"}},
+      {{false, TimedPause{local(16, 0, 0), true}, every}, {"Пауза до конца дня"}},
+      {{false, std::nullopt, {}}, {"Все напоминания выключены"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(status_lines(c.status, NOON), c.lines);
+}
+
+TEST(StatusText, CountdownsInCatalogOrderRoundedUpAndAtLeastOneMinute) {
+  SchedulerStatus status;
+  status.countdowns = {{0, NOON + 60}, {1, NOON + 61}, {2, NOON - 30}, {3, NOON + 45 * 60}};
+  EXPECT_EQ(status_lines(status, NOON),
+            (Lines{"Разминка — через 1 мин", "Отдых для глаз — через 2 мин", "Осанка — через 1 мин",
+                   "Вода — через 45 мин"}));
+  status.countdowns = {{0, 1e300}};  // an interval of a hand-edited file: written out whole
+  const std::string line = status_lines(status, NOON).at(0);
+  const std::string prefix = "Разминка — через ", suffix = " мин";
+  ASSERT_EQ(line.rfind(prefix, 0), 0u);
+  const std::string number =
+      line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+  EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
+  EXPECT_EQ(number.size(), 299u);
+}
+
+TEST(StatusText, EndOfDayIsTheNextLocalMidnight) {
+  const double midnight = local(16, 0, 0);
+  EXPECT_EQ(platform::next_local_midnight(NOON), midnight);
+  EXPECT_EQ(platform::next_local_midnight(midnight - 0.5), midnight);
+  EXPECT_EQ(platform::next_local_midnight(midnight), local(17, 0, 0));
+  EXPECT_EQ(platform::local_hh_mm(midnight - 1), "23:59");
+}
+
+}  // namespace
+}  // namespace tessaloon
