@@ -19,6 +19,7 @@ class FailingStopTray : public platform::TrayIcon {
  public:
   void run() override {}
   void update_menu() override {}
+  void update_status() override {}
   void stop() override { throw std::runtime_error("the tray host is gone"); }
 };
 

@@ -22,6 +22,7 @@ class CountingTray : public platform::TrayIcon {
  public:
   void run() override {}
   void update_menu() override { ++updates; }
+  void update_status() override {}
   void stop() override {}
   std::atomic<int> updates{0};
 };

@@ -287,5 +287,99 @@ TEST(TrayIconWithoutBus, RunsQuietlyUntilStoppedInEitherOrder) {
   EXPECT_EQ(ran.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
+// What the status callbacks give, changed by the test from its own thread.
+struct StatusProbe {
+  std::mutex mutex;
+  std::vector<std::string> lines{"first line", "second line"};
+  bool greyed = false;
+  bool resume_shown = false;
+
+  template <class Change>
+  void change(Change&& apply) {
+    std::lock_guard lock(mutex);
+    apply();
+  }
+};
+
+class StatusTray : public ::testing::Test {
+ protected:
+  PrivateBus bus;
+  TrayPanel panel;
+  std::shared_ptr<StatusProbe> status = std::make_shared<StatusProbe>();
+  std::shared_ptr<TrayIcon> icon = make_icon();
+  ServingThread loop{icon};
+  std::string item_name = panel.wait_for_item();
+  TrayClient client{item_name};
+
+  std::shared_ptr<TrayIcon> make_icon() {
+    TrayMenuEntry resume = entry(TrayMenuEntry::Kind::item, "Resume", [](TrayIcon&) {});
+    resume.visible = [status = status] {
+      std::lock_guard lock(status->mutex);
+      return status->resume_shown;
+    };
+    TrayIconSpec spec{"status.id",
+                      {filled(2, 0x80112233), filled(4, 0xFF00FF00)},
+                      "Title",
+                      {entry(TrayMenuEntry::Kind::item, "Always", [](TrayIcon&) {}), resume}};
+    spec.tooltip = [status = status] {
+      std::lock_guard lock(status->mutex);
+      return status->lines;
+    };
+    spec.greyed = [status = status] {
+      std::lock_guard lock(status->mutex);
+      return status->greyed;
+    };
+    return make_tray_icon(std::move(spec));
+  }
+
+  std::string description() { return client.item_property("ToolTip").get<ToolTip>().get<3>(); }
+  std::vector<std::uint8_t> first_pixel(const std::string& property) {
+    std::vector<std::uint8_t> bytes =
+        property == "ToolTip"
+            ? client.item_property("ToolTip").get<ToolTip>().get<1>().at(0).get<2>()
+            : client.item_property("IconPixmap").get<std::vector<Pixmap>>().at(0).get<2>();
+    return {bytes.begin(), bytes.begin() + 4};
+  }
+};
+
+TEST_F(StatusTray, TooltipAndPictureFollowWhatAnyThreadPushes) {
+  EXPECT_EQ(client.item_property("ToolTip").get<ToolTip>().get<2>(), "Title");
+  EXPECT_EQ(description(), "first line\nsecond line");
+
+  status->change([&] { status->lines = {"На паузе"}; });
+  icon->update_status();
+  EXPECT_EQ(panel.wait_for_item_signal(), "NewToolTip");
+  EXPECT_EQ(description(), "На паузе");
+
+  icon->update_status();  // nothing changed: nothing is announced
+  status->change([&] { status->greyed = true; });
+  icon->update_status();
+  EXPECT_EQ(panel.wait_for_item_signal(), "NewIcon");
+  // 0x80112233 in grey of the same brightness, its alpha kept; the tooltip's picture too.
+  const std::vector<std::uint8_t> grey{0x80, 0x1F, 0x1F, 0x1F};
+  EXPECT_EQ(first_pixel("IconPixmap"), grey);
+  EXPECT_EQ(first_pixel("ToolTip"), grey);
+
+  status->change([&] {
+    status->greyed = false;
+    status->lines = {"back"};
+  });
+  icon->update_status();
+  EXPECT_EQ(panel.wait_for_item_signal(), "NewToolTip");
+  EXPECT_EQ(panel.wait_for_item_signal(), "NewIcon");
+  EXPECT_EQ(first_pixel("IconPixmap"), (std::vector<std::uint8_t>{0x80, 0x11, 0x22, 0x33}));
+}
+
+TEST_F(StatusTray, EntriesThatCanHideFollowTheirCallback) {
+  MenuLayout hidden = client.layout();
+  ASSERT_EQ(hidden.rows.size(), 2u);
+  EXPECT_TRUE(hidden.rows[0].flag("visible"));
+  EXPECT_FALSE(hidden.rows[1].flag("visible"));
+
+  status->change([&] { status->resume_shown = true; });
+  EXPECT_TRUE(client.about_to_show(0));
+  EXPECT_TRUE(client.layout().rows[1].flag("visible"));
+}
+
 }  // namespace
 }  // namespace tessaloon::platform

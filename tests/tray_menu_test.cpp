@@ -36,6 +36,7 @@ class RebuildCounter : public platform::TrayIcon {
   void run() override {}
   void stop() override {}
   void update_menu() override { ++rebuilds; }
+  void update_status() override {}
   int rebuilds = 0;
 };
 

@@ -24,6 +24,7 @@ struct TrayMenuEntry {
   std::string label;
   std::function<void(TrayIcon&)> action;  // runs on the thread inside run()
   std::function<bool()> checked;  // checkable only: read whenever the menu is shown or rebuilt
+  std::function<bool()> visible = {};  // read likewise; none: always shown
 };
 
 struct TrayIconSpec {
@@ -31,7 +32,15 @@ struct TrayIconSpec {
   std::vector<TrayImage> images;
   std::string title;
   std::vector<TrayMenuEntry> menu;
+  // The tooltip's lines below the title; none: the title alone. Read on the thread inside run()
+  // when the system shows the tooltip, and by update_status() on its caller's thread.
+  std::function<std::vector<std::string>()> tooltip = {};
+  // Whether the picture shows greyed; read like the tooltip.
+  std::function<bool()> greyed = {};
 };
+
+// The picture greyed: each pixel's brightness in grey, its alpha kept.
+std::vector<TrayImage> greyed_images(const std::vector<TrayImage>& images);
 
 // A notification-area icon with its context menu. Actions and check-state callbacks run only on
 // the thread inside run(). An exception from an action is written to standard error and the
@@ -43,6 +52,8 @@ class TrayIcon {
   virtual void run() = 0;
   // Makes the menu read every check state anew. Safe from the thread inside run().
   virtual void update_menu() = 0;
+  // From any thread: reads the tooltip and the greyed state again and shows what changed.
+  virtual void update_status() = 0;
   // From any thread, also before run() or more than once: ends run() and takes the icon away.
   // May throw.
   virtual void stop() = 0;

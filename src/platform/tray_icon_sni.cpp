@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -86,6 +87,17 @@ std::string escape_mnemonics(const std::string& label) {
   return escaped;
 }
 
+using Lines = std::vector<std::string>;
+
+// The tooltip's description: plain text, a line each.
+std::string joined_lines(const Lines& lines) {
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    joined += (i == 0 ? "" : "\n") + lines[i];
+  }
+  return joined;
+}
+
 sdbus::Error unknown_item(std::int32_t id) {
   return sdbus::Error(INVALID_ARGS, "no menu item " + std::to_string(id));
 }
@@ -95,22 +107,29 @@ sdbus::Error unknown_item(std::int32_t id) {
 class MenuModel {
  public:
   explicit MenuModel(std::vector<TrayMenuEntry> entries)
-      : _entries(std::move(entries)), _checks(_entries.size(), false) {}
+      : _entries(std::move(entries)),
+        _checks(_entries.size(), false),
+        _visible(_entries.size(), true) {}
 
   std::uint32_t revision() const { return _revision; }
   void bump_revision() { ++_revision; }
 
-  // Reads every check state anew; tells whether any of them changed.
+  // Reads every check state and visibility anew; tells whether any of them changed.
   bool refresh() {
     bool changed = false;
     for (std::size_t i = 0; i < _entries.size(); ++i) {
-      if (_entries[i].kind != TrayMenuEntry::Kind::checkable || !_entries[i].checked) {
-        continue;
+      if (_entries[i].kind == TrayMenuEntry::Kind::checkable && _entries[i].checked) {
+        bool checked = false;
+        guarded("Reading a check state", [&] { checked = _entries[i].checked(); });
+        changed = changed || checked != _checks[i];
+        _checks[i] = checked;
       }
-      bool checked = false;
-      guarded("Reading a check state", [&] { checked = _entries[i].checked(); });
-      changed = changed || checked != _checks[i];
-      _checks[i] = checked;
+      if (_entries[i].visible) {
+        bool visible = true;
+        guarded("Reading a menu item's visibility", [&] { visible = _entries[i].visible(); });
+        changed = changed || visible != _visible[i];
+        _visible[i] = visible;
+      }
     }
     return changed;
   }
@@ -149,12 +168,20 @@ class MenuModel {
     return Layout(parent, properties(parent, names), std::move(children));
   }
 
-  // toggle-state of every checkable item, as ItemsPropertiesUpdated carries it.
-  std::vector<ItemProperties> check_states() const {
+  // toggle-state of every checkable item and visible of every item that can hide, as
+  // ItemsPropertiesUpdated carries them.
+  std::vector<ItemProperties> changing_states() const {
     std::vector<ItemProperties> states;
     for (std::size_t i = 0; i < _entries.size(); ++i) {
+      std::vector<std::string> names;
       if (_entries[i].kind == TrayMenuEntry::Kind::checkable) {
-        states.emplace_back(id_of(i), properties(id_of(i), {"toggle-state"}));
+        names.push_back("toggle-state");
+      }
+      if (_entries[i].visible) {
+        names.push_back("visible");
+      }
+      if (!names.empty()) {
+        states.emplace_back(id_of(i), properties(id_of(i), names));
       }
     }
     return states;
@@ -166,7 +193,7 @@ class MenuModel {
 
   Properties item_properties(std::int32_t id) const {
     const TrayMenuEntry& item = entry(id);
-    Properties props{{"enabled", true}, {"visible", true}};
+    Properties props{{"enabled", true}, {"visible", static_cast<bool>(_visible[index_of(id)])}};
     switch (item.kind) {
       case TrayMenuEntry::Kind::separator:
         props["type"] = std::string("separator");
@@ -184,6 +211,7 @@ class MenuModel {
 
   std::vector<TrayMenuEntry> _entries;
   std::vector<bool> _checks;
+  std::vector<bool> _visible;
   std::uint32_t _revision = 1;
 };
 
@@ -202,6 +230,9 @@ class SniTrayIcon final : public TrayIcon {
       : _id(std::move(definition.id)),
         _title(std::move(definition.title)),
         _pixmaps(to_pixmaps(definition.images)),
+        _greyed_pixmaps(to_pixmaps(greyed_images(definition.images))),
+        _tooltip(std::move(definition.tooltip)),
+        _greyed(std::move(definition.greyed)),
         _menu(std::move(definition.menu)) {}
 
   void run() override {
@@ -223,7 +254,35 @@ class SniTrayIcon final : public TrayIcon {
         .withArguments(_menu.revision(), std::int32_t{0});
     _session->menu->emitSignal("ItemsPropertiesUpdated")
         .onInterface(MENU_INTERFACE)
-        .withArguments(_menu.check_states(), std::vector<RemovedProperties>{});
+        .withArguments(_menu.changing_states(), std::vector<RemovedProperties>{});
+  }
+
+  void update_status() override {
+    std::string tip;
+    bool greyed = false;
+    guarded("Reading the tooltip", [&] { tip = joined_lines(_tooltip ? _tooltip() : Lines{}); });
+    guarded("Reading the picture's state", [&] { greyed = _greyed && _greyed(); });
+    bool tip_changed = false, picture_changed = false;
+    {
+      std::lock_guard lock(_status_mutex);
+      tip_changed = tip != _shown_tip;
+      picture_changed = greyed != _shown_greyed;
+      _shown_tip = std::move(tip);
+      _shown_greyed = greyed;
+    }
+    // Not under _status_mutex: the property getters take it inside sd-bus, which sending needs.
+    std::lock_guard lock(_session_mutex);
+    if (_session == nullptr) {
+      return;
+    }
+    guarded("Showing the tray status", [&] {
+      if (tip_changed) {
+        _session->item->emitSignal("NewToolTip").onInterface(ITEM_INTERFACE);
+      }
+      if (picture_changed) {
+        _session->item->emitSignal("NewIcon").onInterface(ITEM_INTERFACE);
+      }
+    });
   }
 
   void stop() override {
@@ -265,6 +324,7 @@ class SniTrayIcon final : public TrayIcon {
   // Serves the icon until the loop ends; the bus forgets the name when the session goes.
   void serve_until_stopped(std::unique_ptr<sdbus::IConnection> connection) {
     _menu.refresh();
+    update_status();
     Session session;
     session.connection = std::move(connection);
     guarded("Serving the tray icon", [&] {
@@ -273,9 +333,12 @@ class SniTrayIcon final : public TrayIcon {
       // Released before run() returns, so the panel drops the icon at once.
       session.connection->releaseName(_bus_name);
     });
+    {
+      std::lock_guard lock(_session_mutex);
+      _session = nullptr;
+    }
     std::lock_guard lock(_mutex);
     _live_connection = nullptr;
-    _session = nullptr;
   }
 
   void open(Session& session) {
@@ -283,7 +346,10 @@ class SniTrayIcon final : public TrayIcon {
     register_item(*session.item);
     session.menu = sdbus::createObject(*session.connection, MENU_PATH);
     register_menu(*session.menu);
-    _session = &session;
+    {
+      std::lock_guard lock(_session_mutex);
+      _session = &session;
+    }
     session.watcher = sdbus::createProxy(*session.connection, WATCHER_NAME, WATCHER_PATH);
     // A panel that starts or restarts later gets the icon too.
     session.watcher_appears = session.connection->addMatch(
@@ -326,14 +392,17 @@ class SniTrayIcon final : public TrayIcon {
     property("Status", [] { return std::string("Active"); });
     property("WindowId", [] { return std::int32_t{0}; });
     property("IconName", empty_text);
-    property("IconPixmap", [this] { return _pixmaps; });
+    property("IconPixmap", [this] { return current_pixmaps(); });
     property("IconThemePath", empty_text);
     property("OverlayIconName", empty_text);
     property("OverlayIconPixmap", no_pixmaps);
     property("AttentionIconName", empty_text);
     property("AttentionIconPixmap", no_pixmaps);
     property("AttentionMovieName", empty_text);
-    property("ToolTip", [this] { return ToolTip(std::string(), _pixmaps, _title, std::string()); });
+    property("ToolTip", [this] {
+      std::lock_guard lock(_status_mutex);
+      return ToolTip(std::string(), _shown_greyed ? _greyed_pixmaps : _pixmaps, _title, _shown_tip);
+    });
     property("ItemIsMenu", [] { return true; });
     property("Menu", [] { return sdbus::ObjectPath(MENU_PATH); });
 
@@ -436,6 +505,11 @@ class SniTrayIcon final : public TrayIcon {
     menu.finishRegistration();
   }
 
+  std::vector<Pixmap> current_pixmaps() {
+    std::lock_guard lock(_status_mutex);
+    return _shown_greyed ? _greyed_pixmaps : _pixmaps;
+  }
+
   void require_item(std::int32_t id) const {
     if (!_menu.has(id)) {
       throw unknown_item(id);
@@ -463,12 +537,23 @@ class SniTrayIcon final : public TrayIcon {
   const std::string _id;
   const std::string _title;
   const std::vector<Pixmap> _pixmaps;
+  const std::vector<Pixmap> _greyed_pixmaps;
+  const std::function<Lines()> _tooltip;
+  const std::function<bool()> _greyed;
 
   // Touched only on the thread inside run().
   MenuModel _menu;
   std::string _bus_name;
-  Session* _session = nullptr;
   bool _told_no_watcher = false;
+
+  // Written on the thread inside run(); read there and, under the lock, by update_status().
+  std::mutex _session_mutex;
+  Session* _session = nullptr;
+
+  // What the panel is shown, kept by update_status().
+  std::mutex _status_mutex;
+  std::string _shown_tip;
+  bool _shown_greyed = false;
 
   std::mutex _mutex;
   std::condition_variable _stop_wanted;

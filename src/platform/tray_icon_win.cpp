@@ -21,6 +21,10 @@ namespace {
 
 constexpr UINT WM_TRAY_CALLBACK = WM_APP + 1;
 constexpr UINT WM_TRAY_STOP = WM_APP + 2;
+constexpr UINT WM_TRAY_STATUS = WM_APP + 3;
+constexpr std::size_t TIP_CAPACITY = 127;
+// The mouse over the icon reads the tooltip again, but not at every move.
+constexpr ULONGLONG TIP_REFRESH_MS = 1000;
 constexpr wchar_t WINDOW_CLASS[] = L"TessaloonTrayWindow";
 
 void report_failure(const char* what) {
@@ -54,9 +58,18 @@ bool read_check_state(const TrayMenuEntry& entry) {
   }
 }
 
+bool read_visibility(const TrayMenuEntry& entry) {
+  try {
+    return !entry.visible || entry.visible();
+  } catch (...) {
+    report_failure("Tray menu visibility failed");
+    return true;
+  }
+}
+
 // The tooltip field holds 127 characters and the terminator; a surrogate pair is not split.
-void copy_tip(const std::wstring& title, wchar_t (&tip)[128]) {
-  std::size_t length = std::min<std::size_t>(title.size(), 127);
+void copy_tip(const std::wstring& title, wchar_t (&tip)[TIP_CAPACITY + 1]) {
+  std::size_t length = std::min<std::size_t>(title.size(), TIP_CAPACITY);
   if (length < title.size() && length > 0 && IS_HIGH_SURROGATE(title[length - 1])) {
     --length;
   }
@@ -78,7 +91,9 @@ void register_window_class(WNDPROC procedure) {
 class WinTrayIcon final : public TrayIcon {
  public:
   explicit WinTrayIcon(TrayIconSpec definition)
-      : _definition(std::move(definition)), _tip(to_wide(_definition.title)) {}
+      : _definition(std::move(definition)),
+        _greyed_images(greyed_images(_definition.images)),
+        _tip(to_wide(_definition.title)) {}
 
   void run() override {
     HWND window = create_window();
@@ -88,8 +103,9 @@ class WinTrayIcon final : public TrayIcon {
     _taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
     // Explorer's announcement also reaches a program that runs elevated.
     ChangeWindowMessageFilterEx(window, _taskbar_created, MSGFLT_ALLOW, nullptr);
-    const TrayImage* image = closest_image(_definition.images, GetSystemMetrics(SM_CXSMICON));
-    _icon = image != nullptr ? create_icon_or_none(*image) : nullptr;
+    _icon = create_icon_or_none(_definition.images);
+    _greyed_icon = create_icon_or_none(_greyed_images);
+    read_status();
     add_icon(window);
 
     MSG message;
@@ -97,13 +113,22 @@ class WinTrayIcon final : public TrayIcon {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-    if (_icon != nullptr) {
-      DestroyIcon(_icon);
-      _icon = nullptr;
+    for (HICON* icon : {&_icon, &_greyed_icon}) {
+      if (*icon != nullptr) {
+        DestroyIcon(*icon);
+        *icon = nullptr;
+      }
     }
   }
 
   void update_menu() override {}  // the menu is built anew at every opening
+
+  void update_status() override {
+    const std::lock_guard lock(_mutex);
+    if (_window != nullptr) {
+      PostMessageW(_window, WM_TRAY_STATUS, 0, 0);
+    }
+  }
 
   void stop() override {
     const std::lock_guard lock(_mutex);
@@ -127,8 +152,9 @@ class WinTrayIcon final : public TrayIcon {
     }
     register_window_class(&WinTrayIcon::window_procedure);
     // Hidden and top-level, not message-only: only top-level windows hear "TaskbarCreated".
-    _window = CreateWindowExW(WS_EX_TOOLWINDOW, WINDOW_CLASS, _tip.c_str(), WS_POPUP, 0, 0, 0, 0,
-                              nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    _window =
+        CreateWindowExW(WS_EX_TOOLWINDOW, WINDOW_CLASS, to_wide(_definition.title).c_str(),
+                        WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (_window == nullptr) {
       throw_system_error("cannot create the tray icon's window", GetLastError());
     }
@@ -166,6 +192,10 @@ class WinTrayIcon final : public TrayIcon {
       run_action(LOWORD(wparam));
       return true;
     }
+    if (message == WM_TRAY_STATUS) {
+      show_status(window);
+      return true;
+    }
     if (message == WM_TRAY_STOP) {
       EndMenu();
       remove_icon(window);
@@ -191,14 +221,18 @@ class WinTrayIcon final : public TrayIcon {
   }
 
   void on_icon_event(HWND window, WPARAM wparam, LPARAM lparam) {
+    const UINT event = _version4 ? LOWORD(lparam) : static_cast<UINT>(lparam);
+    if (event == WM_MOUSEMOVE && GetTickCount64() - _status_read_at >= TIP_REFRESH_MS) {
+      show_status(window);
+      return;
+    }
     if (_version4) {
-      const UINT event = LOWORD(lparam);
       if (event == WM_CONTEXTMENU || event == NIN_SELECT) {
         show_menu(window, {GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)});
       }
       return;
     }
-    if (lparam == WM_RBUTTONUP || lparam == WM_LBUTTONUP) {
+    if (event == WM_RBUTTONUP || event == WM_LBUTTONUP) {
       POINT cursor{};
       GetCursorPos(&cursor);
       show_menu(window, cursor);
@@ -206,13 +240,48 @@ class WinTrayIcon final : public TrayIcon {
   }
 
   // Without our picture the icon falls back to the system's, but the menu still works.
-  static HICON create_icon_or_none(const TrayImage& image) {
+  static HICON create_icon_or_none(const std::vector<TrayImage>& images) {
+    const TrayImage* image = closest_image(images, GetSystemMetrics(SM_CXSMICON));
     try {
-      return create_icon(image);
+      return image != nullptr ? create_icon(*image) : nullptr;
     } catch (...) {
       report_failure("Tray picture");
       return nullptr;
     }
+  }
+
+  // Reads the tooltip and the greyed state; tells whether either changed.
+  bool read_status() {
+    _status_read_at = GetTickCount64();
+    std::wstring tip = _tip;
+    bool greyed = _greyed;
+    try {
+      tip = tooltip_text(_definition.title,
+                         _definition.tooltip ? _definition.tooltip() : std::vector<std::string>{});
+      greyed = _definition.greyed && _definition.greyed();
+    } catch (...) {
+      report_failure("Tray status");
+    }
+    const bool changed = tip != _tip || greyed != _greyed;
+    _tip = std::move(tip);
+    _greyed = greyed;
+    return changed;
+  }
+
+  void show_status(HWND window) {
+    if (!read_status() || !_icon_shown) {
+      return;
+    }
+    NOTIFYICONDATAW data = icon_data(window);
+    data.uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+    data.hIcon = current_icon();
+    copy_tip(_tip, data.szTip);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+  }
+
+  HICON current_icon() const {
+    const HICON chosen = _greyed && _greyed_icon != nullptr ? _greyed_icon : _icon;
+    return chosen != nullptr ? chosen : LoadIconW(nullptr, IDI_APPLICATION);
   }
 
   void show_menu(HWND window, POINT at) {
@@ -250,7 +319,7 @@ class WinTrayIcon final : public TrayIcon {
     NOTIFYICONDATAW data = icon_data(window);
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = WM_TRAY_CALLBACK;
-    data.hIcon = _icon != nullptr ? _icon : LoadIconW(nullptr, IDI_APPLICATION);
+    data.hIcon = current_icon();
     copy_tip(_tip, data.szTip);
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
       // No taskbar yet (an early start at log-on): its "TaskbarCreated" brings the icon.
@@ -271,9 +340,13 @@ class WinTrayIcon final : public TrayIcon {
   }
 
   const TrayIconSpec _definition;
-  const std::wstring _tip;
+  const std::vector<TrayImage> _greyed_images;
   // Used on the thread inside run() only.
+  std::wstring _tip;
+  bool _greyed = false;
+  ULONGLONG _status_read_at = 0;
   HICON _icon = nullptr;
+  HICON _greyed_icon = nullptr;
   UINT _taskbar_created = 0;
   bool _icon_shown = false;
   bool _version4 = false;
@@ -297,6 +370,9 @@ HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries) {
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TrayMenuEntry& entry = entries[i];
+    if (!read_visibility(entry)) {
+      continue;
+    }
     if (entry.kind == TrayMenuEntry::Kind::separator) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       continue;
@@ -308,6 +384,18 @@ HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries) {
     AppendMenuW(menu, flags, TRAY_FIRST_COMMAND_ID + i, menu_label(entry.label).c_str());
   }
   return menu;
+}
+
+std::wstring tooltip_text(const std::string& title, const std::vector<std::string>& lines) {
+  std::wstring tip = to_wide(title);
+  for (const std::string& line : lines) {
+    std::wstring longer = tip + L"\n" + to_wide(line);
+    if (longer.size() > TIP_CAPACITY) {
+      break;
+    }
+    tip = std::move(longer);
+  }
+  return tip;
 }
 
 const TrayImage* closest_image(const std::vector<TrayImage>& images, int wanted_width) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/tray_icon.h"
@@ -17,7 +18,12 @@ inline constexpr UINT TRAY_ICON_ID = 1;
 // The window of a Win32 tray icon while its run() serves it; nullptr before and after.
 HWND tray_window(const TrayIcon& icon);
 
-// The popup menu of the entries, check states read now. The caller destroys it.
+// The tooltip: the title and the lines joined by line breaks, cut at the last whole line that
+// fits the 127 characters of the notification area.
+std::wstring tooltip_text(const std::string& title, const std::vector<std::string>& lines);
+
+// The popup menu of the entries, check states and visibility read now; a hidden entry keeps its
+// command id. The caller destroys it.
 HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries);
 
 // The image whose width is closest to the wanted one (the larger on a tie), or nullptr.

@@ -117,6 +117,13 @@ TrayPanel::TrayPanel() : _connection(sdbus::createSessionBusConnection()) {
   };
   _layout_updates = menu_signal("LayoutUpdated");
   _property_updates = menu_signal("ItemsPropertiesUpdated");
+  _item_updates =
+      _connection->addMatch(std::string("type='signal',interface='") + ITEM_INTERFACE + "'",
+                            [this](sdbus::Message& message) {
+                              std::lock_guard lock(_mutex);
+                              _item_signals.push_back(message.getMemberName());
+                              _changed.notify_all();
+                            });
   // The name comes last, so an item never reaches a watcher that cannot answer yet.
   _connection->requestName(WATCHER_NAME);
   _connection->enterEventLoopAsync();
@@ -141,6 +148,10 @@ void TrayPanel::record_menu_signal(sdbus::Message& message) {
       auto state = item.get<1>().find("toggle-state");
       if (state != item.get<1>().end()) {
         heard.toggle[item.get<0>()] = state->second.get<std::int32_t>();
+      }
+      auto visible = item.get<1>().find("visible");
+      if (visible != item.get<1>().end()) {
+        heard.visible[item.get<0>()] = visible->second.get<bool>();
       }
     }
   }
@@ -169,6 +180,15 @@ MenuSignal TrayPanel::wait_for_menu_signal(const std::string& member) {
     throw std::runtime_error("no " + member + " signal came");
   }
   return _signals[_signals_taken++];
+}
+
+std::string TrayPanel::wait_for_item_signal() {
+  std::unique_lock lock(_mutex);
+  if (!_changed.wait_for(lock, PATIENCE,
+                         [this] { return _item_signals.size() > _item_signals_taken; })) {
+    throw std::runtime_error("no item signal came");
+  }
+  return _item_signals[_item_signals_taken++];
 }
 
 std::string MenuRow::text(const std::string& key) const {

@@ -34,6 +34,7 @@ struct MenuSignal {
   std::string member;                           // "LayoutUpdated" or "ItemsPropertiesUpdated"
   std::uint32_t revision = 0;                   // LayoutUpdated only
   std::map<std::int32_t, std::int32_t> toggle;  // ItemsPropertiesUpdated: id to toggle-state
+  std::map<std::int32_t, bool> visible;         // ItemsPropertiesUpdated: id to visible
 };
 
 // Plays the tray host: owns org.kde.StatusNotifierWatcher on its own thread and records every
@@ -47,6 +48,9 @@ class TrayPanel {
   std::string wait_for_item();
   // The next menu signal with that member name; throws when none comes.
   MenuSignal wait_for_menu_signal(const std::string& member);
+  // The member name of the next item signal ("NewToolTip", "NewIcon", ...); throws when none
+  // comes.
+  std::string wait_for_item_signal();
 
  private:
   void record_menu_signal(sdbus::Message& message);
@@ -57,11 +61,14 @@ class TrayPanel {
   std::size_t _items_taken = 0;
   std::vector<MenuSignal> _signals;
   std::size_t _signals_taken = 0;
+  std::vector<std::string> _item_signals;
+  std::size_t _item_signals_taken = 0;
 
   std::unique_ptr<sdbus::IConnection> _connection;
   std::unique_ptr<sdbus::IObject> _watcher;
   sdbus::Slot _layout_updates;
   sdbus::Slot _property_updates;
+  sdbus::Slot _item_updates;
 };
 
 // One entry of a menu layout with its dbusmenu properties.
