@@ -59,7 +59,7 @@ bool report_counts(const std::array<long, 4>& counts) {
   std::cout << "reminders in " << DAYS << " days:\n";
   for (std::size_t i = 0; i < CATEGORIES.size(); ++i) {
     std::string key(CATEGORIES[i].first);
-    long interval_min = DEFAULT_CONFIG.at("intervals_min").at(key).get<long>();
+    long interval_min = DEFAULT_CONFIG().at("intervals_min").at(key).get<long>();
     long expected = DAYS * 24 * 60 / interval_min;
     bool ok = counts[i] == expected;
     all_ok = all_ok && ok;
@@ -101,7 +101,7 @@ bool report_memory(const std::vector<Memory>& hourly) {
 
 int main() {
   auto shared = std::make_shared<SharedConfig>();
-  shared->cfg = DEFAULT_CONFIG;
+  shared->cfg = DEFAULT_CONFIG();
   double now = 0;
   std::array<long, 4> counts{};
   Scheduler scheduler(
