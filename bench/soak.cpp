@@ -100,14 +100,11 @@ bool report_memory(const std::vector<Memory>& hourly) {
 }  // namespace
 
 int main() {
-  auto shared = std::make_shared<SharedConfig>();
-  shared->cfg = DEFAULT_CONFIG();
+  auto shared = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "");
   double now = 0;
   std::array<long, 4> counts{};
   Scheduler scheduler(
-      [shared] {
-        return ConfigView{std::unique_lock(shared->mutex), shared->cfg};
-      },
+      [shared] { return shared->read(); },
       [&now] { return now; },
       [&counts](const std::string& title, const std::string&) {
         std::size_t index = category_index(title);

@@ -37,10 +37,11 @@ int main(int argc, char** argv) {
   int qt_argc = argc > 0 ? 1 : 0;
   QApplication application(qt_argc, argv);
   install_translations(application);
+  // Before the App, so that a request during start-up is served as soon as polling begins.
+  std::signal(SIGINT, on_exit_signal);
+  std::signal(SIGTERM, on_exit_signal);
   try {
     App app(locations);
-    std::signal(SIGINT, on_exit_signal);
-    std::signal(SIGTERM, on_exit_signal);
     app.run();
   } catch (const std::exception& failure) {
     std::cerr << APP_NAME << ": " << failure.what() << std::endl;
