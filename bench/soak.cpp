@@ -103,14 +103,12 @@ int main() {
   auto shared = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "");
   double now = 0;
   std::array<long, 4> counts{};
-  Scheduler scheduler(
-      [shared] { return shared->read(); },
-      [&now] { return now; },
-      [&counts](const std::string& title, const std::string&) {
-        std::size_t index = category_index(title);
-        if (index < counts.size())
-          ++counts[index];
-      });
+  Scheduler scheduler([shared] { return shared->read(); }, [&now] { return now; },
+                      [&counts](const std::string& title, const std::string&) {
+                        std::size_t index = category_index(title);
+                        if (index < counts.size())
+                          ++counts[index];
+                      });
 
   // Filled in up front, so that the samples' own pages do not show as growth.
   std::vector<Memory> hourly(SECONDS / SAMPLE_EVERY);

@@ -155,9 +155,9 @@ void App::_open_settings_window() {
     bring_to_front(_settings_win);
     return;
   }
-  _settings_win = create_settings_window(
-      _root.get(), _identity, _cfg, *_scheduler,
-      {[](bool enabled) { set_autostart(enabled, APP_NAME); }, _notify});
+  _settings_win =
+      create_settings_window(_root.get(), _identity, _cfg, *_scheduler,
+                             {[](bool enabled) { set_autostart(enabled, APP_NAME); }, _notify});
   _settings_win->show();
 }
 

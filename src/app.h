@@ -7,12 +7,12 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "command_queue.h"
 #include "paths.h"
 #include "platform/tray_icon.h"
 #include "reminders/reminder.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
+#include "ui/command_queue.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {

@@ -82,7 +82,8 @@ const std::filesystem::path MISSING_ICON = std::filesystem::path(TESSALOON_TEST_
 TEST(DeliverNotification, WithoutToastsWritesOneConsoleLine) {
   ToastLog toasts;
   std::ostringstream out;
-  deliver_notification("Title", "a message", {false, toasts.recorder(), TESSALOON_ICON_FILE, out, "Tessaloon"});
+  deliver_notification("Title", "a message",
+                       {false, toasts.recorder(), TESSALOON_ICON_FILE, out, "Tessaloon"});
   EXPECT_EQ(out.str(), "[Title] a message\n");
   EXPECT_TRUE(toasts.requests.empty());
 }

@@ -313,9 +313,7 @@ TEST_F(SchedulerTest, RecordIsUnlockedWhileAReminderIsDelivered) {
   std::vector<bool> lockable;
   on_delivery = [&](const std::string&) {
     // Another thread, since trying a mutex this thread might hold is undefined.
-    std::thread([&] {
-      lockable.push_back(shared->try_read().has_value());
-    }).join();
+    std::thread([&] { lockable.push_back(shared->try_read().has_value()); }).join();
   };
   EXPECT_EQ(tick_at(1800), (Keys{"movement", "eye"}));
   EXPECT_EQ(lockable, (std::vector<bool>{true, true}));

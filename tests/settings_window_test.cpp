@@ -182,12 +182,11 @@ class SettingsWindowTest : public ::testing::Test {
   Config& record() { return test::unlocked_record(*cfg); }
 
   void open_window() {
-    window = create_settings_window(
-        nullptr, {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
-        {[](bool) {},
-         [](const std::string& title, const std::string& message) {
-           show_notification(title, message, {"Tessaloon", ""});
-         }});
+    window = create_settings_window(nullptr, {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
+                                    {[](bool) {},
+                                     [](const std::string& title, const std::string& message) {
+                                       show_notification(title, message, {"Tessaloon", ""});
+                                     }});
     window->show();
     QApplication::processEvents();
   }
@@ -227,15 +226,14 @@ class SettingsWindowTest : public ::testing::Test {
     return titles;
   }
 
-  const std::filesystem::path SETTINGS_FILE = std::filesystem::temp_directory_path() /
-                                              ("tessaloon-settings-window-" +
-                                               std::to_string(::getpid())) /
-                                              "Tessaloon" / "config.json";
+  const std::filesystem::path SETTINGS_FILE =
+      std::filesystem::temp_directory_path() /
+      ("tessaloon-settings-window-" + std::to_string(::getpid())) / "Tessaloon" / "config.json";
   double now = 1'000'000;
-  std::shared_ptr<SharedConfig> cfg = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), SETTINGS_FILE);
+  std::shared_ptr<SharedConfig> cfg =
+      std::make_shared<SharedConfig>(DEFAULT_CONFIG(), SETTINGS_FILE);
   Scheduler scheduler{
-      [shared = cfg] { return shared->read(); },
-      [this] { return now; },
+      [shared = cfg] { return shared->read(); }, [this] { return now; },
       [this](const std::string& title, const std::string&) { _delivered.push_back(title); }};
   QPointer<QWidget> window;
 

@@ -38,7 +38,8 @@ std::string read_file(const fs::path& file) {
 // clock that races ahead, the tray thread toggling pause, the UI thread saving and restarting the
 // timers, and a reader that checks the settings file is a whole record at every moment.
 TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
-  const fs::path dir = fs::temp_directory_path() / ("tessaloon-stress-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("tessaloon-stress-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path file = dir / "config.json";
@@ -49,9 +50,8 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
 
   std::atomic<double> now{0};
   std::atomic<int> delivered{0};
-  Scheduler scheduler(
-      [shared] { return shared->read(); }, [&now] { return now.load(); },
-      [&delivered](const std::string&, const std::string&) { ++delivered; });
+  Scheduler scheduler([shared] { return shared->read(); }, [&now] { return now.load(); },
+                      [&delivered](const std::string&, const std::string&) { ++delivered; });
 
   auto menu = build_tray_menu(shared, std::make_shared<CommandQueue>());
   auto& pause_entry = menu.at(2);

@@ -201,7 +201,6 @@ TEST(TrayImages, TheShippedIconGivesEverySize) {
 // The App's own icon on a private bus, clicked as a panel clicks it.
 class AppTrayIcon : public ::testing::Test {
  protected:
-
   // A widget-test main may already have made the QApplication.
   static std::unique_ptr<QApplication> qt_unless_running() {
     if (QCoreApplication::instance() != nullptr) {

@@ -56,8 +56,7 @@ std::vector<TrayImage> read_every_image(const std::filesystem::path& icon_file) 
   return images;
 }
 
-TrayMenuEntry posting(std::string label, std::shared_ptr<CommandQueue> cmd_queue,
-                      Command command) {
+TrayMenuEntry posting(std::string label, std::shared_ptr<CommandQueue> cmd_queue, Command command) {
   TrayMenuEntry entry;
   entry.label = std::move(label);
   entry.action = [cmd_queue = std::move(cmd_queue), command](TrayIcon&) {

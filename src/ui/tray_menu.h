@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "command_queue.h"
 #include "platform/tray_icon.h"
 #include "settings/config.h"
+#include "ui/command_queue.h"
 
 namespace tessaloon {
 
