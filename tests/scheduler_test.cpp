@@ -15,6 +15,7 @@
 #include "platform/local_time.h"
 #include "reminders/exercises.h"
 #include "reminders/scheduler.h"
+#include "support/shared_record.h"
 
 namespace tessaloon {
 namespace {
@@ -58,7 +59,8 @@ bool eventually(Condition condition) {
 
 class SchedulerTest : public testing::Test {
  protected:
-  std::shared_ptr<SharedConfig> shared = std::make_shared<SharedConfig>();
+  // Never saved, so it needs no file.
+  std::shared_ptr<SharedConfig> shared = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "");
   FakeClock clock;
   std::mutex delivered_mutex;
   Keys delivered;
@@ -70,9 +72,7 @@ class SchedulerTest : public testing::Test {
   std::optional<Scheduler> scheduler;
   std::optional<double> next_wake;  // the deadline the last pass aimed at
 
-  SchedulerTest() { shared->cfg = DEFAULT_CONFIG; }
-
-  Config& cfg() { return shared->cfg; }
+  Config& cfg() { return test::unlocked_record(*shared); }
 
   void enable_only(const Keys& keys) {
     for (const std::string& key : ALL)
@@ -82,7 +82,7 @@ class SchedulerTest : public testing::Test {
   ConfigGetter getter() {
     return [this, config = shared] {
       ++getter_calls;
-      return ConfigView{std::unique_lock(config->mutex), config->cfg};
+      return config->read();
     };
   }
 
@@ -343,20 +343,15 @@ TEST_F(SchedulerTest, RecordIsUnlockedWhileAReminderIsDelivered) {
   std::vector<bool> lockable;
   on_delivery = [&](const std::string&) {
     // Another thread, since trying a mutex this thread might hold is undefined.
-    std::thread([&] {
-      bool locked = shared->mutex.try_lock();
-      if (locked)
-        shared->mutex.unlock();
-      lockable.push_back(locked);
-    }).join();
+    std::thread([&] { lockable.push_back(shared->try_read().has_value()); }).join();
   };
   EXPECT_EQ(tick_at(1800), (Keys{"movement", "eye"}));
   EXPECT_EQ(lockable, (std::vector<bool>{true, true}));
 }
 
-// The thread's wait would last up to a minute: a change that did not end it fails the ten-second
-// bound of eventually.
-TEST_F(SchedulerTest, StopWhileWaitingEndsTheThreadAtOnce) {
+// The thread's wait would last up to a minute: a stop that did not end it fails the ten-second
+// bound of eventually. How soon the thread leaves is measured in bench/stop_latency.cpp.
+TEST_F(SchedulerTest, StopWhileWaitingEndsTheThreadWithoutAnotherTick) {
   create_now().start();
   EXPECT_TRUE(scheduler->running());
   ASSERT_TRUE(eventually([&] { return getter_calls == 1; }));
@@ -413,7 +408,7 @@ TEST_F(SchedulerTest, DestroyingTheSchedulerEndsItsThreadAndFreesItsState) {
   scheduler.emplace(
       [this, token = std::move(token)] {
         ++getter_calls;
-        return ConfigView{std::unique_lock(shared->mutex), shared->cfg};
+        return shared->read();
       },
       clock.function(), sink());
   scheduler->start();

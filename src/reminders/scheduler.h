@@ -44,8 +44,8 @@ class Scheduler {
  public:
   // Sets every countdown to the clock's time, reading it once per category in catalog order.
   // Without an idle source, time away is not told from time at work.
-  explicit Scheduler(ConfigGetter cfg_getter, WallClock clock = system_wall_clock,
-                     ReminderSink deliver = show_notification, platform::IdleTime idle = {});
+  Scheduler(ConfigGetter cfg_getter, WallClock clock, ReminderSink deliver,
+            platform::IdleTime idle = {});
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
   // Stops the thread, as nothing could stop it once this object is gone.
