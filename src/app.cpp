@@ -62,12 +62,22 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _root->hide();
   _root->setWindowTitle(to_qstring(APP_NAME));
 
-  _scheduler = std::make_unique<Scheduler>([shared = _cfg] { return shared->read(); },
-                                           system_wall_clock, _notify);
+  _scheduler = std::make_shared<Scheduler>([shared = _cfg] { return shared->read(); },
+                                           system_wall_clock, _notify, platform::make_idle_time());
+
+  platform::TrayIconSpec tray{std::string(APP_ID), load_tray_images(locations.icon_file),
+                              std::string(APP_NAME), build_tray_menu(_cfg, _cmd_queue, _scheduler)};
+  tray.tooltip = tray_tooltip(_scheduler);
+  tray.greyed = tray_greyed(_scheduler);
+  _tray_icon = make_tray(std::move(tray));
+  // Weak: the icon's menu holds the scheduler, which must not hold the icon in turn.
+  _scheduler->set_status_listener([icon = std::weak_ptr(_tray_icon)] {
+    if (auto shown = icon.lock()) {
+      shown->update_status();
+    }
+  });
   _scheduler->start();
 
-  _tray_icon = make_tray({std::string(APP_ID), load_tray_images(locations.icon_file),
-                          std::string(APP_NAME), build_tray_menu(_cfg, _cmd_queue)});
   _tray_thread = std::thread([icon = _tray_icon] {
     try {
       icon->run();

@@ -53,7 +53,7 @@ class App {
   std::unique_ptr<QWidget> _root;
   QPointer<QWidget> _settings_win;
   QPointer<QWidget> _library_win;
-  std::unique_ptr<Scheduler> _scheduler;
+  std::shared_ptr<Scheduler> _scheduler;
   std::shared_ptr<platform::TrayIcon> _tray_icon;
   std::thread _tray_thread;
 };

@@ -33,25 +33,25 @@ TEST(StatusText, ThePausesWinOverTheCountdowns) {
     Lines lines;
   };
   const Case cases[] = {
-      {{true, TimedPause{NOON + 600, false}, every}, {"На паузе"}},
-      {{false, TimedPause{local(15, 12, 30) + 59, false}, every}, {"Пауза до 12:30"}},
-      {{false, TimedPause{local(15, 23, 59), false}, every}, {"Пауза до 23:59"}},
-      {{false, TimedPause{local(16, 9, 5), false}, every}, {"Пауза до 09:05"}},
-      {{false, TimedPause{local(16, 0, 0), true}, every}, {"Пауза до конца дня"}},
-      {{false, std::nullopt, {}}, {"Все напоминания выключены"}},
+      {{NOON, true, TimedPause{NOON + 600, false}, every}, {"На паузе"}},
+      {{NOON, false, TimedPause{local(15, 12, 30) + 59, false}, every}, {"Пауза до 12:30"}},
+      {{NOON, false, TimedPause{local(15, 23, 59), false}, every}, {"Пауза до 23:59"}},
+      {{NOON, false, TimedPause{local(16, 9, 5), false}, every}, {"Пауза до 09:05"}},
+      {{NOON, false, TimedPause{local(16, 0, 0), true}, every}, {"Пауза до конца дня"}},
+      {{NOON, false, std::nullopt, {}}, {"Все напоминания выключены"}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(status_lines(c.status, NOON), c.lines);
+    EXPECT_EQ(status_lines(c.status), c.lines);
 }
 
 TEST(StatusText, CountdownsInCatalogOrderRoundedUpAndAtLeastOneMinute) {
   SchedulerStatus status;
+  status.now = NOON;
   status.countdowns = {{0, NOON + 60}, {1, NOON + 61}, {2, NOON - 30}, {3, NOON + 45 * 60}};
-  EXPECT_EQ(status_lines(status, NOON),
-            (Lines{"Разминка — через 1 мин", "Отдых для глаз — через 2 мин", "Осанка — через 1 мин",
-                   "Вода — через 45 мин"}));
+  EXPECT_EQ(status_lines(status), (Lines{"Разминка — через 1 мин", "Отдых для глаз — через 2 мин",
+                                         "Осанка — через 1 мин", "Вода — через 45 мин"}));
   status.countdowns = {{0, 1e300}};  // an interval of a hand-edited file: written out whole
-  const std::string line = status_lines(status, NOON).at(0);
+  const std::string line = status_lines(status).at(0);
   const std::string prefix = "Разминка — через ", suffix = " мин";
   ASSERT_EQ(line.rfind(prefix, 0), 0u);
   const std::string number =

@@ -54,7 +54,10 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
   Scheduler scheduler([shared] { return shared->read(); }, [&now] { return now.load(); },
                       [&delivered](const std::string&, const std::string&) { ++delivered; });
 
-  auto menu = build_tray_menu(shared, std::make_shared<CommandQueue>());
+  auto menu = build_tray_menu(
+      shared, std::make_shared<CommandQueue>(),
+      std::make_shared<Scheduler>([shared] { return shared->read(); }, system_wall_clock,
+                                  [](const std::string&, const std::string&) {}));
   auto& pause_entry = menu.at(2);
   ASSERT_EQ(pause_entry.kind, platform::TrayMenuEntry::Kind::checkable);
   CountingTray tray;

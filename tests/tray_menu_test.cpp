@@ -19,6 +19,7 @@
 
 #include "app.h"
 #include "paths.h"
+#include "platform/local_time.h"
 #include "support/shared_record.h"
 #include "support/top_level.h"
 #include "support/tray_host.h"
@@ -28,9 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::TrayMenuEntry;
+using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
 using Kind = TrayMenuEntry::Kind;
 
-constexpr std::size_t PAUSE = 2;
+constexpr std::size_t PAUSE = 2, HALF_HOUR = 3, HOUR = 4, REST_OF_DAY = 5, RESUME = 6, EXIT = 8;
 
 // Stands in for the tray facility: counts the menu rebuilds an action asks for.
 class RebuildCounter : public platform::TrayIcon {
@@ -82,19 +84,27 @@ class TrayMenu : public ::testing::Test {
   std::shared_ptr<SharedConfig> cfg =
       std::make_shared<SharedConfig>(DEFAULT_CONFIG(), settings.config_file());
   std::shared_ptr<CommandQueue> queue = std::make_shared<CommandQueue>();
+  double now = 100000;
+  std::shared_ptr<Scheduler> scheduler =
+      std::make_shared<Scheduler>([cfg = cfg] { return cfg->read(); }, [this] { return now; },
+                                  [](const std::string&, const std::string&) {});
   std::vector<TrayMenuEntry> menu;
   RebuildCounter icon;
 
-  void SetUp() override { menu = build_tray_menu(cfg, queue); }
+  void SetUp() override { menu = build_tray_menu(cfg, queue, scheduler); }
 
   Config& record() { return test::unlocked_record(*cfg); }
   void set_paused(Config value) { record()["paused"] = std::move(value); }
 };
 
-TEST_F(TrayMenu, HasTheFiveEntriesInOrder) {
+TEST_F(TrayMenu, HasTheEntriesInOrder) {
   const std::vector<std::pair<std::string, Kind>> expected = {{"Открыть настройки", Kind::item},
                                                               {"Библиотека упражнений", Kind::item},
                                                               {"На паузе", Kind::checkable},
+                                                              {"Пауза на 30 минут", Kind::item},
+                                                              {"Пауза на 1 час", Kind::item},
+                                                              {"Пауза до конца дня", Kind::item},
+                                                              {"Возобновить", Kind::item},
                                                               {"", Kind::separator},
                                                               {"Выход", Kind::item}};
   ASSERT_EQ(menu.size(), expected.size());
@@ -108,8 +118,9 @@ TEST_F(TrayMenu, HasTheFiveEntriesInOrder) {
 
 TEST_F(TrayMenu, PlainItemsPostTheirCommandAndNothingElse) {
   const Config before = record();
-  for (auto [index, command] : {std::pair{0, Command::open_settings},
-                                std::pair{1, Command::open_library}, std::pair{4, Command::exit}}) {
+  for (auto [index, command] :
+       {std::pair{0, Command::open_settings}, std::pair{1, Command::open_library},
+        std::pair{static_cast<int>(EXIT), Command::exit}}) {
     menu[index].action(icon);
     auto posted = queue->try_take();
     ASSERT_TRUE(posted) << index;
@@ -164,6 +175,63 @@ TEST_F(TrayMenu, FailedSaveKeepsTheFlipAndTheOldMenu) {
   EXPECT_EQ(icon.rebuilds, 0);
   // The lock went with the failure.
   EXPECT_TRUE(cfg->try_read().has_value());
+}
+
+TEST_F(TrayMenu, TimedPausesActOnTheSchedulerAloneAndResumeShowsOnlyWhileOneRuns) {
+  const std::string file_before = "untouched";
+  std::ofstream(settings.config_file()) << file_before;
+  EXPECT_FALSE(menu[RESUME].visible());
+  struct Case {
+    std::size_t item;
+    double end;
+    bool until_end_of_day;
+  };
+  const Case cases[] = {
+      {HALF_HOUR, now + 30 * 60, false},
+      {HOUR, now + 60 * 60, false},  // replaces the running one
+      {REST_OF_DAY, platform::next_local_midnight(now), true},
+  };
+  for (const Case& c : cases) {
+    const int rebuilds = icon.rebuilds;
+    menu[c.item].action(icon);
+    const std::optional<TimedPause> timed = scheduler->timed_pause();
+    ASSERT_TRUE(timed) << menu[c.item].label;
+    EXPECT_EQ(timed->end, c.end);
+    EXPECT_EQ(timed->until_end_of_day, c.until_end_of_day);
+    EXPECT_EQ(icon.rebuilds, rebuilds + 1);
+    EXPECT_TRUE(menu[RESUME].visible());
+  }
+  EXPECT_FALSE(menu[PAUSE].checked()) << "the lasting pause is another one";
+
+  menu[PAUSE].action(icon);  // ticking it leaves the timed pause as it was
+  EXPECT_TRUE(scheduler->timed_pause());
+  menu[RESUME].action(icon);  // which ends only the timed one
+  EXPECT_FALSE(scheduler->timed_pause());
+  EXPECT_FALSE(menu[RESUME].visible());
+  EXPECT_TRUE(menu[PAUSE].checked());
+  EXPECT_EQ(paused_of(load_config(settings.config_file())), Config(true))
+      << "only the lasting pause is saved";
+}
+
+TEST_F(TrayMenu, TooltipAndPictureTellTheState) {
+  const auto tooltip = tray_tooltip(scheduler);
+  const auto greyed = tray_greyed(scheduler);
+  EXPECT_EQ(tooltip(),
+            (std::vector<std::string>{"Разминка — через 30 мин", "Отдых для глаз — через 20 мин",
+                                      "Осанка — через 60 мин", "Вода — через 45 мин"}));
+  EXPECT_FALSE(greyed());
+  scheduler->pause_until_end_of_day();
+  EXPECT_EQ(tooltip(), std::vector<std::string>{"Пауза до конца дня"});
+  EXPECT_TRUE(greyed());
+  scheduler->end_timed_pause();
+  set_paused(true);
+  EXPECT_EQ(tooltip(), std::vector<std::string>{"На паузе"});
+  EXPECT_TRUE(greyed());
+  set_paused(false);
+  for (const char* key : {"movement", "eye", "posture", "water"})
+    record()["enabled"][key] = false;
+  EXPECT_EQ(tooltip(), std::vector<std::string>{"Все напоминания выключены"});
+  EXPECT_FALSE(greyed());
 }
 
 TEST(TrayImages, NoFileGivesAnOpaqueGreenSquare) {
@@ -230,7 +298,6 @@ TEST_F(AppTrayIcon, ShowsTheIdentityTheFallbackImageAndTheMenu) {
   EXPECT_EQ(client.item_property("Title").get<std::string>(), APP_NAME);
   // No assets folder lies beside the test binary, so the icon is the green square.
   ASSERT_FALSE(fs::exists(settings.locations().icon_file));
-  using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
   auto pixmaps = client.item_property("IconPixmap").get<std::vector<Pixmap>>();
   ASSERT_EQ(pixmaps.size(), 1u);
   EXPECT_EQ(pixmaps[0].get<0>(), 64);
@@ -238,14 +305,50 @@ TEST_F(AppTrayIcon, ShowsTheIdentityTheFallbackImageAndTheMenu) {
             (std::vector<std::uint8_t>{0xFF, 0x00, 0x80, 0x00}));
 
   auto rows = client.layout().rows;
-  ASSERT_EQ(rows.size(), 5u);
+  ASSERT_EQ(rows.size(), 9u);
   EXPECT_EQ(rows[0].text("label"), "Открыть настройки");
   EXPECT_EQ(rows[1].text("label"), "Библиотека упражнений");
   EXPECT_EQ(rows[2].text("label"), "На паузе");
   EXPECT_EQ(rows[2].text("toggle-type"), "checkmark");
   EXPECT_EQ(rows[2].number("toggle-state"), 0);
-  EXPECT_EQ(rows[3].text("type"), "separator");
-  EXPECT_EQ(rows[4].text("label"), "Выход");
+  EXPECT_EQ(rows[3].text("label"), "Пауза на 30 минут");
+  EXPECT_EQ(rows[4].text("label"), "Пауза на 1 час");
+  EXPECT_EQ(rows[5].text("label"), "Пауза до конца дня");
+  EXPECT_EQ(rows[6].text("label"), "Возобновить");
+  EXPECT_FALSE(rows[6].flag("visible"));
+  EXPECT_EQ(rows[7].text("type"), "separator");
+  EXPECT_EQ(rows[8].text("label"), "Выход");
+}
+
+TEST_F(AppTrayIcon, TheTooltipAndThePictureFollowTheTimedPause) {
+  using ToolTip = sdbus::Struct<std::string, std::vector<Pixmap>, std::string, std::string>;
+  auto tooltip = [&] { return client.item_property("ToolTip").get<ToolTip>(); };
+  auto first_pixel = [&] {
+    auto bytes = client.item_property("IconPixmap").get<std::vector<Pixmap>>().at(0).get<2>();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4);
+  };
+  EXPECT_EQ(tooltip().get<2>(), "Tessaloon");
+  EXPECT_EQ(tooltip().get<3>(),
+            "Разминка — через 30 мин\nОтдых для глаз — через 20 мин\nОсанка — через 60 мин\n"
+            "Вода — через 45 мин");
+  const std::vector<std::uint8_t> green{0xFF, 0x00, 0x80, 0x00};
+  EXPECT_EQ(first_pixel(), green);
+
+  client.click(4);  // "Пауза на 30 минут"
+  std::set<std::string> announced{panel.wait_for_item_signal(), panel.wait_for_item_signal()};
+  EXPECT_EQ(announced, (std::set<std::string>{"NewToolTip", "NewIcon"}));
+  const std::string paused_tip = tooltip().get<3>();
+  EXPECT_EQ(paused_tip.rfind("Пауза до ", 0), 0u) << paused_tip;
+  EXPECT_EQ(paused_tip.size(), std::string("Пауза до 12:34").size());
+  EXPECT_EQ(first_pixel(), (std::vector<std::uint8_t>{0xFF, 0x4B, 0x4B, 0x4B}));
+  EXPECT_TRUE(client.layout().rows[6].flag("visible")) << "\"Возобновить\" while it runs";
+
+  client.click(7);  // "Возобновить"
+  announced = {panel.wait_for_item_signal(), panel.wait_for_item_signal()};
+  EXPECT_EQ(announced, (std::set<std::string>{"NewToolTip", "NewIcon"}));
+  EXPECT_EQ(tooltip().get<3>().rfind("Разминка — через 30 мин\n", 0), 0u);
+  EXPECT_EQ(first_pixel(), green);
+  EXPECT_FALSE(client.layout().rows[6].flag("visible"));
 }
 
 TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
@@ -280,7 +383,7 @@ TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
   app->serve_pending();
   EXPECT_NE(test::shown_window("Настройки"), nullptr);
   EXPECT_NE(test::shown_window("Библиотека упражнений"), nullptr);
-  client.click(5);
+  client.click(9);
   app->serve_pending();
   EXPECT_TRUE(app->shut_down());
 }

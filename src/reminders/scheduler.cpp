@@ -208,7 +208,7 @@ struct Scheduler::State {
     SchedulePlan plan = read_settings();
     double now = clock();
     std::lock_guard lock(mutex);
-    SchedulerStatus shown{plan.paused, due.timed_pause(now), {}};
+    SchedulerStatus shown{now, plan.paused, due.timed_pause(now), {}};
     for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
       if (plan.categories[i].enabled)
         shown.countdowns.push_back({i, due.due_at(i, plan)});

@@ -32,6 +32,7 @@ struct CategoryCountdown {
 
 // What the tray shows: the pauses and the countdown of every enabled category.
 struct SchedulerStatus {
+  double now = 0;       // the clock's reading the status was taken at
   bool paused = false;  // the lasting pause of the record
   std::optional<TimedPause> timed_pause;
   std::vector<CategoryCountdown> countdowns;

@@ -23,7 +23,7 @@ std::string minutes_to_go(double due, double now) {
 
 }  // namespace
 
-std::vector<std::string> status_lines(const SchedulerStatus& status, double now) {
+std::vector<std::string> status_lines(const SchedulerStatus& status) {
   if (status.paused)
     return {"На паузе"};
   if (status.timed_pause) {
@@ -36,7 +36,7 @@ std::vector<std::string> status_lines(const SchedulerStatus& status, double now)
   std::vector<std::string> lines;
   for (const CategoryCountdown& countdown : status.countdowns) {
     lines.push_back(std::string(CATEGORIES.at(countdown.index).second.title) + " — через " +
-                    minutes_to_go(countdown.due, now) + " мин");
+                    minutes_to_go(countdown.due, status.now) + " мин");
   }
   return lines;
 }

@@ -7,8 +7,8 @@
 
 namespace tessaloon {
 
-// The lines below the tray tooltip's title at the wall-clock reading now: the lasting pause wins,
-// then a timed pause, else one countdown line per enabled category in catalog order.
-std::vector<std::string> status_lines(const SchedulerStatus& status, double now);
+// The lines below the tray tooltip's title at the status's reading of the clock: the lasting
+// pause wins, then a timed pause, else one countdown line per enabled category in catalog order.
+std::vector<std::string> status_lines(const SchedulerStatus& status);
 
 }  // namespace tessaloon

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QString>
 
+#include "reminders/status_text.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
@@ -65,15 +66,33 @@ TrayMenuEntry posting(std::string label, std::shared_ptr<CommandQueue> cmd_queue
   return entry;
 }
 
-// A failed save leaves the flipped value in memory and the menu as it was; the tray loop
-// reports the failure.
-TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg) {
+// A failed save leaves the flipped value in memory, which the scheduler follows, and the menu as
+// it was; the tray loop reports the failure.
+TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg,
+                           std::shared_ptr<Scheduler> scheduler) {
   TrayMenuEntry entry;
   entry.kind = TrayMenuEntry::Kind::checkable;
   entry.label = "На паузе";
   entry.checked = [cfg] { return is_paused(cfg->read().cfg); };
-  entry.action = [cfg](TrayIcon& icon) {
-    cfg->update([](Config& record) { record["paused"] = !is_paused(record); });
+  entry.action = [cfg, scheduler](TrayIcon& icon) {
+    try {
+      cfg->update([](Config& record) { record["paused"] = !is_paused(record); });
+    } catch (...) {
+      scheduler->settings_changed();
+      throw;
+    }
+    scheduler->settings_changed();
+    icon.update_menu();
+  };
+  return entry;
+}
+
+// An item acting on the timed pause; the menu follows, for "Возобновить" shows only while one runs.
+TrayMenuEntry timed_pause_item(std::string label, std::function<void()> act) {
+  TrayMenuEntry entry;
+  entry.label = std::move(label);
+  entry.action = [act = std::move(act)](TrayIcon& icon) {
+    act();
     icon.update_menu();
   };
   return entry;
@@ -92,12 +111,34 @@ std::vector<TrayImage> load_tray_images(const std::filesystem::path& icon_file) 
 }
 
 std::vector<TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
-                                           std::shared_ptr<CommandQueue> cmd_queue) {
+                                           std::shared_ptr<CommandQueue> cmd_queue,
+                                           std::shared_ptr<Scheduler> scheduler) {
+  TrayMenuEntry resume =
+      timed_pause_item("Возобновить", [scheduler] { scheduler->end_timed_pause(); });
+  resume.visible = [scheduler] { return scheduler->timed_pause().has_value(); };
   TrayMenuEntry separator;
   separator.kind = TrayMenuEntry::Kind::separator;
-  return {posting("Открыть настройки", cmd_queue, Command::open_settings),
-          posting("Библиотека упражнений", cmd_queue, Command::open_library),
-          pause_toggle(std::move(cfg)), separator, posting("Выход", cmd_queue, Command::exit)};
+  return {
+      posting("Открыть настройки", cmd_queue, Command::open_settings),
+      posting("Библиотека упражнений", cmd_queue, Command::open_library),
+      pause_toggle(std::move(cfg), scheduler),
+      timed_pause_item("Пауза на 30 минут", [scheduler] { scheduler->pause_for(30 * 60); }),
+      timed_pause_item("Пауза на 1 час", [scheduler] { scheduler->pause_for(60 * 60); }),
+      timed_pause_item("Пауза до конца дня", [scheduler] { scheduler->pause_until_end_of_day(); }),
+      resume,
+      separator,
+      posting("Выход", cmd_queue, Command::exit)};
+}
+
+std::function<std::vector<std::string>()> tray_tooltip(std::shared_ptr<Scheduler> scheduler) {
+  return [scheduler] { return status_lines(scheduler->status()); };
+}
+
+std::function<bool()> tray_greyed(std::shared_ptr<Scheduler> scheduler) {
+  return [scheduler] {
+    const SchedulerStatus status = scheduler->status();
+    return status.paused || status.timed_pause.has_value();
+  };
 }
 
 }  // namespace tessaloon
