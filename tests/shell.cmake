@@ -11,6 +11,11 @@ if(NOT TESSALOON_CORE_ONLY)
   # Only the real run under X11 starts Qt's D-Bus thread; the unit tests keep every report.
   set_tests_properties(program_run PROPERTIES TIMEOUT 120 ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
+  # Time away under Xvfb, with the clocks sped up by libfaketime.
+  add_test(NAME idle_run COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/idle_run_test.sh
+                                 $<TARGET_FILE:tessaloon>)
+  set_tests_properties(idle_run PROPERTIES TIMEOUT 120 ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
 endif()
 if(NOT TESSALOON_CORE_ONLY)
   tessaloon_test(stress_test tessaloon_ui stress_test.cpp)

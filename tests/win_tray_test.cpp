@@ -202,6 +202,88 @@ TEST(WinTrayMenu, BuiltFromTheEntriesWithTheCurrentCheckStates) {
   DestroyMenu(menu);
 }
 
+TEST(WinTrayMenu, HiddenEntriesAreLeftOutAndTheOthersKeepTheirIds) {
+  bool shown = false;
+  TrayMenuEntry resume = item("Возобновить", {});
+  resume.visible = [&] { return shown; };
+  const std::vector<TrayMenuEntry> entries = {item("Один", {}), resume, item("Выход", {})};
+  HMENU menu = create_tray_menu(entries);
+  ASSERT_EQ(GetMenuItemCount(menu), 2);
+  EXPECT_EQ(GetMenuItemID(menu, 1), TRAY_FIRST_COMMAND_ID + 2);
+  DestroyMenu(menu);
+  shown = true;
+  menu = create_tray_menu(entries);
+  EXPECT_EQ(GetMenuItemCount(menu), 3);
+  EXPECT_EQ(GetMenuItemID(menu, 1), TRAY_FIRST_COMMAND_ID + 1);
+  DestroyMenu(menu);
+}
+
+TEST(WinTrayTooltip, TitleAndLinesCutAtTheLastWholeLineWithin127Characters) {
+  const std::string line_of_40(40, 'x');
+  std::string russian;
+  for (int i = 0; i < 40; ++i)
+    russian += "ж";  // two bytes in UTF-8, one unit in UTF-16
+  struct Case {
+    std::vector<std::string> lines;
+    std::wstring tip;
+  };
+  const std::wstring x40(40, L'x'), zh40(40, L'ж');
+  const Case cases[] = {
+      {{}, L"Tessaloon"},
+      {{"На паузе"}, L"Tessaloon\nНа паузе"},
+      // 9 + 3 * 41 = 132: the third line does not fit, and no part of it is shown.
+      {{line_of_40, line_of_40, line_of_40}, L"Tessaloon\n" + x40 + L"\n" + x40},
+      {{russian, russian, russian}, L"Tessaloon\n" + zh40 + L"\n" + zh40},
+      // 9 + 41 + 41 + 36 = 127: fits exactly.
+      {{line_of_40, line_of_40, std::string(35, 'y')},
+       L"Tessaloon\n" + x40 + L"\n" + x40 + L"\n" + std::wstring(35, L'y')},
+  };
+  for (const Case& c : cases) {
+    const std::wstring tip = tooltip_text("Tessaloon", c.lines);
+    EXPECT_TRUE(tip == c.tip) << c.lines.size() << " lines, " << tip.size() << " units";
+    EXPECT_LE(tip.size(), 127u);
+  }
+}
+
+TEST(WinTrayLoop, StatusIsReadOnTheTrayThreadWhenPushedAndOnHoverAtMostOnceASecond) {
+  std::atomic<int> reads{0};
+  std::atomic<bool> other_thread{false};
+  std::thread::id runner;
+  TrayIconSpec spec{"Tessaloon.Test", {solid_image(16, 0xFF008000)}, "Тест", {}};
+  spec.tooltip = [&] {
+    if (std::this_thread::get_id() != runner)
+      other_thread = true;
+    ++reads;
+    return std::vector<std::string>{"Разминка — через 5 мин"};
+  };
+  spec.greyed = [] { return true; };
+  const auto icon = make_tray_icon(std::move(spec));
+  std::thread serving([&] {
+    runner = std::this_thread::get_id();
+    icon->run();
+  });
+  HWND window = nullptr;
+  for (int attempt = 0; attempt < 20000 && (window = tray_window(*icon)) == nullptr; ++attempt)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_NE(window, nullptr);
+  SendMessageW(window, WM_NULL, 0, 0);
+  EXPECT_EQ(reads, 1) << "read once as the icon is added";
+  EXPECT_TRUE(icon_shown(window));
+
+  icon->update_status();
+  for (int attempt = 0; attempt < 20000 && reads < 2; ++attempt)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(reads, 2) << "a push reads it again";
+  for (int hover = 0; hover < 5; ++hover)
+    SendMessageW(window, TRAY_CALLBACK_MESSAGE, 0, WM_MOUSEMOVE);
+  EXPECT_LE(reads, 3) << "hovering reads it at most once a second";
+  EXPECT_FALSE(other_thread);
+  EXPECT_TRUE(icon_shown(window));
+
+  icon->stop();
+  serving.join();
+}
+
 TEST(WinTrayImage, ClosestSizeWinsAndTheLargerOnATie) {
   const std::vector<TrayImage> images = {
       solid_image(16, 0), solid_image(32, 0), solid_image(48, 0), {8, 8, {}}};

@@ -19,7 +19,6 @@ namespace tessaloon::platform {
 
 namespace {
 
-constexpr UINT WM_TRAY_CALLBACK = WM_APP + 1;
 constexpr UINT WM_TRAY_STOP = WM_APP + 2;
 constexpr UINT WM_TRAY_STATUS = WM_APP + 3;
 constexpr std::size_t TIP_CAPACITY = 127;
@@ -184,7 +183,7 @@ class WinTrayIcon final : public TrayIcon {
 
   // Whether the message was served here.
   bool handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_TRAY_CALLBACK) {
+    if (message == TRAY_CALLBACK_MESSAGE) {
       on_icon_event(window, wparam, lparam);
       return true;
     }
@@ -318,7 +317,7 @@ class WinTrayIcon final : public TrayIcon {
   void add_icon(HWND window) {
     NOTIFYICONDATAW data = icon_data(window);
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
-    data.uCallbackMessage = WM_TRAY_CALLBACK;
+    data.uCallbackMessage = TRAY_CALLBACK_MESSAGE;
     data.hIcon = current_icon();
     copy_tip(_tip, data.szTip);
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {

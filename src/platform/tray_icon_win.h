@@ -15,6 +15,9 @@ inline constexpr UINT TRAY_FIRST_COMMAND_ID = 1;
 // The icon's id in the notification area, beside its window.
 inline constexpr UINT TRAY_ICON_ID = 1;
 
+// The message the notification area sends the window about the mouse over the icon.
+inline constexpr UINT TRAY_CALLBACK_MESSAGE = WM_APP + 1;
+
 // The window of a Win32 tray icon while its run() serves it; nullptr before and after.
 HWND tray_window(const TrayIcon& icon);
 

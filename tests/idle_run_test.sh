@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs the built program with its clock and the X server's sped up 60 times (libfaketime), so a
+# minute passes in a second: with movement due every minute, reminders come while the mouse
+# moves, stop once the X idle time passes five minutes, and come again after the mouse moves.
+set -euo pipefail
+if [[ "${1:-}" != --inside ]]; then
+  exec dbus-run-session -- "$0" --inside "$@"
+fi
+exe=$2
+work=$(mktemp -d)
+server=
+program=
+cleanup() {
+  [[ -n $program ]] && kill "$program" 2>/dev/null
+  [[ -n $server ]] && kill "$server" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+speed="+0 x60"
+
+mkdir -p "$work/appdata/Tessaloon" "$work/home"
+cat >"$work/appdata/Tessaloon/config.json" <<'JSON'
+{"intervals_min": {"movement": 1, "eye": 20, "posture": 60, "water": 45},
+ "enabled": {"movement": true, "eye": false, "posture": false, "water": false},
+ "autostart": false, "paused": false}
+JSON
+
+exec {display_fd}<> <(:)
+faketime -f "$speed" Xvfb -displayfd "$display_fd" -noreset -nolisten tcp \
+  -screen 0 320x240x24 2>/dev/null &
+server=$!
+read -r -t 20 -u "$display_fd" number
+export DISPLAY=:$number
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+
+start=$(date +%s%N)
+elapsed_ms() { echo $((($(date +%s%N) - start) / 1000000)); }
+APPDATA=$work/appdata HOME=$work/home faketime -f "$speed" "$exe" \
+  > >(while IFS= read -r line; do echo "$(elapsed_ms) $line"; done >"$work/out") \
+  2>"$work/err" &
+program=$!
+
+move_for() {  # $1 real seconds of mouse moves, every half second
+  for ((i = 0; i < $1 * 2; i++)); do
+    xdotool mousemove $((i % 100 + 10)) 20
+    sleep 0.5
+  done
+}
+move_for 4
+away=$(elapsed_ms)
+sleep 15  # 15 minutes on the program's clock: away after 5 of them
+back=$(elapsed_ms)
+move_for 5
+ended=$(elapsed_ms)
+
+reminders_between() {  # [from, to) in ms since the start
+  awk -v from="$1" -v to="$2" '$1 >= from && $1 < to && /\[Пора размяться!\]/' "$work/out" | wc -l
+}
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+at_work=$(reminders_between 0 "$away")
+quiet=$(reminders_between $((away + 8000)) "$back")
+again=$(reminders_between "$back" "$ended")
+((at_work >= 2)) || fail "only $at_work reminders while the mouse moved"
+((quiet == 0)) || fail "$quiet reminders once the X idle time had passed five minutes"
+((again >= 2)) || fail "only $again reminders after the mouse moved again"
+if ((failures)); then
+  echo "moves until ${away} ms, back at ${back} ms; the program wrote:"
+  cat "$work/out" "$work/err"
+  exit 1
+fi
+echo "idle run: $at_work reminders at work, none while away, $again after the return"
