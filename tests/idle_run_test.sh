@@ -10,10 +10,15 @@ exe=$2
 work=$(mktemp -d)
 server=
 program=
+# Ends a process, however it takes the request.
+end() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null || true
+}
 cleanup() {
-  [[ -n $program ]] && kill "$program" 2>/dev/null
-  [[ -n $server ]] && kill "$server" 2>/dev/null
-  wait 2>/dev/null
+  [[ -n $program ]] && end "$program"
+  [[ -n $server ]] && end "$server"
   rm -rf "$work"
 }
 trap cleanup EXIT

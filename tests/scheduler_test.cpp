@@ -371,12 +371,18 @@ TEST_F(SchedulerTest, EveryChangeWakesTheWaitingThreadForAnotherPass) {
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
-    getter_calls = 0;
-    create_now().start();
-    ASSERT_TRUE(eventually([&] { return getter_calls == 1; }));
-    change(*scheduler);
-    EXPECT_TRUE(eventually([&] { return getter_calls == 2; }));
-    scheduler.reset();
+    // Counted apart for each case: a thread of an earlier case may still finish its pass.
+    auto passes = std::make_shared<std::atomic<int>>(0);
+    Scheduler waiting(
+        [passes, config = shared] {
+          ++*passes;
+          return config->read();
+        },
+        system_wall_clock, sink());
+    waiting.start();
+    ASSERT_TRUE(eventually([&] { return *passes == 1; }));
+    change(waiting);
+    EXPECT_TRUE(eventually([&] { return *passes == 2; }));
   }
 }
 
