@@ -30,8 +30,15 @@ LOOP_TIMEOUT_S = 4.0
 STOP_TIMEOUT_S = 5
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
-# Figure key -> (the program's ceiling as a multiple of the skeleton's figure).
-TARGETS = {"cpu": 1.2, "csw": 1.1, "anon": 1.5, "startup": 1.5}
+# The skeletons: the polling one (a 150 ms poll and a once-a-second thread) and a timer-free one.
+SKELETONS = ("skeleton", "timer-free")
+# Figure key -> (the skeleton compared with, the program's ceiling as a multiple of its figure).
+TARGETS = {"cpu": ("timer-free", 1.2), "anon": ("skeleton", 1.5), "startup": ("skeleton", 1.5)}
+# Figure key -> the program's ceiling itself.
+ABSOLUTE_TARGETS = {"csw": 0.1}
+# The settings window's title, as the menu click should bring it up.
+SETTINGS_TITLE = "Tessaloon — Настройки"
+CLICK_TIMEOUT_S = 10
 
 
 def log(message):
@@ -52,6 +59,11 @@ def session_main(workdir, command):
         if not ready or watcher.stdout.readline().strip() != b"ready":
             print("the watcher did not start", file=sys.stderr)
             return 1
+        # What the outer process needs to reach this session's display and bus.
+        reach = {name: os.environ.get(name, "")
+                 for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")}
+        with open(os.path.join(workdir, "session.json"), "w") as out:
+            json.dump(reach, out)
         return run_target(workdir, command)
     finally:
         watcher.terminate()
@@ -216,6 +228,19 @@ class Sample:
         self.threads = read_threads(pid)
 
 
+def thread_labels(per_thread, pid):
+    """(label, rate) per thread: "main" for the main thread, the name with #2, #3... for threads
+    that share one (unnamed threads take the process's), in the order they were made."""
+    labelled, seen = [], {}
+    for tid, name, rate, _ in per_thread:
+        if tid == pid:
+            labelled.append(("main", rate))
+            continue
+        seen[name] = seen.get(name, 0) + 1
+        labelled.append((name if seen[name] == 1 else f"{name}#{seen[name]}", rate))
+    return labelled
+
+
 def idle_figures(start, end, pid):
     elapsed = end.time - start.time
     lost = sorted(set(start.threads) - set(end.threads))
@@ -231,7 +256,7 @@ def idle_figures(start, end, pid):
         "pss": rollup["Pss"] / 1024.0,
         "anon": rollup["Anonymous"] / 1024.0,
         "threads": len(end.threads),
-        "per_thread": [(name, rate) for _, name, rate, _ in per_thread],
+        "per_thread": thread_labels(per_thread, pid),
         "threads_lost": len(lost),
     }
 
@@ -316,6 +341,39 @@ class Session:
     def loop_time(self):
         return self.stamp_after_exec("loop", LOOP_TIMEOUT_S)
 
+    def click_to_window(self):
+        """Seconds from the dbusmenu click on "Открыть настройки" to the settings window mapped on
+        the session's display, or None."""
+        import dbus
+        with open(self.path("session.json")) as reach_file:
+            reach = json.load(reach_file)
+        stamp = read_stamp(self.path("watcher.log"))
+        if not stamp:
+            return None
+        env = dict(os.environ, **reach)
+        # Line-buffered, so each event reaches the pipe as it happens.
+        watching = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"], env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(0.5)  # xev selects the root's events before the click
+            bus = dbus.bus.BusConnection(reach["DBUS_SESSION_BUS_ADDRESS"])
+            menu = bus.get_object(stamp[2], "/MenuBar")
+            clicked = time.monotonic()
+            menu.Event(dbus.Int32(1), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                       dbus_interface="com.canonical.dbusmenu")
+            deadline = clicked + CLICK_TIMEOUT_S
+            seen = b""
+            while time.monotonic() < deadline:
+                readable, _, _ = select.select([watching.stdout], [], [], 0.5)
+                if readable:
+                    seen += os.read(watching.stdout.fileno(), 65536)
+                    if b"MapNotify" in seen:
+                        return time.monotonic() - clicked
+            return None
+        finally:
+            watching.terminate()
+            watching.wait()
+
     def check_alive(self):
         if os.path.realpath(f"/proc/{self.pid}/exe") != self.binary:
             raise RuntimeError(f"{self.kind} is no longer running; see {self.workdir}")
@@ -351,8 +409,8 @@ def idle_run(targets, run_dir, args):
     """Starts each target in turn, lets all settle, then watches them over one common window."""
     sessions = []
     try:
-        for kind, binary in targets:
-            session = Session(kind, binary, os.path.join(run_dir, kind), [binary]).start()
+        for kind, command in targets:
+            session = Session(kind, command[0], os.path.join(run_dir, kind), command).start()
             sessions.append(session)
             # The next target starts once this one is up, so their start-ups do not compete.
             markers = ["loop", "watcher.log" if kind == "program" else "first_line"]
@@ -371,8 +429,10 @@ def idle_run(targets, run_dir, args):
             result = idle_figures(start, end, session.pid)
             if session.kind == "program":
                 result["startup"] = session.registration_time(args.reg_timeout)
+                result["click"] = session.click_to_window()
             else:
                 result["startup"] = session.first_line_time(args.reg_timeout)
+                result["click"] = None
             result["loop"] = session.loop_time()
             figures[session.kind] = result
         return figures
@@ -394,11 +454,13 @@ FIGURES = [
     ("threads", "threads", "{:.0f}"),
     ("startup", "start-up: exec to tray registration*, ms", "{:.1f}"),
     ("loop", "exec to event loop sleeping on the poll, ms", "{:.1f}"),
+    ("click", "menu click to settings window mapped, ms", "{:.1f}"),
     ("size", "stripped binary, KiB", "{:.0f}"),
 ]
-SCALE = {"startup": 1000.0, "loop": 1000.0, "size": 1 / 1024.0}
+SCALE = {"startup": 1000.0, "loop": 1000.0, "click": 1000.0, "size": 1 / 1024.0}
 TARGET_OF_ROW = {"cpu": "cpu", "cpu_sched": "cpu", "csw": "csw", "anon": "anon",
                  "startup": "startup"}
+KINDS = ("program",) + SKELETONS
 
 
 def summary(values, fmt, scale):
@@ -414,33 +476,59 @@ def summary(values, fmt, scale):
     return median, text
 
 
+def verdict_of(key, medians):
+    """(target text, verdict) of a row: against a skeleton's median or an absolute ceiling."""
+    target_key = TARGET_OF_ROW.get(key)
+    program = medians["program"]
+    if target_key in ABSOLUTE_TARGETS:
+        ceiling = ABSOLUTE_TARGETS[target_key]
+        verdict = "n/a" if program is None else ("PASS" if program <= ceiling else "MISS")
+        return f"<={ceiling:g}", verdict
+    if target_key in TARGETS:
+        reference, ratio = TARGETS[target_key]
+        base = medians[reference]
+        text = f"<={ratio}x {'tf' if reference == 'timer-free' else 'sk'}"
+        if program is None or not base:
+            return text, "n/a"
+        return text, "PASS" if program / base <= ratio else "MISS"
+    return "", ""
+
+
 def print_table(results, runs, seconds):
     print(f"\nIdle footprint over {seconds:g} s, median (min–max) of {runs} runs\n")
-    header = f"{'figure':<48} {'program':<26} {'skeleton':<26} {'ratio':>7}  {'target':>7}  verdict"
+    header = (f"{'figure':<44} {'program':<24} {'skeleton (polling)':<24} {'timer-free':<24} "
+              f"{'x sk':>6} {'x tf':>6}  {'target':>11}  verdict")
     print(header)
     print("-" * len(header))
     for key, label, fmt in FIGURES:
         scale = SCALE.get(key, 1.0)
-        program, program_text = summary(results["program"][key], fmt, scale)
-        skeleton, skeleton_text = summary(results["skeleton"][key], fmt, scale)
-        ratio = program / skeleton if program is not None and skeleton else None
-        ratio_text = f"{ratio:.2f}x" if ratio is not None else "n/a"
-        target = TARGETS.get(TARGET_OF_ROW.get(key))
-        target_text = f"<={target}x" if target else ""
-        verdict = ""
-        if target:
-            verdict = "n/a" if ratio is None else ("PASS" if ratio <= target else "MISS")
-        print(f"{label:<48} {program_text:<26} {skeleton_text:<26} {ratio_text:>7}  "
-              f"{target_text:>7}  {verdict}")
-    print("* skeleton: exec to its first event-loop pass; n/a: nothing registered within the timeout")
+        medians, texts = {}, {}
+        for kind in KINDS:
+            medians[kind], texts[kind] = summary(results[kind][key], fmt, scale)
+        ratios = []
+        for kind in SKELETONS:
+            base = medians[kind]
+            ok = medians["program"] is not None and base
+            ratios.append(f"{medians['program'] / base:.2f}x" if ok else "n/a")
+        target_text, verdict = verdict_of(key, medians)
+        print(f"{label:<44} {texts['program']:<24} {texts['skeleton']:<24} "
+              f"{texts['timer-free']:<24} {ratios[0]:>6} {ratios[1]:>6}  {target_text:>11}  "
+              f"{verdict}")
+    print("* skeletons: exec to their first event-loop pass; n/a: nothing registered within the "
+          "timeout")
+    print("x sk, x tf: the program's median over the polling and the timer-free skeleton's")
 
 
 def print_threads(results):
-    print("\nContext switches per second by thread, last run:")
-    for kind in ("program", "skeleton"):
-        threads = results[kind]["per_thread"][-1]
-        listed = ", ".join(f"{name} {rate:.2f}" for name, rate in threads)
-        print(f"  {kind:<9} {listed}")
+    print("\nWake-ups (context switches) per second by thread, median over the runs:")
+    for kind in KINDS:
+        by_name = {}
+        for run in results[kind]["per_thread"]:
+            for name, rate in run:
+                by_name.setdefault(name, []).append(rate)
+        listed = ", ".join(f"{name} {statistics.median(rates):.3f}"
+                           for name, rates in sorted(by_name.items()))
+        print(f"  {kind:<10} {listed}")
     lost = sum(sum(results[kind]["threads_lost"]) for kind in results)
     if lost:
         print(f"  note: {lost} thread(s) ended inside a window; their switches are not counted")
@@ -468,7 +556,7 @@ def parse_args():
 
 
 def check_tools():
-    missing = [tool for tool in ("xvfb-run", "dbus-run-session", "strip", "cmake")
+    missing = [tool for tool in ("xvfb-run", "dbus-run-session", "strip", "cmake", "xev")
                if not shutil.which(tool)]
     if missing:
         raise SystemExit(f"missing tools: {', '.join(missing)}")
@@ -493,16 +581,18 @@ def main():
         raise SystemExit(f"not an executable: {program}")
     skeleton = build_skeleton()
     scratch = tempfile.mkdtemp(prefix="tessaloon-bench-")
-    results = {kind: {key: [] for key, _, _ in FIGURES} for kind in ("program", "skeleton")}
+    results = {kind: {key: [] for key, _, _ in FIGURES} for kind in KINDS}
     for kind in results:
         results[kind].update(per_thread=[], threads_lost=[])
     try:
         results["program"]["size"] = [stripped_size(program, scratch)]
         results["skeleton"]["size"] = [stripped_size(skeleton, scratch)]
+        results["timer-free"]["size"] = results["skeleton"]["size"]
+        commands = [("program", [program]), ("skeleton", [skeleton]),
+                    ("timer-free", [skeleton, "--timer-free"])]
         for run in range(args.runs):
-            targets = [("program", program), ("skeleton", skeleton)]
-            if run % 2:
-                targets.reverse()  # neither always starts first
+            # Each takes its turn at starting first.
+            targets = commands[run % 3:] + commands[:run % 3]
             run_dir = os.path.join(scratch, f"run{run + 1}")
             log(f"run {run + 1}/{args.runs}: idle window of {args.seconds:g} s")
             for kind, figures in idle_run(targets, run_dir, args).items():
