@@ -22,7 +22,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-speed="+0 x60"
+# Preloaded through env, which execs, rather than the faketime command, which forks: the pid we
+# keep is then the process itself.
+faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)
+sped_up=(env LD_PRELOAD="$faketime_lib" FAKETIME="+0 x60" ASAN_OPTIONS=verify_asan_link_order=0)
 
 mkdir -p "$work/appdata/Tessaloon" "$work/home"
 cat >"$work/appdata/Tessaloon/config.json" <<'JSON'
@@ -32,7 +35,7 @@ cat >"$work/appdata/Tessaloon/config.json" <<'JSON'
 JSON
 
 exec {display_fd}<> <(:)
-faketime -f "$speed" Xvfb -displayfd "$display_fd" -noreset -nolisten tcp \
+"${sped_up[@]}" Xvfb -displayfd "$display_fd" -noreset -nolisten tcp \
   -screen 0 320x240x24 2>/dev/null &
 server=$!
 read -r -t 20 -u "$display_fd" number
@@ -41,7 +44,7 @@ unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 
 start=$(date +%s%N)
 elapsed_ms() { echo $((($(date +%s%N) - start) / 1000000)); }
-APPDATA=$work/appdata HOME=$work/home faketime -f "$speed" "$exe" \
+APPDATA=$work/appdata HOME=$work/home "${sped_up[@]}" "$exe" \
   > >(while IFS= read -r line; do echo "$(elapsed_ms) $line"; done >"$work/out") \
   2>"$work/err" &
 program=$!
