@@ -9,6 +9,7 @@ packages=(
   dbus-daemon dbus-x11 xvfb xauth xdotool imagemagick
   fonts-dejavu-core fonts-noto-color-emoji
   clang-14 libclang-rt-14-dev python3-dbus python3-gi
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine)
