@@ -4,49 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "config_test_support.h"
 #include "platform/display.h"
+#include "support/scoped_environment.h"
 
 namespace tessaloon {
 namespace {
 
 using test_support::TempDir;
 
-const char* const SESSION_VARIABLES[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
-                                         "XDG_RUNTIME_DIR"};
-
-// The session's variables as a case sets them (absent: unset), put back afterwards.
-class SessionEnvironment {
- public:
-  explicit SessionEnvironment(const std::map<std::string, std::string>& values) {
-    for (const char* name : SESSION_VARIABLES) {
-      const char* value = std::getenv(name);
-      _saved[name] = value == nullptr ? std::nullopt : std::optional<std::string>(value);
-      const auto wanted = values.find(name);
-      if (wanted == values.end()) {
-        ::unsetenv(name);
-      } else {
-        ::setenv(name, wanted->second.c_str(), 1);
-      }
-    }
-  }
-  ~SessionEnvironment() {
-    for (const auto& [name, value] : _saved) {
-      value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-    }
-  }
-  SessionEnvironment(const SessionEnvironment&) = delete;
-  SessionEnvironment& operator=(const SessionEnvironment&) = delete;
-
- private:
-  std::map<std::string, std::optional<std::string>> _saved;
-};
+const std::vector<std::string> SESSION_VARIABLES = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
+                                                    "XDG_RUNTIME_DIR"};
 
 // A Unix socket that accepts connections, as a compositor's would, for as long as it lives.
 class ListeningSocket {
@@ -102,7 +75,7 @@ TEST(GraphicalSession, AvailableOnlyWhenQtIsToldAPlatformOrADisplayAnswers) {
        true},
   };
   for (const Case& c : cases) {
-    SessionEnvironment environment(c.environment);
+    testing::ScopedEnvironment environment(SESSION_VARIABLES, c.environment);
     EXPECT_EQ(platform::graphical_session_available(), c.available) << c.what;
   }
 }

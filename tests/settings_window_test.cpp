@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/registry.h"
 #include "reminders/reminder.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
@@ -257,10 +258,12 @@ TEST_F(SettingsWindowTest, ShowsItsElementsInOrderInAFixedWindow) {
   EXPECT_EQ(labels.front()->mapTo(window.data(), QPoint(0, 0)), QPoint(12, 6));
 
   const std::vector<QCheckBox*> checks = check_boxes();
-  EXPECT_EQ(
-      texts_of({checks.begin(), checks.end()}),
-      (std::vector<std::string>{"🏃 Разминка", "👁️ Отдых для глаз",
-                                "🪑 Осанка", "💧 Вода", "Запускать вместе с Windows"}));
+  // The switch names what starts the program: Windows itself, or the desktop session.
+  const char* autostart_text = platform::RUN_KEY_STARTS_PROGRAMS ? "Запускать вместе с Windows"
+                                                                 : "Запускать при входе в систему";
+  EXPECT_EQ(texts_of({checks.begin(), checks.end()}),
+            (std::vector<std::string>{"🏃 Разминка", "👁️ Отдых для глаз",
+                                      "🪑 Осанка", "💧 Вода", autostart_text}));
   const std::vector<QPushButton*> buttons = in_reading_order<QPushButton>();
   EXPECT_EQ(texts_of({buttons.begin(), buttons.end()}),
             (std::vector<std::string>{"Сохранить", "Тест уведомления", "Закрыть"}));

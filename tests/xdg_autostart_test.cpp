@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "config_test_support.h"
+#include "settings/autostart.h"
 #include "settings/xdg_autostart.h"
+#include "support/scoped_environment.h"
 
 namespace tessaloon {
 namespace {
@@ -93,12 +96,45 @@ TEST(XdgAutostartFile, OnWritesARealFileReplacingALinkAndOffRemovesIt) {
   EXPECT_NO_THROW(write_xdg_autostart(false, dir, program)) << "an absent entry is no failure";
 }
 
-TEST(XdgAutostartFile, AFileInPlaceOfTheFolderIsAFailure) {
-  TempDir home;
-  write_bytes(home / "autostart", "in the way");
-  EXPECT_THROW(write_xdg_autostart(true, home / "autostart", "/usr/bin/tessaloon"),
-               fs::filesystem_error);
-  EXPECT_EQ(read_bytes(home / "autostart"), "in the way");
+TEST(XdgAutostart, TheSwitchWritesTheRunningProgramsEntryUnderXdgConfigHomeElseDotConfig) {
+  TempDir sandbox;
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  struct Case {
+    std::map<std::string, std::string> environment;
+    fs::path entry;
+  };
+  const Case cases[] = {
+      {{{"HOME", (sandbox / "home").string()}, {"XDG_CONFIG_HOME", (sandbox / "xdg").string()}},
+       sandbox / "xdg" / "autostart" / "org.tessaloon.Tessaloon.desktop"},
+      {{{"HOME", (sandbox / "home").string()}},
+       sandbox / "home" / ".config" / "autostart" / "org.tessaloon.Tessaloon.desktop"},
+  };
+  for (const Case& c : cases) {
+    testing::ScopedEnvironment environment({"HOME", "XDG_CONFIG_HOME"}, c.environment);
+    EXPECT_EQ(set_autostart(true, "Tessaloon"), std::nullopt);
+    EXPECT_EQ(read_bytes(c.entry), xdg_autostart_entry(program)) << c.entry;
+    EXPECT_EQ(set_autostart(false, "Tessaloon"), std::nullopt);
+    EXPECT_FALSE(fs::exists(c.entry));
+  }
+}
+
+TEST(XdgAutostart, AFailureIsTheErrorLineAndItsReasonForTheCaller) {
+  TempDir config;
+  write_bytes(config / "autostart", "in the way");
+  const auto program = [] { return fs::path("/usr/bin/tessaloon"); };
+  for (const bool enabled : {true, false}) {
+    std::ostringstream out;
+    const std::optional<std::string> reason =
+        set_xdg_autostart(enabled, config / "autostart", program, out);
+    ASSERT_TRUE(reason.has_value()) << "enabled " << enabled;
+    EXPECT_NE(reason->find("autostart"), std::string::npos) << *reason;
+    EXPECT_EQ(out.str(), "Autostart error: " + *reason + "\n");
+  }
+  EXPECT_EQ(read_bytes(config / "autostart"), "in the way");
+  std::ostringstream out;
+  const auto no_path = []() -> fs::path { throw std::runtime_error("no path"); };
+  EXPECT_EQ(set_xdg_autostart(true, config / "elsewhere", no_path, out), "no path");
+  EXPECT_EQ(out.str(), "Autostart error: no path\n");
 }
 
 }  // namespace

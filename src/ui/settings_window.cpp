@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/system.h"
 #include "reminders/exercises.h"
 #include "reminders/reminder.h"
 #include "ui/interval_field.h"
@@ -75,7 +76,7 @@ class SettingsWindow : public QWidget {
     separator->setFrameShadow(QFrame::Sunken);
     add_with_margins(*column, separator, QMargins(12, 8, 12, 8), Placement::stretched);
 
-    _autostart = new QCheckBox(QStringLiteral("Запускать вместе с Windows"));
+    _autostart = new QCheckBox(to_qstring(platform::AUTOSTART_SWITCH_TEXT));
     _autostart->setChecked(counts_as_on(record.at("autostart")));
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
