@@ -31,9 +31,11 @@ inside() {
   apt-get purge -y -qq tessaloon >/dev/null
   snapshot >/tmp/after
   comm -13 /tmp/before /tmp/after >/tmp/new
-  echo "left after removal, besides what packages own:"
-  sort -u /var/lib/dpkg/info/*.list | comm -23 /tmp/new - | sed 's/^/  /'
-  if grep -i tessaloon /tmp/new | grep -v '^/home/user/'; then
+  echo "left in the user's home after removal:"
+  grep '^/home/user/' /tmp/new | sed 's/^/  /'
+  # The remaining new files are the libraries it pulled in and the caches their triggers made.
+  if grep -i tessaloon /tmp/new | grep -v '^/home/user/' ||
+    grep -l "$id" /usr/share/icons/hicolor/icon-theme.cache; then
     echo "FAIL: the removed package left the files above" >&2
     return 1
   fi
