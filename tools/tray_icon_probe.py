@@ -22,6 +22,7 @@ import dbus
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import Gio, GLib
 
+sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "bench"))
 import watcher  # noqa: E402
 
