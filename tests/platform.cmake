@@ -8,7 +8,6 @@ if(NOT WIN32)
   # Against a notification server of the test's own on a private session bus.
   tessaloon_test(desktop_notifier_test tessaloon_core desktop_notifier_test.cpp
                  support/notification_server.cpp support/tray_host.cpp)
-  target_include_directories(desktop_notifier_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
 
 if(WIN32)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -134,6 +135,41 @@ TEST(DeliverNotification, FailingIconTestIsReportedAndNoToastShown) {
   EXPECT_EQ(text.rfind("Notification error: ", 0), 0u) << text;
   EXPECT_TRUE(text.ends_with("\n[T] m\n")) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+TEST(DeliverNotification, FallbackShowsWhatNoToastShowedAfterTheLines) {
+  const auto refused = [](const ToastRequest&) { throw std::runtime_error("toast refused"); };
+  const struct {
+    bool toasts;
+    std::function<void(const ToastRequest&)> toast;
+    bool fallback_fails;
+    std::string out;
+    int fallbacks;
+  } cases[] = {
+      {false, nullptr, false, "[T] m\n", 1},
+      {true, refused, false, "Notification error: toast refused\n[T] m\n", 1},
+      {true, [](const ToastRequest&) {}, false, "", 0},
+      {false, nullptr, true, "[T] m\nNotification error: no balloon\n", 1},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    std::vector<std::pair<std::string, std::string>> shown;
+    auto fallback = [&](const std::string& title, const std::string& message) {
+      shown.emplace_back(title, message);
+      // The lines come first, so they stand even when the fallback fails.
+      EXPECT_EQ(out.str(), c.out.substr(0, c.out.find("Notification error: no")));
+      if (c.fallback_fails) {
+        throw std::runtime_error("no balloon");
+      }
+    };
+    EXPECT_NO_THROW(deliver_notification(
+        "T", "m", {c.toasts, c.toast, TESSALOON_ICON_FILE, out, "Tessaloon", fallback}));
+    EXPECT_EQ(out.str(), c.out);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.fallbacks)) << c.out;
+    if (c.fallbacks == 1) {
+      EXPECT_EQ(shown[0], std::make_pair(std::string("T"), std::string("m")));
+    }
+  }
 }
 
 // A buffer that refuses every character while refuse is set.

@@ -18,27 +18,33 @@ std::string quoted_utf8(const std::filesystem::path& file) {
 
 }  // namespace
 
-void set_autostart(bool enabled, std::string_view value_name) {
-  set_autostart(enabled, value_name, platform::open_run_key, platform::executable_path, std::cout);
+std::optional<std::string> set_autostart(bool enabled, std::string_view value_name) {
+  return set_autostart(enabled, value_name, platform::open_run_key, platform::executable_path,
+                       std::cout);
 }
 
-void set_autostart(bool enabled, std::string_view value_name, const RunKeyOpener& open_key,
-                   const ExecutablePath& executable, std::ostream& out) {
+std::optional<std::string> set_autostart(bool enabled, std::string_view value_name,
+                                         const RunKeyOpener& open_key,
+                                         const ExecutablePath& executable, std::ostream& out) {
+  std::string reason;
   try {
     const std::unique_ptr<platform::RunKey> key = open_key();
     if (!key) {
-      return;
+      return std::nullopt;
     }
     if (enabled) {
       key->set_string(value_name, quoted_utf8(executable()));
     } else {
       key->delete_value(value_name);
     }
+    return std::nullopt;
   } catch (const std::exception& failure) {
-    platform::write_lines(out, std::string("Autostart error: ") + failure.what() + "\n");
+    reason = failure.what();
   } catch (...) {
-    platform::write_lines(out, "Autostart error: unknown failure\n");
+    reason = "unknown failure";
   }
+  platform::write_lines(out, "Autostart error: " + reason + "\n");
+  return reason;
 }
 
 }  // namespace tessaloon
