@@ -84,7 +84,7 @@ TEST(DeliverNotification, WithoutToastsWritesOneConsoleLine) {
   ToastLog toasts;
   std::ostringstream out;
   deliver_notification("Title", "a message",
-                       {false, toasts.recorder(), TESSALOON_ICON_FILE, out, "Tessaloon"});
+                       {false, toasts.recorder(), TESSALOON_ICON_FILE, out, "Tessaloon", nullptr});
   EXPECT_EQ(out.str(), "[Title] a message\n");
   EXPECT_TRUE(toasts.requests.empty());
 }
@@ -95,7 +95,7 @@ TEST(DeliverNotification, WorkingToastGetsTheReminderAndWritesNothing) {
     ToastLog toasts;
     std::ostringstream out;
     deliver_notification("Дай отдых глазам", "\U0001F440 Текст",
-                         {true, toasts.recorder(), icon, out, "Tessaloon"});
+                         {true, toasts.recorder(), icon, out, "Tessaloon", nullptr});
     EXPECT_EQ(out.str(), "");
     ASSERT_EQ(toasts.requests.size(), 1u);
     const ToastRequest& request = toasts.requests[0];
@@ -114,7 +114,7 @@ TEST(DeliverNotification, FailingToastGivesTheErrorLineThenTheConsoleLine) {
   };
   for (const auto& [toast, description] : failures) {
     std::ostringstream out;
-    deliver_notification("T", "m", {true, toast, TESSALOON_ICON_FILE, out, "Tessaloon"});
+    deliver_notification("T", "m", {true, toast, TESSALOON_ICON_FILE, out, "Tessaloon", nullptr});
     EXPECT_EQ(out.str(), "Notification error: " + description + "\n[T] m\n");
   }
 }
@@ -129,7 +129,7 @@ TEST(DeliverNotification, FailingIconTestIsReportedAndNoToastShown) {
   std::error_code probe;
   if (!std::filesystem::exists(unusable, probe) && !probe)
     GTEST_SKIP() << "this system reports no failure for an over-long name";
-  deliver_notification("T", "m", {true, toasts.recorder(), unusable, out, "Tessaloon"});
+  deliver_notification("T", "m", {true, toasts.recorder(), unusable, out, "Tessaloon", nullptr});
   EXPECT_TRUE(toasts.requests.empty());
   std::string text = out.str();
   EXPECT_EQ(text.rfind("Notification error: ", 0), 0u) << text;
@@ -190,9 +190,10 @@ TEST(DeliverNotification, RefusingOutputThrowsNothingAndLaterLinesStillGo) {
   RefusingBuffer buffer;
   std::ostream out(&buffer);
   out.exceptions(std::ios::badbit | std::ios::failbit);
-  EXPECT_NO_THROW(deliver_notification("T", "lost", {false, nullptr, "", out, "Tessaloon"}));
+  EXPECT_NO_THROW(
+      deliver_notification("T", "lost", {false, nullptr, "", out, "Tessaloon", nullptr}));
   buffer.refuse = false;
-  deliver_notification("T", "kept", {false, nullptr, "", out, "Tessaloon"});
+  deliver_notification("T", "kept", {false, nullptr, "", out, "Tessaloon", nullptr});
   EXPECT_EQ(buffer.str(), "[T] kept\n");
 }
 
@@ -202,7 +203,7 @@ TEST(DeliverNotification, LinesFromTwoThreadsNeverInterleave) {
   std::ostringstream out;
   auto write = [&](const std::string& title) {
     for (int n = 0; n < LINES; ++n)
-      deliver_notification(title, long_message, {false, nullptr, "", out, "Tessaloon"});
+      deliver_notification(title, long_message, {false, nullptr, "", out, "Tessaloon", nullptr});
   };
   std::thread other(write, "B");
   write("A");
@@ -225,7 +226,7 @@ TEST(ShowNotification, WithoutToastFacilityPostureTipBecomesOneConsoleLine) {
   while (text.message != expected_message(first_tip))
     text = build_reminder_text("posture");
   testing::internal::CaptureStdout();
-  show_notification(text.title, text.message, {"Tessaloon", ""});
+  show_notification(text.title, text.message, {"Tessaloon", "", nullptr});
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "[Проверь осанку] \U0001FA91 Проверь осанку: Спина прямая, плечи расслаблены и "
             "опущены, поясница опирается на спинку кресла.\n");

@@ -8,13 +8,16 @@
 #include <chrono>
 #include <future>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/toast.h"
 #include "platform/tray_icon.h"
 #include "platform/tray_icon_win.h"
+#include "reminders/reminder.h"
 
 namespace tessaloon::platform {
 namespace {
@@ -194,6 +197,29 @@ TEST(WinTrayBalloon, PostedBeforeTheIconIsShownAppearsOnceItIs) {
   }
   ASSERT_TRUE(shown.has_value()) << "no balloon appeared";
   EXPECT_EQ(*shown, L"🙆 Наклоны головы: медленно");
+}
+
+TEST(WinTrayBalloon, AReminderWhoseToastFailsShowsAsABalloonAfterTheLines) {
+  RunningTray tray({item("Выход", [](TrayIcon&) {})});
+  std::ostringstream out;
+  // Wine's toast manager is not registered, so the real toast fails there.
+  deliver_notification("Дай отдых глазам", "👀 Взгляд вдаль: 20 секунд",
+                       {true, show_toast, TESSALOON_ICON_FILE, out, "Tessaloon.Test",
+                        [icon = tray.icon](const std::string& title, const std::string& message) {
+                          icon->show_balloon(title, message);
+                        }});
+  const std::string lines = out.str();
+  EXPECT_EQ(lines.rfind("Notification error: ", 0), 0u) << lines;
+  EXPECT_NE(lines.find("0x80040154"), std::string::npos) << lines;
+  EXPECT_TRUE(lines.ends_with("\n[Дай отдых глазам] 👀 Взгляд вдаль: 20 секунд\n")) << lines;
+
+  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+  std::optional<std::wstring> shown;
+  while (!(shown = balloon_on_screen()) && std::chrono::steady_clock::now() < deadline) {
+    Sleep(50);
+  }
+  ASSERT_TRUE(shown.has_value()) << "no balloon appeared";
+  EXPECT_EQ(*shown, L"👀 Взгляд вдаль: 20 секунд");
 }
 
 TEST(WinTrayBalloon, TextsAreCutToTheirFieldsAndThePictureIsTheProgramsIcon) {
