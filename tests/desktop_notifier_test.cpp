@@ -1,11 +1,16 @@
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/desktop_notifier.h"
+#include "reminders/reminder.h"
+#include "reminders/scheduler.h"
+#include "settings/config.h"
 #include "support/notification_server.h"
 #include "support/tray_host.h"
 
@@ -68,7 +73,9 @@ TEST_F(DesktopNotifierTest, WithoutServerSaysSoOnceAndUsesOneThatAppearsLater) {
 
   NotificationServer server({"body"});
   ASSERT_TRUE(notifier->post("Третье", "сервер есть"));
-  EXPECT_EQ(server.wait_for_call().summary, "Третье");  // after the second, which went unheard
+  // The second may have come before the server or after it.
+  while (server.wait_for_call().summary != "Третье") {
+  }
   EXPECT_EQ(lines->so_far().size(), 1u);
 }
 
@@ -101,6 +108,31 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
     call = server.wait_for_call();
   } while (call.summary != "Дай отдых глазам");
   EXPECT_EQ(call.body, "после сервера, что молчал");
+  EXPECT_EQ(lines->so_far().size(), 1u) << "said once, however many went unheard";
+}
+
+TEST_F(DesktopNotifierTest, RemindersGoOnWhileTheServerIsSilent) {
+  NotificationServer silent({}, Mode::silent);
+  const auto notifier = make_notifier();
+  const auto cfg = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "/nonexistent/config.json");
+  double now = 0;
+  std::ostringstream out;
+  Scheduler scheduler(
+      [cfg] { return cfg->read(); }, [&now] { return now; },
+      [&](const std::string& title, const std::string& message) {
+        deliver_notification(
+            title, message,
+            {false, nullptr, "", out, "Tessaloon",
+             [notifier](const std::string& t, const std::string& m) { notifier->post(t, m); }});
+      });
+  for (int minute = 1; minute <= 60; ++minute) {
+    now = minute * 60.0;
+    scheduler.tick();
+  }
+  // Every reminder of the hour was delivered at its tick, none waiting on the server.
+  const std::string console = out.str();
+  EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 2 + 3 + 1 + 1) << console;
+  EXPECT_NE(lines->wait_for(1)[0].find("no notification server answers"), std::string::npos);
 }
 
 }  // namespace
