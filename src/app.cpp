@@ -1,11 +1,13 @@
 #include "app.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QTimer>
@@ -76,15 +78,29 @@ std::filesystem::path absolute_or_none(const std::filesystem::path& file) {
   return unknown ? std::filesystem::path() : absolute;
 }
 
+// The largest size up to what a notification shows, else the smallest.
+platform::TrayImage notification_picture(const std::vector<platform::TrayImage>& images) {
+  constexpr int LARGEST = 64;
+  const auto preference = [](const platform::TrayImage& image) {
+    return image.width <= LARGEST ? image.width : -image.width;
+  };
+  const auto best =
+      std::max_element(images.begin(), images.end(),
+                       [&](const auto& a, const auto& b) { return preference(a) < preference(b); });
+  return best != images.end() ? *best : platform::TrayImage{};
+}
+
 }  // namespace
 
 App::App(const Locations& locations, const TrayFactory& make_tray)
     : _identity{std::string(APP_NAME), locations.icon_file},
       _cfg(std::make_shared<SharedConfig>(load_config(locations.config_file),
                                           locations.config_file)) {
+  std::vector<platform::TrayImage> images = load_tray_images(locations.icon_file);
   auto displays = std::make_shared<FallbackDisplays>();
   displays->desktop = platform::make_desktop_notifier(
-      {std::string(APP_NAME), absolute_or_none(locations.icon_file), std::string(DESKTOP_ID)},
+      {std::string(APP_NAME), absolute_or_none(locations.icon_file), std::string(DESKTOP_ID),
+       notification_picture(images)},
       [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); });
   _notify = [sender = NotificationSender{
                  std::string(APP_NAME), locations.icon_file,
@@ -99,9 +115,8 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _root->hide();
   _root->setWindowTitle(to_qstring(APP_NAME));
 
-  _tray_icon =
-      make_tray({std::string(APP_ID), load_tray_images(locations.icon_file), std::string(APP_NAME),
-                 build_tray_menu(_cfg, _cmd_queue, _notify, std::string(APP_NAME))});
+  _tray_icon = make_tray({std::string(APP_ID), std::move(images), std::string(APP_NAME),
+                          build_tray_menu(_cfg, _cmd_queue, _notify, std::string(APP_NAME))});
   // Before any thread can deliver a reminder.
   displays->tray = _tray_icon;
 

@@ -23,8 +23,13 @@ using testing::NotifyCall;
 using testing::PrivateBus;
 using Mode = NotificationServer::Mode;
 
-const DesktopIdentity IDENTITY{"Tessaloon", "/opt/Тесса/assets/icon.ico",
-                               "org.tessaloon.Tessaloon"};
+using ImageData = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, bool, std::int32_t,
+                                std::int32_t, std::vector<std::uint8_t>>;
+
+const DesktopIdentity IDENTITY{"Tessaloon",
+                               "/opt/Тесса/assets/icon.ico",
+                               "org.tessaloon.Tessaloon",
+                               {2, 1, {0x80112233, 0xFF008000}}};
 
 class DesktopNotifierTest : public ::testing::Test {
  protected:
@@ -58,7 +63,10 @@ TEST_F(DesktopNotifierTest, NotifyCarriesTheIdentityAndEscapesTheBodyOnlyForMark
     EXPECT_TRUE(call.actions.empty());
     ASSERT_EQ(call.hints.count("desktop-entry"), 1u);
     EXPECT_EQ(call.hints.at("desktop-entry").get<std::string>(), "org.tessaloon.Tessaloon");
-    EXPECT_EQ(call.hints.size(), 1u);
+    ASSERT_EQ(call.hints.count("image-data"), 1u);
+    EXPECT_EQ(call.hints.at("image-data").get<ImageData>(),
+              ImageData(2, 1, 8, true, 8, 4, {0x11, 0x22, 0x33, 0x80, 0x00, 0x80, 0x00, 0xFF}));
+    EXPECT_EQ(call.hints.size(), 2u);
     EXPECT_EQ(call.expire_timeout, -1);
   }
   EXPECT_TRUE(lines->so_far().empty());

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/tray_icon.h"
+
 namespace tessaloon::platform {
 
 // What the desktop's notification service shows beside every notification.
@@ -13,6 +15,9 @@ struct DesktopIdentity {
   std::string app_name;
   std::filesystem::path icon;  // absolute
   std::string desktop_entry;   // the desktop id, without ".desktop"
+  // The icon's picture itself, for servers that cannot read every icon file (an .ico with a
+  // PNG-compressed size defeats GDK's loader); no pixels: none.
+  TrayImage picture;
 };
 
 // Takes one diagnostic line, without its line end.

@@ -25,6 +25,29 @@ constexpr const char* SERVICE_PATH = "/org/freedesktop/Notifications";
 constexpr auto REPLY_TIMEOUT = std::chrono::seconds(1);
 constexpr std::int32_t SERVER_DEFAULT_TIMEOUT = -1;
 
+using ImageData = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, bool, std::int32_t,
+                                std::int32_t, std::vector<std::uint8_t>>;
+
+// The hints of every notification: the desktop id, and the picture as rows of R, G, B, A bytes.
+std::map<std::string, sdbus::Variant> hints_for(const DesktopIdentity& identity) {
+  std::map<std::string, sdbus::Variant> hints{
+      {"desktop-entry", sdbus::Variant(identity.desktop_entry)}};
+  const TrayImage& picture = identity.picture;
+  if (!picture.argb.empty()) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(picture.argb.size() * 4);
+    for (const std::uint32_t pixel : picture.argb) {
+      for (const int shift : {16, 8, 0, 24}) {
+        bytes.push_back(static_cast<std::uint8_t>(pixel >> shift));
+      }
+    }
+    hints.emplace("image-data",
+                  sdbus::Variant(ImageData(picture.width, picture.height, picture.width * 4, true,
+                                           8, 4, std::move(bytes))));
+  }
+  return hints;
+}
+
 struct Pending {
   std::string title;
   std::string message;
@@ -54,9 +77,10 @@ std::string escape_markup(std::string_view text) {
 // Shared by the notifier and its thread, which may outlive it.
 struct State {
   State(DesktopIdentity identity_, DiagnosticSink report_)
-      : identity(std::move(identity_)), report(std::move(report_)) {}
+      : identity(std::move(identity_)), hints(hints_for(identity)), report(std::move(report_)) {}
 
   const DesktopIdentity identity;
+  const std::map<std::string, sdbus::Variant> hints;
   const DiagnosticSink report;
 
   std::mutex mutex;
@@ -102,15 +126,13 @@ class Session {
 
   void notify(const Pending& pending) {
     const DesktopIdentity& identity = _state.identity;
-    const std::map<std::string, sdbus::Variant> hints{
-        {"desktop-entry", sdbus::Variant(identity.desktop_entry)}};
     std::uint32_t id = 0;
     _server->callMethod("Notify")
         .onInterface(SERVICE)
         .withTimeout(REPLY_TIMEOUT)
         .withArguments(identity.app_name, std::uint32_t{0}, identity.icon.string(), pending.title,
                        *_body_markup ? escape_markup(pending.message) : pending.message,
-                       std::vector<std::string>{}, hints, SERVER_DEFAULT_TIMEOUT)
+                       std::vector<std::string>{}, _state.hints, SERVER_DEFAULT_TIMEOUT)
         .storeResultsTo(id);
   }
 
