@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -28,24 +27,24 @@ constexpr std::int32_t SERVER_DEFAULT_TIMEOUT = -1;
 using ImageData = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, bool, std::int32_t,
                                 std::int32_t, std::vector<std::uint8_t>>;
 
-// The hints of every notification: the desktop id, and the picture as rows of R, G, B, A bytes.
-std::map<std::string, sdbus::Variant> hints_for(const DesktopIdentity& identity) {
-  std::map<std::string, sdbus::Variant> hints{
-      {"desktop-entry", sdbus::Variant(identity.desktop_entry)}};
-  const TrayImage& picture = identity.picture;
-  if (!picture.argb.empty()) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(picture.argb.size() * 4);
-    for (const std::uint32_t pixel : picture.argb) {
-      for (const int shift : {16, 8, 0, 24}) {
-        bytes.push_back(static_cast<std::uint8_t>(pixel >> shift));
-      }
+// The picture as the image-data hint carries it: rows of R, G, B, A bytes.
+std::vector<std::uint8_t> rgba_bytes(const TrayImage& picture) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(picture.argb.size() * 4);
+  for (const std::uint32_t pixel : picture.argb) {
+    for (const int shift : {16, 8, 0, 24}) {
+      bytes.push_back(static_cast<std::uint8_t>(pixel >> shift));
     }
-    hints.emplace("image-data",
-                  sdbus::Variant(ImageData(picture.width, picture.height, picture.width * 4, true,
-                                           8, 4, std::move(bytes))));
   }
-  return hints;
+  return bytes;
+}
+
+template <typename Value>
+void write_hint(sdbus::MethodCall& call, const std::string& name, const char* signature,
+                const Value& value) {
+  call.openDictEntry("sv") << name;
+  call.openVariant(signature) << value;
+  call.closeVariant().closeDictEntry();
 }
 
 struct Pending {
@@ -77,10 +76,12 @@ std::string escape_markup(std::string_view text) {
 // Shared by the notifier and its thread, which may outlive it.
 struct State {
   State(DesktopIdentity identity_, DiagnosticSink report_)
-      : identity(std::move(identity_)), hints(hints_for(identity)), report(std::move(report_)) {}
+      : identity(std::move(identity_)),
+        picture(rgba_bytes(identity.picture)),
+        report(std::move(report_)) {}
 
   const DesktopIdentity identity;
-  const std::map<std::string, sdbus::Variant> hints;
+  const std::vector<std::uint8_t> picture;
   const DiagnosticSink report;
 
   std::mutex mutex;
@@ -126,14 +127,28 @@ class Session {
 
   void notify(const Pending& pending) {
     const DesktopIdentity& identity = _state.identity;
-    std::uint32_t id = 0;
-    _server->callMethod("Notify")
-        .onInterface(SERVICE)
-        .withTimeout(REPLY_TIMEOUT)
-        .withArguments(identity.app_name, std::uint32_t{0}, identity.icon.string(), pending.title,
-                       *_body_markup ? escape_markup(pending.message) : pending.message,
-                       std::vector<std::string>{}, _state.hints, SERVER_DEFAULT_TIMEOUT)
-        .storeResultsTo(id);
+    sdbus::MethodCall call = _server->createMethodCall(SERVICE, "Notify");
+    call << identity.app_name << std::uint32_t{0} << identity.icon.string() << pending.title
+         << (*_body_markup ? escape_markup(pending.message) : pending.message)
+         << std::vector<std::string>{};
+    write_hints(call);
+    call << SERVER_DEFAULT_TIMEOUT;
+    _server->callMethod(call, REPLY_TIMEOUT);
+  }
+
+  // Written straight into the call: an sdbus::Variant would belong to sdbus-c++'s process-wide
+  // pseudo connection, which exit destroys while this thread may still run.
+  void write_hints(sdbus::MethodCall& call) const {
+    const DesktopIdentity& identity = _state.identity;
+    call.openContainer("{sv}");
+    write_hint(call, "desktop-entry", "s", identity.desktop_entry);
+    if (!_state.picture.empty()) {
+      const TrayImage& picture = identity.picture;
+      write_hint(
+          call, "image-data", "(iiibiiay)",
+          ImageData(picture.width, picture.height, picture.width * 4, true, 8, 4, _state.picture));
+    }
+    call.closeContainer();
   }
 
   // The next notification starts afresh: the server may have changed, or the bus come back.
