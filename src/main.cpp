@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
     std::cout << platform::LIMITED_SYSTEM_WARNING << std::endl;
   }
 
+  register_notification_identity({std::string(APP_NAME), locations.icon_file, {}});
+
   // The program takes no options, so Qt is given none to parse either.
   int qt_argc = argc > 0 ? 1 : 0;
   QApplication application(qt_argc, argv);
