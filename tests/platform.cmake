@@ -8,6 +8,10 @@ if(NOT WIN32)
   # Each X case starts its own Xvfb (tests/support/x_server.*).
   tessaloon_test(idle_time_test tessaloon_core idle_time_test.cpp support/tray_host.cpp
                  support/x_server.cpp)
+  tessaloon_test(display_test tessaloon_core display_test.cpp)
+  # Against a notification server of the test's own on a private session bus.
+  tessaloon_test(desktop_notifier_test tessaloon_core desktop_notifier_test.cpp
+                 support/notification_server.cpp support/tray_host.cpp)
 endif()
 
 if(WIN32)

@@ -57,7 +57,8 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
   auto menu = build_tray_menu(
       shared, std::make_shared<CommandQueue>(),
       std::make_shared<Scheduler>([shared] { return shared->read(); }, system_wall_clock,
-                                  [](const std::string&, const std::string&) {}));
+                                  [](const std::string&, const std::string&) {}),
+      [](const std::string&, const std::string&) {}, "Tessaloon");
   auto& pause_entry = menu.at(2);
   ASSERT_EQ(pause_entry.kind, platform::TrayMenuEntry::Kind::checkable);
   CountingTray tray;

@@ -9,10 +9,12 @@
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "platform/console.h"
 #include "platform/win_strings.h"
 
 namespace tessaloon::platform {
@@ -20,7 +22,8 @@ namespace tessaloon::platform {
 namespace {
 
 constexpr UINT WM_TRAY_STOP = WM_APP + 2;
-constexpr UINT WM_TRAY_STATUS = WM_APP + 3;
+constexpr UINT WM_TRAY_BALLOON = WM_APP + 3;
+constexpr UINT WM_TRAY_STATUS = WM_APP + 4;
 constexpr std::size_t TIP_CAPACITY = 127;
 // The mouse over the icon reads the tooltip again, but not at every move.
 constexpr ULONGLONG TIP_REFRESH_MS = 1000;
@@ -66,14 +69,16 @@ bool read_visibility(const TrayMenuEntry& entry) {
   }
 }
 
-// The tooltip field holds 127 characters and the terminator; a surrogate pair is not split.
-void copy_tip(const std::wstring& title, wchar_t (&tip)[TIP_CAPACITY + 1]) {
-  std::size_t length = std::min<std::size_t>(title.size(), TIP_CAPACITY);
-  if (length < title.size() && length > 0 && IS_HIGH_SURROGATE(title[length - 1])) {
+// Fills a fixed text field of NOTIFYICONDATAW, cut to fit with its terminator; a surrogate pair
+// is not split.
+template <std::size_t size>
+void copy_field(const std::wstring& text, wchar_t (&field)[size]) {
+  std::size_t length = std::min<std::size_t>(text.size(), size - 1);
+  if (length < text.size() && length > 0 && IS_HIGH_SURROGATE(text[length - 1])) {
     --length;
   }
-  title.copy(tip, length);
-  tip[length] = L'\0';
+  text.copy(field, length);
+  field[length] = L'\0';
 }
 
 void register_window_class(WNDPROC procedure) {
@@ -102,8 +107,9 @@ class WinTrayIcon final : public TrayIcon {
     _taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
     // Explorer's announcement also reaches a program that runs elevated.
     ChangeWindowMessageFilterEx(window, _taskbar_created, MSGFLT_ALLOW, nullptr);
-    _icon = create_icon_or_none(_definition.images);
-    _greyed_icon = create_icon_or_none(_greyed_images);
+    _icon = create_icon_or_none(_definition.images, GetSystemMetrics(SM_CXSMICON));
+    _greyed_icon = create_icon_or_none(_greyed_images, GetSystemMetrics(SM_CXSMICON));
+    _balloon_icon = create_icon_or_none(_definition.images, GetSystemMetrics(SM_CXICON));
     read_status();
     add_icon(window);
 
@@ -112,7 +118,7 @@ class WinTrayIcon final : public TrayIcon {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-    for (HICON* icon : {&_icon, &_greyed_icon}) {
+    for (HICON* icon : {&_icon, &_greyed_icon, &_balloon_icon}) {
       if (*icon != nullptr) {
         DestroyIcon(*icon);
         *icon = nullptr;
@@ -122,6 +128,14 @@ class WinTrayIcon final : public TrayIcon {
 
   void update_menu() override {}  // the menu is built anew at every opening
 
+  void stop() override {
+    const std::lock_guard lock(_mutex);
+    _stop_requested = true;
+    if (_window != nullptr && !PostMessageW(_window, WM_TRAY_STOP, 0, 0)) {
+      throw_system_error("cannot stop the tray icon", GetLastError());
+    }
+  }
+
   void update_status() override {
     const std::lock_guard lock(_mutex);
     if (_window != nullptr) {
@@ -129,11 +143,11 @@ class WinTrayIcon final : public TrayIcon {
     }
   }
 
-  void stop() override {
+  void show_balloon(const std::string& title, const std::string& message) override {
     const std::lock_guard lock(_mutex);
-    _stop_requested = true;
-    if (_window != nullptr && !PostMessageW(_window, WM_TRAY_STOP, 0, 0)) {
-      throw_system_error("cannot stop the tray icon", GetLastError());
+    _pending_balloon = {to_wide(title), to_wide(message)};
+    if (_window != nullptr) {
+      PostMessageW(_window, WM_TRAY_BALLOON, 0, 0);
     }
   }
 
@@ -191,6 +205,10 @@ class WinTrayIcon final : public TrayIcon {
       run_action(LOWORD(wparam));
       return true;
     }
+    if (message == WM_TRAY_BALLOON) {
+      show_pending_balloon(window);
+      return true;
+    }
     if (message == WM_TRAY_STATUS) {
       show_status(window);
       return true;
@@ -239,10 +257,13 @@ class WinTrayIcon final : public TrayIcon {
   }
 
   // Without our picture the icon falls back to the system's, but the menu still works.
-  static HICON create_icon_or_none(const std::vector<TrayImage>& images) {
-    const TrayImage* image = closest_image(images, GetSystemMetrics(SM_CXSMICON));
+  static HICON create_icon_or_none(const std::vector<TrayImage>& images, int wanted_width) {
+    const TrayImage* image = closest_image(images, wanted_width);
+    if (image == nullptr) {
+      return nullptr;
+    }
     try {
-      return image != nullptr ? create_icon(*image) : nullptr;
+      return create_icon(*image);
     } catch (...) {
       report_failure("Tray picture");
       return nullptr;
@@ -274,13 +295,32 @@ class WinTrayIcon final : public TrayIcon {
     NOTIFYICONDATAW data = icon_data(window);
     data.uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.hIcon = current_icon();
-    copy_tip(_tip, data.szTip);
+    copy_field(_tip, data.szTip);
     Shell_NotifyIconW(NIM_MODIFY, &data);
   }
 
   HICON current_icon() const {
     const HICON chosen = _greyed && _greyed_icon != nullptr ? _greyed_icon : _icon;
     return chosen != nullptr ? chosen : LoadIconW(nullptr, IDI_APPLICATION);
+  }
+
+  // Kept while the icon is not in the notification area, which shows it once the icon is added.
+  void show_pending_balloon(HWND window) {
+    if (!_icon_shown) {
+      return;
+    }
+    std::optional<Balloon> balloon;
+    {
+      const std::lock_guard lock(_mutex);
+      balloon.swap(_pending_balloon);
+    }
+    if (!balloon) {
+      return;
+    }
+    NOTIFYICONDATAW data = balloon_data(window, balloon->title, balloon->message, _balloon_icon);
+    if (!Shell_NotifyIconW(NIM_MODIFY, &data)) {
+      write_lines(std::cerr, "Tray icon: the notification area refused the balloon\n");
+    }
   }
 
   void show_menu(HWND window, POINT at) {
@@ -319,7 +359,7 @@ class WinTrayIcon final : public TrayIcon {
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = TRAY_CALLBACK_MESSAGE;
     data.hIcon = current_icon();
-    copy_tip(_tip, data.szTip);
+    copy_field(_tip, data.szTip);
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
       // No taskbar yet (an early start at log-on): its "TaskbarCreated" brings the icon.
       std::cerr << "Tray icon: the notification area is not available yet" << std::endl;
@@ -328,6 +368,7 @@ class WinTrayIcon final : public TrayIcon {
     _icon_shown = true;
     data.uVersion = NOTIFYICON_VERSION_4;
     _version4 = Shell_NotifyIconW(NIM_SETVERSION, &data) != FALSE;
+    show_pending_balloon(window);
   }
 
   void remove_icon(HWND window) {
@@ -340,12 +381,18 @@ class WinTrayIcon final : public TrayIcon {
 
   const TrayIconSpec _definition;
   const std::vector<TrayImage> _greyed_images;
+  struct Balloon {
+    std::wstring title;
+    std::wstring message;
+  };
+
   // Used on the thread inside run() only.
+  HICON _icon = nullptr;
   std::wstring _tip;
   bool _greyed = false;
   ULONGLONG _status_read_at = 0;
-  HICON _icon = nullptr;
   HICON _greyed_icon = nullptr;
+  HICON _balloon_icon = nullptr;
   UINT _taskbar_created = 0;
   bool _icon_shown = false;
   bool _version4 = false;
@@ -353,6 +400,7 @@ class WinTrayIcon final : public TrayIcon {
   mutable std::mutex _mutex;
   HWND _window = nullptr;
   bool _stop_requested = false;
+  std::optional<Balloon> _pending_balloon;
 };
 
 }  // namespace
@@ -360,6 +408,21 @@ class WinTrayIcon final : public TrayIcon {
 HWND tray_window(const TrayIcon& icon) {
   const auto* win_icon = dynamic_cast<const WinTrayIcon*>(&icon);
   return win_icon != nullptr ? win_icon->window() : nullptr;
+}
+
+NOTIFYICONDATAW balloon_data(HWND window, const std::wstring& title, const std::wstring& message,
+                             HICON icon) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = TRAY_ICON_ID;
+  data.uFlags = NIF_INFO;
+  copy_field(title, data.szInfoTitle);
+  copy_field(message, data.szInfo);
+  // Without a picture of its own the balloon takes the tray icon's.
+  data.dwInfoFlags = NIIF_USER | (icon != nullptr ? NIIF_LARGE_ICON : 0);
+  data.hBalloonIcon = icon;
+  return data;
 }
 
 HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,11 @@ inline constexpr UINT TRAY_CALLBACK_MESSAGE = WM_APP + 1;
 
 // The window of a Win32 tray icon while its run() serves it; nullptr before and after.
 HWND tray_window(const TrayIcon& icon);
+
+// The balloon of the icon of window: title and message cut to their fields, the picture icon
+// (nullptr: the tray icon's own).
+NOTIFYICONDATAW balloon_data(HWND window, const std::wstring& title, const std::wstring& message,
+                             HICON icon);
 
 // The tooltip: the title and the lines joined by line breaks, cut at the last whole line that
 // fits the 127 characters of the notification area.

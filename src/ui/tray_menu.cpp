@@ -1,5 +1,7 @@
 #include "ui/tray_menu.h"
 
+#include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -9,6 +11,7 @@
 #include <QImageReader>
 #include <QString>
 
+#include "platform/console.h"
 #include "reminders/status_text.h"
 #include "ui/window_kit.h"
 
@@ -66,23 +69,28 @@ TrayMenuEntry posting(std::string label, std::shared_ptr<CommandQueue> cmd_queue
   return entry;
 }
 
-// A failed save leaves the flipped value in memory, which the scheduler follows, and the menu as
-// it was; the tray loop reports the failure.
-TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg,
-                           std::shared_ptr<Scheduler> scheduler) {
+// The menu always shows the record's state: after a failed save that is the flipped value,
+// which the scheduler follows, while the file keeps the old one.
+TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg, std::shared_ptr<Scheduler> scheduler,
+                           ReminderSink notify, std::string app_name) {
   TrayMenuEntry entry;
   entry.kind = TrayMenuEntry::Kind::checkable;
   entry.label = "На паузе";
   entry.checked = [cfg] { return is_paused(cfg->read().cfg); };
-  entry.action = [cfg, scheduler](TrayIcon& icon) {
+  entry.action = [cfg, scheduler, notify = std::move(notify),
+                  app_name = std::move(app_name)](TrayIcon& icon) {
+    std::optional<std::string> failure;
     try {
       cfg->update([](Config& record) { record["paused"] = !is_paused(record); });
-    } catch (...) {
-      scheduler->settings_changed();
-      throw;
+    } catch (const SaveError& error) {
+      platform::write_lines(std::cerr, std::string("Pausing: ") + error.what() + "\n");
+      failure = error.reason();
     }
     scheduler->settings_changed();
     icon.update_menu();
+    if (failure) {
+      notify(app_name, save_failure_text(*failure));
+    }
   };
   return entry;
 }
@@ -112,7 +120,8 @@ std::vector<TrayImage> load_tray_images(const std::filesystem::path& icon_file) 
 
 std::vector<TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
                                            std::shared_ptr<CommandQueue> cmd_queue,
-                                           std::shared_ptr<Scheduler> scheduler) {
+                                           std::shared_ptr<Scheduler> scheduler,
+                                           ReminderSink notify, std::string app_name) {
   TrayMenuEntry resume =
       timed_pause_item("Возобновить", [scheduler] { scheduler->end_timed_pause(); });
   resume.visible = [scheduler] { return scheduler->timed_pause().has_value(); };
@@ -121,7 +130,7 @@ std::vector<TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
   return {
       posting("Открыть настройки", cmd_queue, Command::open_settings),
       posting("Библиотека упражнений", cmd_queue, Command::open_library),
-      pause_toggle(std::move(cfg), scheduler),
+      pause_toggle(std::move(cfg), scheduler, std::move(notify), std::move(app_name)),
       timed_pause_item("Пауза на 30 минут", [scheduler] { scheduler->pause_for(30 * 60); }),
       timed_pause_item("Пауза на 1 час", [scheduler] { scheduler->pause_for(60 * 60); }),
       timed_pause_item("Пауза до конца дня", [scheduler] { scheduler->pause_until_end_of_day(); }),
