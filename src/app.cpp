@@ -2,13 +2,13 @@
 
 #include <atomic>
 #include <exception>
-#include <iostream>
 #include <string>
 
 #include <QApplication>
 #include <QTimer>
 
 #include "paths.h"
+#include "platform/console.h"
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
 #include "ui/window_kit.h"
@@ -29,10 +29,6 @@ void bring_to_front(QWidget* window) {
   window->show();
   window->raise();
   window->activateWindow();
-}
-
-void report_failure(const std::string& what, const std::exception& failure) {
-  std::cerr << what << ": " << failure.what() << std::endl;
 }
 
 }  // namespace
@@ -56,8 +52,8 @@ App::App() {
   tray_thread = std::thread([icon = tray_icon] {
     try {
       icon->run();
-    } catch (const std::exception& failure) {
-      report_failure("Tray icon failed", failure);
+    } catch (...) {
+      platform::report_exception("Tray icon failed");
     }
   });
   // Never joined: the thread holds its own reference to the icon and ends with the process.
@@ -106,9 +102,9 @@ void App::_serve(const Command& command) {
     } else if (command.command == "open_library") {
       _open_library_window();
     }
-  } catch (const std::exception& failure) {
+  } catch (...) {
     // Polling goes on, so the menu (and "exit") keep working after a failed command.
-    report_failure("Command \"" + command.command + "\" failed", failure);
+    platform::report_exception("Command \"" + command.command + "\" failed");
   }
 }
 

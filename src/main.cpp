@@ -1,11 +1,15 @@
-#include <csignal>
+#include <chrono>
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include <QApplication>
 
 #include "app.h"
 #include "paths.h"
+#include "platform/console.h"
+#include "platform/exit_signals.h"
+#include "platform/single_instance.h"
 #include "platform/system.h"
 #include "reminders/reminder.h"
 #include "ui/translations.h"
@@ -14,40 +18,69 @@ namespace {
 
 constexpr const char* NOT_WINDOWS_WARNING =
     "Внимание: полноценно приложение работает только на Windows (нужны Windows "
-    "toast-уведомления и системный трей).";
+    "toast-уведомления и системный трей).\n";
 
-void on_exit_signal(int) {
-  tessaloon::App::request_exit_from_signal();
+// What the console writer gets at exit before the process ends regardless.
+constexpr std::chrono::milliseconds CONSOLE_GRACE(100);
+// How long a second copy waits for the first one's answer.
+constexpr std::chrono::milliseconds ANSWER_TIMEOUT(2000);
+
+void forward_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  tessaloon::platform::write_lines(std::cerr,
+                                   qFormatLogMessage(type, context, text).toStdString() + "\n");
 }
 
-}  // namespace
+void report_error(const std::string& text) {
+  tessaloon::platform::write_lines(std::cerr,
+                                   std::string(tessaloon::APP_NAME) + ": " + text + "\n");
+}
 
-int main(int argc, char** argv) {
+// The run after the descriptors, the signals and the console are in place; gives the exit status.
+int run(int argc, char** argv) {
   using namespace tessaloon;
-  platform::init_console();
   NOTIFICATIONS_AVAILABLE();
-  try {
-    init_locations();
-  } catch (const std::exception& failure) {
-    std::cerr << APP_NAME << ": " << failure.what() << std::endl;
+  init_locations();
+  const std::filesystem::path settings_dir = CONFIG_PATH().parent_path();
+  const auto claim = platform::claim_settings_folder(settings_dir);
+  if (!claim) {
+    if (platform::ask_running_copy(settings_dir, ANSWER_TIMEOUT)) {
+      return 0;
+    }
+    report_error("another copy holds the settings folder but does not answer");
     return 1;
   }
   if (!platform::running_on_windows()) {
-    std::cout << NOT_WINDOWS_WARNING << std::endl;
+    platform::write_lines(std::cout, NOT_WINDOWS_WARNING);
   }
 
   // The program takes no options, so Qt is given none to parse either.
   int qt_argc = argc > 0 ? 1 : 0;
   QApplication application(qt_argc, argv);
   install_translations(application);
+  App app;
+  claim->serve_requests([queue = app.cmd_queue] { queue->post({"open_settings", ""}); });
+  platform::watch_exit_requests([] { App::request_exit_from_signal(); });
+  app.run();
+  return 0;
+}
+
+int guarded_run(int argc, char** argv) {
   try {
-    App app;
-    std::signal(SIGINT, on_exit_signal);
-    std::signal(SIGTERM, on_exit_signal);
-    app.run();
+    return run(argc, argv);
   } catch (const std::exception& failure) {
-    std::cerr << APP_NAME << ": " << failure.what() << std::endl;
+    report_error(failure.what());
     return 1;
   }
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tessaloon;
+  platform::open_missing_standard_descriptors();
+  platform::hold_exit_signals();
+  platform::init_console();
+  platform::start_console();
+  qInstallMessageHandler(forward_qt_message);
+  platform::end_process(guarded_run(argc, argv), CONSOLE_GRACE);
 }

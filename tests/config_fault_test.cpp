@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "config_test_support.h"
 #include "settings/config.h"
@@ -17,6 +18,7 @@
 namespace tessaloon {
 namespace {
 
+using test_support::read_bytes;
 using test_support::TempDir;
 
 Config record_with_extras(int count, const std::string& text) {
@@ -28,7 +30,8 @@ Config record_with_extras(int count, const std::string& text) {
   return cfg;
 }
 
-// Starts a child that saves the two records in turn until killed; returns once it is saving.
+// Starts a child that saves the two records in turn until killed, past any failed save; returns
+// once it is saving.
 pid_t start_saving(const Config& first, const Config& second, const std::filesystem::path& file) {
   int ready[2];
   EXPECT_EQ(::pipe(ready), 0);
@@ -36,12 +39,13 @@ pid_t start_saving(const Config& first, const Config& second, const std::filesys
   if (child == 0) {
     ::close(ready[0]);
     const bool told = ::write(ready[1], "!", 1) == 1;
-    try {
-      while (told) {
-        save_config(first, file);
-        save_config(second, file);
+    while (told) {
+      for (const Config* record : {&first, &second}) {
+        try {
+          save_config(*record, file);
+        } catch (const std::exception&) {
+        }
       }
-    } catch (...) {
     }
     ::_exit(1);
   }
@@ -77,12 +81,37 @@ TEST(ConfigSaveFault, SaveKilledAnywhereLeavesTheOldOrTheNewRecord) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself in round " << round;
 
-    killed_while_writing += std::filesystem::exists(dir / "config.json.tmp") ? 1 : 0;
+    killed_while_writing += dir.names().size() > 1 ? 1 : 0;
     const std::string loaded = load_config(file).dump();
     ASSERT_TRUE(loaded == old_text || loaded == new_text) << "round " << round;
   }
   // Otherwise the kills all missed the saves and the test showed nothing.
   EXPECT_GT(killed_while_writing, 0);
+  save_config(old_record, file);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"config.json"}) << "a leftover stayed";
+}
+
+// Two programs on one settings file (two folders linking to it, or a copy that got past the
+// instance check): no reader may ever see anything but one whole record.
+TEST(ConfigSaveFault, TwoWritersAtOnceNeverLeaveAnythingButAWholeRecord) {
+  const TempDir dir;
+  const std::filesystem::path file = dir / "config.json";
+  const Config first = record_with_extras(50, "first");
+  const Config second = record_with_extras(80, "второй");
+  save_config(first, file);
+  const pid_t writers[] = {start_saving(first, second, file), start_saving(second, first, file)};
+  const std::string texts[] = {serialize_config(first), serialize_config(second)};
+
+  int torn = 0;
+  for (int read = 0; read < 30000; ++read) {
+    const std::string text = read_bytes(file);
+    torn += text == texts[0] || text == texts[1] ? 0 : 1;
+  }
+  for (const pid_t writer : writers) {
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+  }
+  EXPECT_EQ(torn, 0);
 }
 
 }  // namespace

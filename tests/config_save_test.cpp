@@ -77,6 +77,31 @@ TEST(ConfigSave, MakesNoCopyOfAFileThatLoads) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"config.json"});
 }
 
+TEST(ConfigSave, MakesAgainASettingsFolderDeletedMeanwhile) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir / "Tessaloon");
+  const std::filesystem::path file = dir / "Tessaloon" / "config.json";
+  save_config(DEFAULT_CONFIG, file);
+  std::filesystem::remove_all(dir / "Tessaloon");
+
+  save_config(sample_record(), file);
+  EXPECT_EQ(read_bytes(file), serialize_config(sample_record()));
+}
+
+TEST(ConfigSave, FailureGivesTheReasonWithoutTheFile) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir / "config.json");
+  try {
+    save_config(DEFAULT_CONFIG, dir / "config.json");
+    ADD_FAILURE() << "saved over a folder";
+  } catch (const SaveError& failure) {
+    EXPECT_EQ(failure.what(), "Cannot save the settings to " + (dir / "config.json").string() +
+                                  ": " + failure.reason());
+    EXPECT_EQ(failure.reason().find(dir.path().string()), std::string::npos);
+    EXPECT_FALSE(failure.reason().empty());
+  }
+}
+
 struct SaveFailureCase {
   const char* name;
   // Prepares the folder and gives the file to save to.
@@ -91,7 +116,8 @@ void PrintTo(const SaveFailureCase& test, std::ostream* out) {
 class ConfigSaveFailure : public ::testing::TestWithParam<SaveFailureCase> {};
 
 const std::vector<SaveFailureCase> SAVE_FAILURE_CASES = {
-    {"folder_gone", [](const TempDir& dir) { return dir / "gone" / "config.json"; },
+    {"folder_and_its_parent_gone",
+     [](const TempDir& dir) { return dir / "gone" / "Tessaloon" / "config.json"; },
      std::errc::no_such_file_or_directory},
     {"folder_in_place_of_the_file",
      [](const TempDir& dir) {
@@ -113,7 +139,7 @@ const std::vector<SaveFailureCase> SAVE_FAILURE_CASES = {
        std::filesystem::create_directory(dir / "config.json.bak");
        return dir / "config.json";
      },
-     std::errc::invalid_argument},
+     std::errc::is_a_directory},
 };
 
 TEST_P(ConfigSaveFailure, ThrowsNamingFileAndReasonAndChangesNothing) {

@@ -419,7 +419,8 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
 TEST_F(SettingsWindowTest, FailedSaveKeepsTheNewValuesAndShowsNothing) {
   open_window();
   interval_boxes()[3]->set_field_text("99");
-  std::filesystem::remove_all(CONFIG_PATH().parent_path());
+  std::filesystem::remove(CONFIG_PATH());
+  std::filesystem::create_directory(CONFIG_PATH());
 
   now += 31 * 60;
   BoxCloser closer;

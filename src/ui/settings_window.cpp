@@ -1,7 +1,6 @@
 #include "ui/settings_window.h"
 
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include <QPushButton>
 
 #include "paths.h"
+#include "platform/console.h"
 #include "reminders/exercises.h"
 #include "reminders/reminder.h"
 #include "settings/autostart.h"
@@ -30,8 +30,8 @@ template <typename Action>
 void run_guarded(const char* what, Action action) {
   try {
     action();
-  } catch (const std::exception& failure) {
-    std::cerr << what << ": " << failure.what() << std::endl;
+  } catch (...) {
+    platform::report_exception(what);
   }
 }
 
