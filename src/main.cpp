@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr const char* NOT_WINDOWS_WARNING =
-    "Внимание: полноценно приложение работает только на Windows (нужны Windows "
-    "toast-уведомления и системный трей).\n";
-
 // What the console writer gets at exit before the process ends regardless.
 constexpr std::chrono::milliseconds CONSOLE_GRACE(100);
 // How long a second copy waits for the first one's answer.
@@ -39,8 +35,8 @@ void report_error(const std::string& text) {
 int run(int argc, char** argv) {
   using namespace tessaloon;
   NOTIFICATIONS_AVAILABLE();
-  init_locations();
-  const std::filesystem::path settings_dir = CONFIG_PATH().parent_path();
+  const Locations locations = find_locations();
+  const std::filesystem::path settings_dir = locations.config_file.parent_path();
   const auto claim = platform::claim_settings_folder(settings_dir);
   if (!claim) {
     if (platform::ask_running_copy(settings_dir, ANSWER_TIMEOUT)) {
@@ -49,17 +45,18 @@ int run(int argc, char** argv) {
     report_error("another copy holds the settings folder but does not answer");
     return 1;
   }
-  if (!platform::running_on_windows()) {
-    platform::write_lines(std::cout, NOT_WINDOWS_WARNING);
+  if (!platform::LIMITED_SYSTEM_WARNING.empty()) {
+    platform::write_lines(std::cout, std::string(platform::LIMITED_SYSTEM_WARNING) + "\n");
   }
 
   // The program takes no options, so Qt is given none to parse either.
   int qt_argc = argc > 0 ? 1 : 0;
   QApplication application(qt_argc, argv);
   install_translations(application);
-  App app;
-  claim->serve_requests([queue = app.cmd_queue] { queue->post({"open_settings", ""}); });
-  platform::watch_exit_requests([] { App::request_exit_from_signal(); });
+  App app(locations);
+  const auto post = app.command_poster();
+  claim->serve_requests([post] { post(Command::open_settings); });
+  platform::watch_exit_requests([post] { post(Command::exit); });
   app.run();
   return 0;
 }

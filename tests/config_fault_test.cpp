@@ -22,7 +22,7 @@ using test_support::read_bytes;
 using test_support::TempDir;
 
 Config record_with_extras(int count, const std::string& text) {
-  Config cfg = DEFAULT_CONFIG;
+  Config cfg = DEFAULT_CONFIG();
   cfg["paused"] = text;
   for (int index = 0; index < count; ++index) {
     cfg["enabled"]["extra" + std::to_string(index)] = text;

@@ -76,7 +76,7 @@ std::string run_in_child(const std::function<std::string()>& body) {
 }
 
 Config large_record() {
-  Config cfg = DEFAULT_CONFIG;
+  Config cfg = DEFAULT_CONFIG();
   for (int index = 0; index < 1000; ++index) {
     cfg["enabled"]["extra" + std::to_string(index)] = "Пей воду";
   }
@@ -85,7 +85,7 @@ Config large_record() {
 
 TEST(ConfigSavePosix, FullDiskThrowsAndKeepsThePreviousFile) {
   const TempDir dir;
-  save_config(DEFAULT_CONFIG, dir / "config.json");
+  save_config(DEFAULT_CONFIG(), dir / "config.json");
   const auto before = dir.snapshot();
 
   const std::string outcome = run_in_child([&] {
@@ -144,7 +144,7 @@ TEST(ConfigSavePosix, ReadOnlyFolderThrowsAndKeepsThePreviousFile) {
   const TempDir dir;
   std::filesystem::create_directory(dir / "Tessaloon");
   const std::filesystem::path file = dir / "Tessaloon" / "config.json";
-  save_config(DEFAULT_CONFIG, file);
+  save_config(DEFAULT_CONFIG(), file);
   const auto before = dir.snapshot();
 
   const ReadOnlyFolder read_only(dir / "Tessaloon");
@@ -164,9 +164,9 @@ TEST(ConfigHostileFiles, FifoInPlaceOfTheFileGivesTheDefaultsAndASaveErrorWithou
   ASSERT_EQ(::mkfifo((dir / "config.json").c_str(), 0600), 0);
 
   const std::string outcome = run_in_child([&] {
-    const bool defaults = load_config(dir / "config.json").dump() == DEFAULT_CONFIG.dump();
+    const bool defaults = load_config(dir / "config.json").dump() == DEFAULT_CONFIG().dump();
     return std::string(defaults ? "defaults" : "not the defaults") + "; " +
-           try_save(DEFAULT_CONFIG, dir / "config.json");
+           try_save(DEFAULT_CONFIG(), dir / "config.json");
   });
 
   EXPECT_EQ(outcome, "defaults; Cannot save the settings to " + (dir / "config.json").string() +
@@ -182,9 +182,9 @@ TEST(ConfigHostileFiles, LeftoversAtTemporaryNamesAreRemovedUnopened) {
   write_bytes(dir / "config.json.bak.tmp-killed", "{\"paus");
   write_bytes(dir / "config.json", "{,");
 
-  EXPECT_EQ(run_in_child([&] { return try_save(DEFAULT_CONFIG, dir / "config.json"); }), "saved");
+  EXPECT_EQ(run_in_child([&] { return try_save(DEFAULT_CONFIG(), dir / "config.json"); }), "saved");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"config.json", "config.json.bak"}));
-  EXPECT_EQ(read_bytes(dir / "config.json"), serialize_config(DEFAULT_CONFIG));
+  EXPECT_EQ(read_bytes(dir / "config.json"), serialize_config(DEFAULT_CONFIG()));
 }
 
 TEST(ConfigHostileFiles, ATemporaryFileStillBeingWrittenIsLeftAlone) {
@@ -194,10 +194,10 @@ TEST(ConfigHostileFiles, ATemporaryFileStillBeingWrittenIsLeftAlone) {
   const int writer = ::open(live.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(writer, LOCK_EX), 0);
 
-  save_config(DEFAULT_CONFIG, dir / "config.json");
+  save_config(DEFAULT_CONFIG(), dir / "config.json");
   EXPECT_TRUE(std::filesystem::exists(live));
   ::close(writer);
-  save_config(DEFAULT_CONFIG, dir / "config.json");
+  save_config(DEFAULT_CONFIG(), dir / "config.json");
   EXPECT_FALSE(std::filesystem::exists(live));
 }
 
@@ -208,7 +208,7 @@ TEST(ConfigHostileFiles, SaveKeepsThePermissionsOfTheFileAndItsCopy) {
     write_bytes(dir / "config.json", "not a record");
     std::filesystem::permissions(dir / "config.json", mode);
 
-    save_config(DEFAULT_CONFIG, dir / "config.json");
+    save_config(DEFAULT_CONFIG(), dir / "config.json");
     EXPECT_EQ(std::filesystem::status(dir / "config.json").permissions(), mode);
     EXPECT_EQ(std::filesystem::status(dir / "config.json.bak").permissions(), mode);
   }
@@ -225,9 +225,9 @@ TEST(ConfigHostileFiles, SaveWritesThroughALinkAndKeepsIt) {
                  : dir / "dotfiles" / "tessaloon.json";
     std::filesystem::create_symlink(link_text, dir / "Tessaloon" / "config.json");
 
-    save_config(DEFAULT_CONFIG, dir / "Tessaloon" / "config.json");
+    save_config(DEFAULT_CONFIG(), dir / "Tessaloon" / "config.json");
     EXPECT_EQ(std::filesystem::read_symlink(dir / "Tessaloon" / "config.json"), link_text);
-    EXPECT_EQ(read_bytes(dir / "dotfiles" / "tessaloon.json"), serialize_config(DEFAULT_CONFIG));
+    EXPECT_EQ(read_bytes(dir / "dotfiles" / "tessaloon.json"), serialize_config(DEFAULT_CONFIG()));
   }
 }
 
@@ -259,7 +259,7 @@ TEST(ConfigHostileFiles, FullDiskKeepsTheFileAndAnOlderCopyWhole) {
   const std::filesystem::path file = dir / "config.json";
   const std::string outcome = with_small_tmpfs(dir.path(), [&] {
     write_bytes(file, "{\"paused\": true,}");
-    write_bytes(dir / "config.json.bak", serialize_config(DEFAULT_CONFIG));
+    write_bytes(dir / "config.json.bak", serialize_config(DEFAULT_CONFIG()));
     fill_disk(dir.path());
     auto before = dir.snapshot();
     const std::string result = try_save(large_record(), file);

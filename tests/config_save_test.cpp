@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "config_test_support.h"
 #include "platform/system.h"
 #include "settings/config.h"
+#include "support/gate.h"
 
 namespace tessaloon {
 namespace {
@@ -20,7 +23,7 @@ using test_support::TempDir;
 using test_support::write_bytes;
 
 Config sample_record() {
-  Config cfg = DEFAULT_CONFIG;
+  Config cfg = DEFAULT_CONFIG();
   cfg["intervals_min"]["eye"] = 25;
   cfg["enabled"]["заметка"] = "Пей воду";
   cfg["paused"] = true;
@@ -49,9 +52,9 @@ TEST(ConfigSave, ReplacesTheWholeFileAndALeftoverTemporaryFile) {
   write_bytes(dir / "config.json", "{}" + long_text);
   write_bytes(dir / "config.json.tmp", long_text + "{}");
 
-  save_config(DEFAULT_CONFIG, dir / "config.json");
+  save_config(DEFAULT_CONFIG(), dir / "config.json");
 
-  EXPECT_EQ(read_bytes(dir / "config.json"), serialize_config(DEFAULT_CONFIG));
+  EXPECT_EQ(read_bytes(dir / "config.json"), serialize_config(DEFAULT_CONFIG()));
   EXPECT_EQ(dir.names(), std::vector<std::string>{"config.json"});
 }
 
@@ -65,7 +68,7 @@ TEST(ConfigSave, KeepsAFileThatDoesNotLoadBesideItOnce) {
   EXPECT_EQ(read_bytes(dir / "config.json"), serialize_config(sample_record()));
 
   // The file now loads, so a later save leaves the copy of the hand edit alone.
-  save_config(DEFAULT_CONFIG, dir / "config.json");
+  save_config(DEFAULT_CONFIG(), dir / "config.json");
   EXPECT_EQ(read_bytes(dir / "config.json.bak"), hand_edited);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"config.json", "config.json.bak"}));
 }
@@ -73,7 +76,7 @@ TEST(ConfigSave, KeepsAFileThatDoesNotLoadBesideItOnce) {
 TEST(ConfigSave, MakesNoCopyOfAFileThatLoads) {
   const TempDir dir;
   write_bytes(dir / "config.json", R"({"paused": true})");
-  save_config(DEFAULT_CONFIG, dir / "config.json");
+  save_config(DEFAULT_CONFIG(), dir / "config.json");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"config.json"});
 }
 
@@ -81,7 +84,7 @@ TEST(ConfigSave, MakesAgainASettingsFolderDeletedMeanwhile) {
   const TempDir dir;
   std::filesystem::create_directory(dir / "Tessaloon");
   const std::filesystem::path file = dir / "Tessaloon" / "config.json";
-  save_config(DEFAULT_CONFIG, file);
+  save_config(DEFAULT_CONFIG(), file);
   std::filesystem::remove_all(dir / "Tessaloon");
 
   save_config(sample_record(), file);
@@ -92,7 +95,7 @@ TEST(ConfigSave, FailureGivesTheReasonWithoutTheFile) {
   const TempDir dir;
   std::filesystem::create_directory(dir / "config.json");
   try {
-    save_config(DEFAULT_CONFIG, dir / "config.json");
+    save_config(DEFAULT_CONFIG(), dir / "config.json");
     ADD_FAILURE() << "saved over a folder";
   } catch (const SaveError& failure) {
     EXPECT_EQ(failure.what(), "Cannot save the settings to " + (dir / "config.json").string() +
@@ -100,6 +103,63 @@ TEST(ConfigSave, FailureGivesTheReasonWithoutTheFile) {
     EXPECT_EQ(failure.reason().find(dir.path().string()), std::string::npos);
     EXPECT_FALSE(failure.reason().empty());
   }
+}
+
+// A save that waits (a slow disk, a file another program holds open) until its gate opens.
+class HeldSave {
+ public:
+  void operator()(const std::string& text, const std::filesystem::path&) {
+    gate.pass();
+    std::lock_guard lock(_mutex);
+    _saved.push_back(text);
+  }
+  std::vector<std::string> saved() {
+    std::lock_guard lock(_mutex);
+    return _saved;
+  }
+
+  test::Gate gate;
+
+ private:
+  std::mutex _mutex;
+  std::vector<std::string> _saved;
+};
+
+TEST(SharedConfig, ASlowSaveHoldsNoReaderAndTextsAreSavedInTheOrderMade) {
+  HeldSave disk;
+  SharedConfig shared(DEFAULT_CONFIG(), "config.json", std::ref(disk));
+  std::thread first([&] { shared.update([](Config& record) { record["paused"] = true; }); });
+  disk.gate.wait_until_someone_waits();
+
+  EXPECT_TRUE(shared.try_read().has_value()) << "a reader waits on the disk";
+  std::thread second([&] { shared.update([](Config& record) { record["autostart"] = true; }); });
+  while (!shared.read().cfg["autostart"].get<bool>()) {
+    std::this_thread::yield();
+  }
+  disk.gate.open();
+  first.join();
+  second.join();
+
+  Config paused = DEFAULT_CONFIG();
+  paused["paused"] = true;
+  Config both = paused;
+  both["autostart"] = true;
+  EXPECT_EQ(disk.saved(),
+            (std::vector<std::string>{serialize_config(paused), serialize_config(both)}));
+}
+
+TEST(SharedConfig, AFailedSaveLetsTheNextOneThrough) {
+  int calls = 0;
+  SharedConfig shared(DEFAULT_CONFIG(), "config.json",
+                      [&](const std::string&, const std::filesystem::path& file) {
+                        if (++calls == 1) {
+                          throw SaveError(file, "disk full");
+                        }
+                      });
+  EXPECT_THROW(shared.update([](Config& record) { record["paused"] = true; }), SaveError);
+  EXPECT_TRUE(shared.read().cfg["paused"].get<bool>()) << "the change stays in memory";
+  shared.update([](Config& record) { record["paused"] = false; });
+  EXPECT_EQ(calls, 2);
 }
 
 struct SaveFailureCase {
@@ -157,9 +217,9 @@ TEST_P(ConfigSaveFailure, ThrowsNamingFileAndReasonAndChangesNothing) {
   ASSERT_TRUE(message.has_value());
   const std::string prefix = "Cannot save the settings to " + file.string() + ": ";
   EXPECT_EQ(message->substr(0, prefix.size()), prefix);
-  if (!platform::running_on_windows()) {
-    EXPECT_EQ(message->substr(prefix.size()), std::make_error_code(GetParam().reason).message());
-  }
+#ifndef _WIN32
+  EXPECT_EQ(message->substr(prefix.size()), std::make_error_code(GetParam().reason).message());
+#endif
   EXPECT_EQ(dir.snapshot(), before);
 }
 

@@ -35,7 +35,7 @@ HANDLE open_unshared(const std::filesystem::path& file) {
 TEST(ConfigSaveWindows, OurOwnReaderNeverMakesASaveFail) {
   const TempDir dir;
   const std::filesystem::path file = dir / "config.json";
-  save_config(DEFAULT_CONFIG, file);
+  save_config(DEFAULT_CONFIG(), file);
   std::atomic<bool> stop{false};
   std::thread reader([&] {
     while (!stop) {
@@ -44,7 +44,7 @@ TEST(ConfigSaveWindows, OurOwnReaderNeverMakesASaveFail) {
   });
 
   int failed = 0;
-  Config cfg = DEFAULT_CONFIG;
+  Config cfg = DEFAULT_CONFIG();
   for (int save = 0; save < 300; ++save) {
     cfg["paused"] = save % 2 == 0;
     try {
@@ -62,7 +62,7 @@ TEST(ConfigSaveWindows, OurOwnReaderNeverMakesASaveFail) {
 TEST(ConfigSaveWindows, AForeignHandleClosedDuringTheSaveIsWaitedFor) {
   const TempDir dir;
   const std::filesystem::path file = dir / "config.json";
-  save_config(DEFAULT_CONFIG, file);
+  save_config(DEFAULT_CONFIG(), file);
   const HANDLE editor = open_unshared(file);
   ASSERT_NE(editor, INVALID_HANDLE_VALUE);
   // Closes the handle once the save is under way and has met it.
@@ -73,7 +73,7 @@ TEST(ConfigSaveWindows, AForeignHandleClosedDuringTheSaveIsWaitedFor) {
     CloseHandle(editor);
   });
 
-  Config cfg = DEFAULT_CONFIG;
+  Config cfg = DEFAULT_CONFIG();
   cfg["paused"] = true;
   EXPECT_NO_THROW(save_config(cfg, file));
   closer.join();
@@ -83,12 +83,12 @@ TEST(ConfigSaveWindows, AForeignHandleClosedDuringTheSaveIsWaitedFor) {
 TEST(ConfigSaveWindows, AHandleHeldOnFailsTheSaveAndKeepsTheFile) {
   const TempDir dir;
   const std::filesystem::path file = dir / "config.json";
-  save_config(DEFAULT_CONFIG, file);
+  save_config(DEFAULT_CONFIG(), file);
   const auto before = dir.snapshot();
   const HANDLE editor = open_unshared(file);
   ASSERT_NE(editor, INVALID_HANDLE_VALUE);
 
-  Config cfg = DEFAULT_CONFIG;
+  Config cfg = DEFAULT_CONFIG();
   cfg["paused"] = true;
   EXPECT_THROW(save_config(cfg, file), SaveError);
   CloseHandle(editor);

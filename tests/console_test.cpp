@@ -1,40 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/console.h"
+#include "support/gate.h"
 
 namespace tessaloon::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A stream that stops (a full pipe, a terminal stopped with Ctrl-S) until it is let go.
+// A stream that stops (a full pipe, a terminal stopped with Ctrl-S) until its gate opens.
 class StoppableStream {
  public:
   bool write(ConsoleStream stream, std::string_view text) {
-    std::unique_lock lock(_mutex);
-    ++_entered;
-    _changed.notify_all();
-    _changed.wait(lock, [this] { return _moving; });
+    gate.pass();
+    std::lock_guard lock(_mutex);
     _written.emplace_back(stream == ConsoleStream::out ? "out" : "err", std::string(text));
     return true;
-  }
-
-  void wait_until_stuck() {
-    std::unique_lock lock(_mutex);
-    _changed.wait(lock, [this] { return _entered > 0; });
-  }
-
-  void let_go() {
-    std::lock_guard lock(_mutex);
-    _moving = true;
-    _changed.notify_all();
   }
 
   std::vector<std::pair<std::string, std::string>> written() {
@@ -42,11 +29,10 @@ class StoppableStream {
     return _written;
   }
 
+  test::Gate gate;
+
  private:
   std::mutex _mutex;
-  std::condition_variable _changed;
-  int _entered = 0;
-  bool _moving = false;
   std::vector<std::pair<std::string, std::string>> _written;
 };
 
@@ -55,12 +41,12 @@ TEST(ConsoleWriter, AStoppedStreamNeverHoldsTheWriterAndWhatDidNotFitIsCounted) 
   ConsoleWriter writer(
       [&](ConsoleStream which, std::string_view text) { return stream.write(which, text); }, 3);
   writer.post(ConsoleStream::out, "first\n");
-  stream.wait_until_stuck();
+  stream.gate.wait_until_someone_waits();
 
   writer.post(ConsoleStream::out, "a\nb\nc\nd\ne");
   writer.post(ConsoleStream::err, "error\n");
   EXPECT_FALSE(writer.drain(1ms));
-  stream.let_go();
+  stream.gate.open();
   ASSERT_TRUE(writer.drain(60s));
 
   const std::vector<std::pair<std::string, std::string>> expected = {

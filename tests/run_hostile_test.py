@@ -37,9 +37,18 @@ def settings_window_shown():
     return found.returncode == 0
 
 
-def holds_a_settings_folder():
+def instance_socket(folder):
+    """The abstract socket a copy holding folder listens on: FNV-1a of its canonical path."""
+    hash_value = 14695981039346656037
+    for byte in os.path.realpath(folder).encode():
+        hash_value = ((hash_value ^ byte) * 1099511628211) % 2**64
+    return f"@Tessaloon-{hash_value:016x}"
+
+
+def listening(name):
     with open("/proc/net/unix") as sockets:
-        return "@Tessaloon-" in sockets.read()
+        return any(line.split()[-1] == name for line in sockets.readlines()[1:]
+                   if len(line.split()) > 7)
 
 
 def ended(process, tries=100):
@@ -63,7 +72,7 @@ class Run:
 
     def hand_over(self, first):
         """Starts a second copy, which must ask the first to show its settings window and end."""
-        if not wait_for(holds_a_settings_folder):
+        if not wait_for(lambda: listening(instance_socket(self.settings))):
             return fail(self.case, "the first copy did not claim its settings folder")
         second = self.start(stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if not ended(second, 100):

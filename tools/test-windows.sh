@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [[ "${1:-}" != "--inside-xvfb" ]]; then
-  cmake --preset mingw
+  cmake --preset mingw ${TESSALOON_WERROR:+-DTESSALOON_WERROR=$TESSALOON_WERROR}
   cmake --build --preset mingw
   exec xvfb-run --auto-servernum "$0" --inside-xvfb
 fi

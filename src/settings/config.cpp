@@ -9,7 +9,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "paths.h"
 #include "platform/durable_file.h"
 #include "platform/system.h"
 
@@ -45,7 +44,7 @@ std::optional<Config> merge_into_defaults(Config document) {
   if (!document.is_object()) {
     return std::nullopt;
   }
-  Config result = DEFAULT_CONFIG;
+  Config result = DEFAULT_CONFIG();
   for (auto& [key, value] : document.items()) {
     if (key == "autostart" || key == "paused") {
       result[key] = std::move(value);
@@ -271,22 +270,17 @@ void guard_existing_file(const std::filesystem::path& target, const std::filesys
 
 }  // namespace
 
-const Config& DEFAULT_CONFIG = *new Config(make_default_config());
+const Config& DEFAULT_CONFIG() {
+  static const Config* const defaults = new Config(make_default_config());
+  return *defaults;
+}
 
 SaveError::SaveError(const std::filesystem::path& file, const std::string& reason)
     : std::runtime_error("Cannot save the settings to " + utf8_name(file) + ": " + reason),
       _reason(reason) {}
 
-Config load_config() {
-  return load_config(CONFIG_PATH());
-}
-
 Config load_config(const std::filesystem::path& file) {
-  return read_config(file).value_or(DEFAULT_CONFIG);
-}
-
-void save_config(const Config& cfg) {
-  save_config(cfg, CONFIG_PATH());
+  return read_config(file).value_or(DEFAULT_CONFIG());
 }
 
 void save_config(const Config& cfg, const std::filesystem::path& file) {
@@ -305,8 +299,22 @@ void write_config_text(const std::string& text, const std::filesystem::path& fil
   }
 }
 
+void SharedConfig::_save_in_turn(std::uint64_t turn, const std::string& text) {
+  std::unique_lock lock(_save_mutex);
+  _turn_changed.wait(lock, [&] { return _texts_saved == turn; });
+  // The next text's turn comes whether this save succeeds or throws.
+  struct NextTurn {
+    SharedConfig& shared;
+    ~NextTurn() {
+      ++shared._texts_saved;
+      shared._turn_changed.notify_all();
+    }
+  } next_turn{*this};
+  _writer(text, _file);
+}
+
 std::string serialize_config(const Config& cfg) {
-  ConfigWriter writer(platform::running_on_windows() ? "\r\n" : "\n");
+  ConfigWriter writer(platform::LINE_END);
   writer.write_value(cfg, 0);
   return std::move(writer).take();
 }
@@ -331,6 +339,14 @@ bool counts_as_on(const Config& value) {
       break;
   }
   return false;
+}
+
+bool is_paused(const Config& record) {
+  if (!record.is_object()) {
+    return false;
+  }
+  const auto paused = record.find("paused");
+  return paused != record.end() && counts_as_on(*paused);
 }
 
 }  // namespace tessaloon
