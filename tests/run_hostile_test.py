@@ -12,7 +12,6 @@ import sys
 import tempfile
 import time
 
-PROGRAM = sys.argv[1]
 SETTINGS_TITLE = "Tessaloon — Настройки"
 failures = []
 
@@ -68,7 +67,7 @@ class Run:
         os.makedirs(self.env["HOME"])
 
     def start(self, **streams):
-        return subprocess.Popen([PROGRAM], env=self.env, **streams)
+        return subprocess.Popen([sys.argv[1]], env=self.env, **streams)
 
     def hand_over(self, first):
         """Starts a second copy, which must ask the first to show its settings window and end."""
@@ -175,10 +174,15 @@ def first_copy_not_answering():
     run.close()
 
 
-for case in (blocked_pipe, stopped_terminal, closed_descriptors, fifo_settings_file,
-             first_copy_not_answering):
-    case()
+def main():
+    for case in (blocked_pipe, stopped_terminal, closed_descriptors, fifo_settings_file,
+                 first_copy_not_answering):
+        case()
+    if failures:
+        return 1
+    print("hostile runs: all checks passed")
+    return 0
 
-if failures:
-    sys.exit(1)
-print("hostile runs: all checks passed")
+
+if __name__ == "__main__":
+    sys.exit(main())
