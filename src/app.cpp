@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <chrono>
 #include <exception>
 #include <string>
 
@@ -14,6 +15,9 @@
 namespace tessaloon {
 
 namespace {
+
+// How long the exit waits for the tray's loop to end, well inside the second an exit may take.
+constexpr std::chrono::milliseconds TRAY_STOP_GRACE(300);
 
 void bring_to_front(QWidget* window) {
   if (window->isMinimized()) {
@@ -62,12 +66,15 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
 
   _tray_icon = make_tray({std::string(APP_ID), load_tray_images(locations.icon_file),
                           std::string(APP_NAME), build_tray_menu(_cfg, _cmd_queue)});
-  _tray_thread = std::thread([icon = _tray_icon] {
+  auto ended = std::make_shared<std::promise<void>>();
+  _tray_ended = ended->get_future();
+  _tray_thread = std::thread([icon = _tray_icon, ended] {
     try {
       icon->run();
     } catch (...) {
       platform::report_exception("Tray icon failed");
     }
+    ended->set_value();
   });
 }
 
@@ -117,11 +124,12 @@ void App::_do_exit() {
   try {
     _tray_icon->stop();
     tray_stopped = true;
-  } catch (const std::exception&) {
+  } catch (...) {
     // The icon goes with the process anyway.
   }
-  // A tray that would not stop may never leave run(): its thread then ends with the process.
-  if (tray_stopped) {
+  // A tray that would not stop, or whose loop is held up (a bus peer that does not answer), may
+  // not leave run() in time: its thread then ends with the process.
+  if (tray_stopped && _tray_ended.wait_for(TRAY_STOP_GRACE) == std::future_status::ready) {
     _tray_thread.join();
   } else {
     _tray_thread.detach();

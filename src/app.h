@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -55,6 +56,7 @@ class App {
   std::unique_ptr<Scheduler> _scheduler;
   std::shared_ptr<platform::TrayIcon> _tray_icon;
   std::thread _tray_thread;
+  std::future<void> _tray_ended;
 };
 
 }  // namespace tessaloon
