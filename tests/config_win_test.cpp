@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -25,59 +24,51 @@ bool saving_now(const TempDir& dir) {
   return false;
 }
 
-// A handle like an editor's or a scanner's: reading, sharing no deletion, so no rename replaces
-// the file while it is open.
-HANDLE open_unshared(const std::filesystem::path& file) {
-  return CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// A reading handle sharing everything but deletion, like an editor's or a scanner's: no rename
+// replaces the file while it is open.
+constexpr DWORD EDITOR_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// How the program's own reads open the file.
+constexpr DWORD OWN_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE open_for_reading(const std::filesystem::path& file, DWORD sharing) {
+  return CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-TEST(ConfigSaveWindows, OurOwnReaderNeverMakesASaveFail) {
-  const TempDir dir;
-  const std::filesystem::path file = dir / "config.json";
-  save_config(DEFAULT_CONFIG(), file);
-  std::atomic<bool> stop{false};
-  std::thread reader([&] {
-    while (!stop) {
-      load_config(file);
-    }
-  });
+TEST(ConfigSaveWindows, AReaderClosedDuringTheSaveIsWaitedFor) {
+  for (const DWORD sharing : {EDITOR_SHARING, OWN_SHARING}) {
+    const TempDir dir;
+    const std::filesystem::path file = dir / "config.json";
+    save_config(DEFAULT_CONFIG(), file);
+    const HANDLE reader = open_for_reading(file, sharing);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    // Closes the handle once the save is under way and has met it.
+    std::thread closer([&] {
+      while (!saving_now(dir)) {
+        std::this_thread::yield();
+      }
+      CloseHandle(reader);
+    });
 
-  int failed = 0;
-  Config cfg = DEFAULT_CONFIG();
-  for (int save = 0; save < 300; ++save) {
-    cfg["paused"] = save % 2 == 0;
-    try {
-      save_config(cfg, file);
-    } catch (const SaveError&) {
-      ++failed;
-    }
+    Config cfg = DEFAULT_CONFIG();
+    cfg["paused"] = true;
+    EXPECT_NO_THROW(save_config(cfg, file)) << "sharing " << sharing;
+    closer.join();
+    EXPECT_EQ(read_bytes(file), serialize_config(cfg)) << "sharing " << sharing;
   }
-  stop = true;
-  reader.join();
-  EXPECT_EQ(failed, 0);
-  EXPECT_EQ(read_bytes(file), serialize_config(cfg));
 }
 
-TEST(ConfigSaveWindows, AForeignHandleClosedDuringTheSaveIsWaitedFor) {
+TEST(ConfigSaveWindows, LoadingWhileAnotherProgramWritesOrDeletesTheFile) {
   const TempDir dir;
   const std::filesystem::path file = dir / "config.json";
-  save_config(DEFAULT_CONFIG(), file);
-  const HANDLE editor = open_unshared(file);
-  ASSERT_NE(editor, INVALID_HANDLE_VALUE);
-  // Closes the handle once the save is under way and has met it.
-  std::thread closer([&] {
-    while (!saving_now(dir)) {
-      std::this_thread::yield();
-    }
-    CloseHandle(editor);
-  });
-
-  Config cfg = DEFAULT_CONFIG();
-  cfg["paused"] = true;
-  EXPECT_NO_THROW(save_config(cfg, file));
-  closer.join();
-  EXPECT_EQ(read_bytes(file), serialize_config(cfg));
+  Config paused = DEFAULT_CONFIG();
+  paused["paused"] = true;
+  save_config(paused, file);
+  const HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE | DELETE, OWN_SHARING, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(load_config(file).dump(), paused.dump()) << "the read was refused";
+  CloseHandle(writer);
 }
 
 TEST(ConfigSaveWindows, AHandleHeldOnFailsTheSaveAndKeepsTheFile) {
@@ -85,7 +76,7 @@ TEST(ConfigSaveWindows, AHandleHeldOnFailsTheSaveAndKeepsTheFile) {
   const std::filesystem::path file = dir / "config.json";
   save_config(DEFAULT_CONFIG(), file);
   const auto before = dir.snapshot();
-  const HANDLE editor = open_unshared(file);
+  const HANDLE editor = open_for_reading(file, EDITOR_SHARING);
   ASSERT_NE(editor, INVALID_HANDLE_VALUE);
 
   Config cfg = DEFAULT_CONFIG();
