@@ -1,5 +1,4 @@
 #include <chrono>
-#include <exception>
 #include <iostream>
 #include <string>
 
@@ -64,8 +63,8 @@ int run(int argc, char** argv) {
 int guarded_run(int argc, char** argv) {
   try {
     return run(argc, argv);
-  } catch (const std::exception& failure) {
-    report_error(failure.what());
+  } catch (...) {
+    tessaloon::platform::report_exception(tessaloon::APP_NAME);
     return 1;
   }
 }
