@@ -7,13 +7,19 @@
 #include "app.h"
 #include "paths.h"
 #include "platform/console.h"
+#include "platform/display.h"
 #include "platform/exit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
 #include "reminders/reminder.h"
 #include "ui/translations.h"
+#include "ui/window_kit.h"
 
 namespace {
+
+constexpr const char* NO_DISPLAY_ERROR =
+    "Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или дисплей "
+    "недоступен).\n";
 
 // What the console writer gets at exit before the process ends regardless.
 constexpr std::chrono::milliseconds CONSOLE_GRACE(100);
@@ -25,14 +31,14 @@ void forward_qt_message(QtMsgType type, const QMessageLogContext& context, const
                                    qFormatLogMessage(type, context, text).toStdString() + "\n");
 }
 
-void report_error(const std::string& text) {
-  tessaloon::platform::write_lines(std::cerr,
-                                   std::string(tessaloon::APP_NAME) + ": " + text + "\n");
-}
-
 // The run after the descriptors, the signals and the console are in place; gives the exit status.
 int run(int argc, char** argv) {
   using namespace tessaloon;
+  // Qt would abort and advise reinstalling.
+  if (!platform::graphical_session_available()) {
+    platform::write_lines(std::cerr, NO_DISPLAY_ERROR);
+    return 1;
+  }
   NOTIFICATIONS_AVAILABLE();
   const Locations locations = find_locations();
   const std::filesystem::path settings_dir = locations.config_file.parent_path();
@@ -41,16 +47,22 @@ int run(int argc, char** argv) {
     if (platform::ask_running_copy(settings_dir, ANSWER_TIMEOUT)) {
       return 0;
     }
-    report_error("another copy holds the settings folder but does not answer");
+    platform::write_lines(std::cerr, std::string(APP_NAME) +
+                                         ": another copy holds the settings folder but does not "
+                                         "answer\n");
     return 1;
   }
   if (!platform::LIMITED_SYSTEM_WARNING.empty()) {
     platform::write_lines(std::cout, std::string(platform::LIMITED_SYSTEM_WARNING) + "\n");
   }
 
+  register_notification_identity({std::string(APP_NAME), locations.icon_file, {}});
+
   // The program takes no options, so Qt is given none to parse either.
   int qt_argc = argc > 0 ? 1 : 0;
   QApplication application(qt_argc, argv);
+  // Desktops group the windows under the launcher's icon.
+  QGuiApplication::setDesktopFileName(to_qstring(DESKTOP_ID));
   install_translations(application);
   App app(locations);
   const auto post = app.command_poster();

@@ -19,6 +19,7 @@
 
 #include "app.h"
 #include "paths.h"
+#include "support/notification_server.h"
 #include "support/shared_record.h"
 #include "support/top_level.h"
 #include "support/tray_host.h"
@@ -83,8 +84,16 @@ class TrayMenu : public ::testing::Test {
   std::shared_ptr<CommandQueue> queue = std::make_shared<CommandQueue>();
   std::vector<TrayMenuEntry> menu;
   RebuildCounter icon;
+  std::vector<std::pair<std::string, std::string>> notified;
 
-  void SetUp() override { menu = build_tray_menu(cfg, queue); }
+  void SetUp() override {
+    menu = build_tray_menu(
+        cfg, queue,
+        [this](const std::string& title, const std::string& message) {
+          notified.emplace_back(title, message);
+        },
+        "Tessaloon");
+  }
 
   Config& record() { return test::unlocked_record(*cfg); }
   void set_paused(Config value) { record()["paused"] = std::move(value); }
@@ -156,11 +165,18 @@ TEST_F(TrayMenu, PauseFlipsToABooleanSavesAndRebuilds) {
   EXPECT_NE(file_text(settings.config_file()).find("\"paused\": true"), std::string::npos);
 }
 
-TEST_F(TrayMenu, FailedSaveKeepsTheFlipAndTheOldMenu) {
+TEST_F(TrayMenu, FailedSaveKeepsTheFlipShowsItAndTellsTheUser) {
   fs::remove_all(settings.dir());
-  EXPECT_ANY_THROW(menu[PAUSE].action(icon));
+  ::testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(menu[PAUSE].action(icon));
+  const std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(reported.find(settings.config_file().string()), std::string::npos) << reported;
   EXPECT_EQ(paused_of(record()), Config(true));
-  EXPECT_EQ(icon.rebuilds, 0);
+  EXPECT_TRUE(menu[PAUSE].checked());
+  EXPECT_EQ(icon.rebuilds, 1) << "the mark follows the record, not the file";
+  const std::string reason = std::make_error_code(std::errc::no_such_file_or_directory).message();
+  EXPECT_EQ(notified, (std::vector<std::pair<std::string, std::string>>{
+                          {"Tessaloon", "Не удалось сохранить настройки.\n" + reason}}));
   // The lock went with the failure.
   EXPECT_TRUE(cfg->try_read().has_value());
 }
@@ -215,6 +231,7 @@ class AppTrayIcon : public ::testing::Test {
 
   testing::PrivateBus bus;
   testing::TrayPanel panel;
+  testing::NotificationServer notifications{{"body"}};
   TempSettings settings;
   std::unique_ptr<QApplication> qt = qt_unless_running();
   std::unique_ptr<App> app = std::make_unique<App>(settings.locations());
@@ -259,15 +276,25 @@ TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
             (std::map<std::int32_t, std::int32_t>{{3, 1}}));
   EXPECT_EQ(client.layout().rows[2].number("toggle-state"), 1);
 
-  // A failed save: the flip stays in memory, the menu keeps its old mark, the loop goes on.
+  // A failed save: the flip stays in memory and the menu shows it; the user is told on the
+  // desktop and in the console line, and the loop goes on.
   fs::remove_all(settings.dir());
+  ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   client.click(3);
   const std::string reported = ::testing::internal::GetCapturedStderr();
+  const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+  const std::string told = "Не удалось сохранить настройки.\n" +
+                           std::make_error_code(std::errc::no_such_file_or_directory).message();
+  EXPECT_EQ(console, "[Tessaloon] " + told + "\n");
+  const testing::NotifyCall call = notifications.wait_for_call();
+  EXPECT_EQ(call.summary, "Tessaloon");
+  EXPECT_EQ(call.body, told);
+  EXPECT_EQ(call.hints.at("desktop-entry").get<std::string>(), "org.tessaloon.Tessaloon");
   auto after = client.layout();
-  EXPECT_EQ(after.revision, revision);
-  EXPECT_EQ(after.rows[2].number("toggle-state"), 1);
+  EXPECT_GT(after.revision, revision);
+  EXPECT_EQ(after.rows[2].number("toggle-state"), 0);
   // The next flip starts from the value kept in memory.
   fs::create_directories(settings.config_file().parent_path());
   client.click(3);

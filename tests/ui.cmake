@@ -2,7 +2,8 @@
 
 # Tray menu: the entries and their actions, the tray pictures, and the App's icon over a
 # private session bus (tests/support/tray_host.*).
-tessaloon_test(tray_menu_test tessaloon_ui tray_menu_test.cpp support/tray_host.cpp)
+tessaloon_test(tray_menu_test tessaloon_ui tray_menu_test.cpp support/tray_host.cpp
+               support/notification_server.cpp)
 
 # Settings window and library window.
 tessaloon_qt_test(settings_window_test settings_window_test.cpp)

@@ -254,7 +254,7 @@ void guard_existing_file(const std::filesystem::path& target, const std::filesys
     throw std::system_error(std::make_error_code(std::errc::is_a_directory));
   }
   if (!std::filesystem::is_regular_file(status)) {
-    throw SaveError(file, "not a regular file");
+    throw SaveError(utf8_name(file), "not a regular file");
   }
   if ((status.permissions() & std::filesystem::perms::owner_write) ==
       std::filesystem::perms::none) {
@@ -275,10 +275,6 @@ const Config& DEFAULT_CONFIG() {
   return *defaults;
 }
 
-SaveError::SaveError(const std::filesystem::path& file, const std::string& reason)
-    : std::runtime_error("Cannot save the settings to " + utf8_name(file) + ": " + reason),
-      _reason(reason) {}
-
 Config load_config(const std::filesystem::path& file) {
   return read_config(file).value_or(DEFAULT_CONFIG());
 }
@@ -295,7 +291,7 @@ void write_config_text(const std::string& text, const std::filesystem::path& fil
     platform::remove_leftover_temporaries(target);
     platform::replace_file(target, text, target);
   } catch (const std::system_error& failure) {
-    throw SaveError(file, failure.code().message());
+    throw SaveError(utf8_name(file), failure.code().message());
   }
 }
 

@@ -20,21 +20,21 @@ using Config = nlohmann::ordered_json;
 // The record of defaults; never destroyed, so any thread may read it until the process ends.
 const Config& DEFAULT_CONFIG();
 
-// Reads the settings file. Never fails: a missing, unreadable or malformed file gives a fresh
-// copy of the defaults and is left untouched.
-Config load_config(const std::filesystem::path& file);
-
-// A save that failed: what() is "Cannot save the settings to <file>: <reason>".
+// A failed save: what() names the file and the system's reason, reason() is the reason alone.
 class SaveError : public std::runtime_error {
  public:
-  SaveError(const std::filesystem::path& file, const std::string& reason);
-
-  // The system's reason, without the file.
+  SaveError(const std::string& file, std::string reason)
+      : std::runtime_error("Cannot save the settings to " + file + ": " + reason),
+        _reason(std::move(reason)) {}
   const std::string& reason() const noexcept { return _reason; }
 
  private:
   std::string _reason;
 };
+
+// Reads the settings file. Never fails: a missing, unreadable or malformed file gives a fresh
+// copy of the defaults and is left untouched.
+Config load_config(const std::filesystem::path& file);
 
 // Replaces the file atomically with the record in its fixed layout, through a
 // temporary file of its own beside it; a link there is followed and kept, the file's permissions
