@@ -260,8 +260,9 @@ def main():
     try:
         command = [sys.executable, os.path.abspath(__file__), str(args.clicks), str(args.exit_runs),
                    "--program", os.path.abspath(args.program), "--inside", workdir]
-        return subprocess.run(["dbus-run-session", "--", "xvfb-run", "-a", "-s",
-                               "-screen 0 1024x768x24"] + command).returncode
+        # The bus inside the display, so that services it starts (a notification server) find it.
+        return subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "dbus-run-session",
+                               "--"] + command).returncode
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
