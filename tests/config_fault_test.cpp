@@ -1,9 +1,11 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -30,30 +32,44 @@ Config record_with_extras(int count, const std::string& text) {
   return cfg;
 }
 
+struct Saver {
+  pid_t pid;
+  int progress;  // one byte per save when asked for, else -1
+};
+
 // Starts a child that saves the two records in turn until killed, past any failed save; returns
 // once it is saving.
-pid_t start_saving(const Config& first, const Config& second, const std::filesystem::path& file) {
-  int ready[2];
-  EXPECT_EQ(::pipe(ready), 0);
+Saver start_saving(const Config& first, const Config& second, const std::filesystem::path& file,
+                   bool with_progress = false) {
+  int channel[2];
+  EXPECT_EQ(::pipe(channel), 0);
   const pid_t child = ::fork();
   if (child == 0) {
-    ::close(ready[0]);
-    const bool told = ::write(ready[1], "!", 1) == 1;
+    ::close(channel[0]);
+    ::signal(SIGPIPE, SIG_IGN);
+    const bool told = ::write(channel[1], "!", 1) == 1;
     while (told) {
       for (const Config* record : {&first, &second}) {
         try {
           save_config(*record, file);
         } catch (const std::exception&) {
         }
+        if (with_progress) {
+          (void)::write(channel[1], "s", 1);
+        }
       }
     }
     ::_exit(1);
   }
-  ::close(ready[1]);
+  ::close(channel[1]);
   char signal_byte = 0;
-  EXPECT_EQ(::read(ready[0], &signal_byte, 1), 1);
-  ::close(ready[0]);
-  return child;
+  EXPECT_EQ(::read(channel[0], &signal_byte, 1), 1);
+  if (!with_progress) {
+    ::close(channel[0]);
+    return {child, -1};
+  }
+  ::fcntl(channel[0], F_SETFL, O_NONBLOCK);
+  return {child, channel[0]};
 }
 
 TEST(ConfigSaveFault, SaveKilledAnywhereLeavesTheOldOrTheNewRecord) {
@@ -74,7 +90,7 @@ TEST(ConfigSaveFault, SaveKilledAnywhereLeavesTheOldOrTheNewRecord) {
   int killed_while_writing = 0;
 
   for (int round = 0; round < 200; ++round) {
-    const pid_t child = start_saving(new_record, old_record, file);
+    const pid_t child = start_saving(new_record, old_record, file).pid;
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -96,20 +112,26 @@ TEST(ConfigSaveFault, SaveKilledAnywhereLeavesTheOldOrTheNewRecord) {
 TEST(ConfigSaveFault, TwoWritersAtOnceNeverLeaveAnythingButAWholeRecord) {
   const TempDir dir;
   const std::filesystem::path file = dir / "config.json";
-  const Config first = record_with_extras(50, "first");
-  const Config second = record_with_extras(80, "второй");
+  const Config first = record_with_extras(500, "first");
+  const Config second = record_with_extras(800, "второй");
   save_config(first, file);
-  const pid_t writers[] = {start_saving(first, second, file), start_saving(second, first, file)};
+  const Saver writers[] = {start_saving(first, second, file, true),
+                           start_saving(second, first, file, true)};
   const std::string texts[] = {serialize_config(first), serialize_config(second)};
 
   int torn = 0;
-  for (int read = 0; read < 30000; ++read) {
+  for (int saves = 0; saves < 1000;) {
     const std::string text = read_bytes(file);
     torn += text == texts[0] || text == texts[1] ? 0 : 1;
+    char done[64];
+    for (const Saver& writer : writers) {
+      saves += static_cast<int>(std::max<ssize_t>(::read(writer.progress, done, sizeof done), 0));
+    }
   }
-  for (const pid_t writer : writers) {
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
+  for (const Saver& writer : writers) {
+    ::kill(writer.pid, SIGKILL);
+    ::waitpid(writer.pid, nullptr, 0);
+    ::close(writer.progress);
   }
   EXPECT_EQ(torn, 0);
 }
