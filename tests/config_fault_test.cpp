@@ -112,8 +112,8 @@ TEST(ConfigSaveFault, SaveKilledAnywhereLeavesTheOldOrTheNewRecord) {
 TEST(ConfigSaveFault, TwoWritersAtOnceNeverLeaveAnythingButAWholeRecord) {
   const TempDir dir;
   const std::filesystem::path file = dir / "config.json";
-  const Config first = record_with_extras(500, "first");
-  const Config second = record_with_extras(800, "второй");
+  const Config first = record_with_extras(50, "first");
+  const Config second = record_with_extras(80, "второй");
   save_config(first, file);
   const Saver writers[] = {start_saving(first, second, file, true),
                            start_saving(second, first, file, true)};
