@@ -442,7 +442,8 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
 TEST_F(SettingsWindowTest, FailedSaveShowsTheReasonInABoxAndKeepsTheNewValues) {
   open_window();
   interval_boxes()[3]->set_field_text("99");
-  std::filesystem::remove_all(SETTINGS_FILE.parent_path());
+  std::filesystem::remove(SETTINGS_FILE);
+  std::filesystem::create_directory(SETTINGS_FILE);
 
   now += 31 * 60;
   BoxCloser closer;
@@ -454,7 +455,7 @@ TEST_F(SettingsWindowTest, FailedSaveShowsTheReasonInABoxAndKeepsTheNewValues) {
   EXPECT_EQ(closer.seen[0].title.toStdString(), "Tessaloon");
   EXPECT_EQ(closer.seen[0].text.toStdString(),
             "Не удалось сохранить настройки.\n" +
-                std::make_error_code(std::errc::no_such_file_or_directory).message());
+                std::make_error_code(std::errc::is_a_directory).message());
   EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
   EXPECT_EQ(closer.seen[0].buttons, 1);
   EXPECT_EQ(closer.seen[0].owner, window.data());

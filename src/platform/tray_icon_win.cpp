@@ -16,6 +16,7 @@
 
 #include "platform/console.h"
 #include "platform/win_strings.h"
+#include "platform/win_window.h"
 
 namespace tessaloon::platform {
 
@@ -28,16 +29,6 @@ constexpr std::size_t TIP_CAPACITY = 127;
 // The mouse over the icon reads the tooltip again, but not at every move.
 constexpr ULONGLONG TIP_REFRESH_MS = 1000;
 constexpr wchar_t WINDOW_CLASS[] = L"TessaloonTrayWindow";
-
-void report_failure(const char* what) {
-  try {
-    throw;
-  } catch (const std::exception& failure) {
-    std::cerr << what << ": " << failure.what() << std::endl;
-  } catch (...) {
-    std::cerr << what << ": unknown error" << std::endl;
-  }
-}
 
 // Win32 menus read "&" as the mark of an access key; "&&" shows one.
 std::wstring menu_label(const std::string& label) {
@@ -55,7 +46,7 @@ bool read_check_state(const TrayMenuEntry& entry) {
   try {
     return entry.checked && entry.checked();
   } catch (...) {
-    report_failure("Tray menu check state failed");
+    report_exception("Tray menu check state failed");
     return false;
   }
 }
@@ -176,19 +167,14 @@ class WinTrayIcon final : public TrayIcon {
 
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
                                            LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<WinTrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = window_owner<WinTrayIcon>(window, message, lparam);
     if (self != nullptr) {
       try {
         if (self->handle(window, message, wparam, lparam)) {
           return 0;
         }
       } catch (...) {
-        report_failure("Tray icon failed");
+        report_exception("Tray icon failed");
         return 0;
       }
     }
@@ -265,7 +251,7 @@ class WinTrayIcon final : public TrayIcon {
     try {
       return create_icon(*image);
     } catch (...) {
-      report_failure("Tray picture");
+      report_exception("Tray picture");
       return nullptr;
     }
   }
@@ -342,7 +328,7 @@ class WinTrayIcon final : public TrayIcon {
     try {
       _definition.menu[index].action(*this);
     } catch (...) {
-      report_failure("Tray menu action failed");
+      report_exception("Tray menu action failed");
     }
   }
 
@@ -362,7 +348,7 @@ class WinTrayIcon final : public TrayIcon {
     copy_field(_tip, data.szTip);
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
       // No taskbar yet (an early start at log-on): its "TaskbarCreated" brings the icon.
-      std::cerr << "Tray icon: the notification area is not available yet" << std::endl;
+      write_lines(std::cerr, "Tray icon: the notification area is not available yet\n");
       return;
     }
     _icon_shown = true;
