@@ -31,6 +31,9 @@ struct TrayIconSpec {
   std::vector<TrayImage> images;
   std::string title;
   std::vector<TrayMenuEntry> menu;
+  // The system asks the program to end (Windows: WM_CLOSE to the icon's window, as installers
+  // and taskkill send it); runs on the thread inside run().
+  std::function<void()> close_requested{};
 };
 
 // A notification-area icon with its context menu. Actions and check-state callbacks run only on

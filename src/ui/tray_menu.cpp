@@ -117,7 +117,10 @@ std::vector<TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
 
 std::shared_ptr<platform::TrayIcon> App::_build_tray_icon() {
   return platform::make_tray_icon({std::string(APP_ID), load_tray_images(ICON_PATH()),
-                                   std::string(APP_NAME), build_tray_menu(cfg, cmd_queue)});
+                                   std::string(APP_NAME), build_tray_menu(cfg, cmd_queue),
+                                   [queue = cmd_queue] {
+                                     queue->post({"exit", ""});
+                                   }});
 }
 
 }  // namespace tessaloon

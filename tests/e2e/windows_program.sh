@@ -12,9 +12,6 @@ if [[ "${1:-}" != "--inside-xvfb" ]]; then
 fi
 exe=$2
 shots="${TESSALOON_SHOTS:-build/e2e-windows}"
-rm -rf "$shots"
-mkdir -p "$shots"
-source tools/wine-session.sh
 source tests/e2e/wine_desktop.sh
 
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
@@ -26,10 +23,10 @@ pid="$(program_pid tessaloon.exe)" || fail "tessaloon.exe did not start"
 icon="$(wait_for_tray_icon)" || fail "no tray icon in the taskbar"
 shot 1-tray
 
-choose_from_tray_menu "$icon" first
+choose_from_tray_menu "$icon" 1
 settings="$(wait_for_window 'Tessaloon — Настройки')" || fail "no settings window"
 # A second request raises the open window instead of making another.
-choose_from_tray_menu "$icon" first
+choose_from_tray_menu "$icon" 1
 sleep_until_settled
 (($(count_windows 'Tessaloon — Настройки') == 1)) || fail "more than one settings window"
 shot 2-settings
@@ -60,10 +57,10 @@ if wine reg query "$run_key" /v Tessaloon >/dev/null 2>&1; then
 fi
 close_confirmation
 
-choose_from_tray_menu "$icon" second
+choose_from_tray_menu "$icon" 2
 wait_for_window 'Tessaloon — Библиотека упражнений' >/dev/null || fail "no library window"
 shot 4-library
 
-choose_from_tray_menu "$icon" last
+choose_from_tray_menu "$icon" 4
 wait_for_exit "$pid" || fail "Выход did not end the program"
 echo "The Windows program passed its run under Wine; screenshots in $shots"

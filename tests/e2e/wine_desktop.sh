@@ -1,5 +1,9 @@
-# Sourced by the end-to-end scripts, inside Xvfb and tools/wine-session.sh: a Wine virtual desktop
-# with a taskbar, and a user's hands on it. Every wait gives up after about POLLS * 0.2 s.
+# Sourced by the end-to-end scripts, inside Xvfb, with $shots naming the folder for screenshots:
+# a fresh Wine prefix (tools/wine-session.sh), a virtual desktop with a taskbar, and a user's
+# hands on it. Every wait gives up after about POLLS * 0.2 s.
+rm -rf "$shots"
+mkdir -p "$shots"
+source tools/wine-session.sh
 POLLS=150
 TASKBAR_Y=758  # the middle of the 20-pixel taskbar of a 1024x768 desktop
 
@@ -22,14 +26,19 @@ poll() {
   return 1
 }
 
+# Every program of the prefix joins that desktop, so one started with plain "wine", which waits
+# for it, still finds the program's tray window.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d shell /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /t REG_SZ /d 1024x768 /f >/dev/null 2>&1
+
 start_in_desktop() {
   wine explorer /desktop=shell,1024x768 "$@" >>"$WINEPREFIX/desktop.log" 2>&1 &
 }
 
-# The Linux pid of the Windows program named $1 in this prefix.
+# The Linux pid of the Windows program named $1 in this prefix (Linux keeps 15 characters of it).
 find_pid() {
   local candidate
-  for candidate in $(pgrep -f "$1" || true); do
+  for candidate in $(pgrep -x "${1:0:15}" || true); do
     if { tr '\0' '\n' <"/proc/$candidate/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
       echo "$candidate"
       return 0
@@ -104,20 +113,21 @@ no_menu() {
   ! find_menu "$1" >/dev/null
 }
 
-# Right-clicks the icon at "x y" and clicks the menu's first, second or last entry. Four items and
-# one separator: the rows share what the frame and the separator leave.
+# Right-clicks the icon at "x y" and clicks entry 1 to 4 of its menu ("Открыть настройки",
+# "Библиотека упражнений", "На паузе", "Выход"). Four items and one separator before the last:
+# the rows share what the frame and the separator leave.
 choose_from_tray_menu() {
-  local icon=($1) which=$2 program=${3:-tessaloon.exe} menu x y w h row
+  local icon=($1) entry=$2 program=${3:-tessaloon.exe} menu x y w h row
   xdotool mousemove "${icon[0]}" "${icon[1]}" click 3
   poll find_menu "$program" >/dev/null || fail "no menu opened on the tray icon"
   menu="$(find_menu "$program")"
   read -r x y w h < <(geometry "$menu")
   row=$(((h - 15) / 4))
-  case $which in
-    first) y=$((y + 3 + row / 2)) ;;
-    second) y=$((y + 3 + row + row / 2)) ;;
-    last) y=$((y + h - 3 - row / 2)) ;;
-  esac
+  if ((entry < 4)); then
+    y=$((y + 3 + (entry - 1) * row + row / 2))
+  else
+    y=$((y + h - 3 - row / 2))
+  fi
   xdotool mousemove $((x + w / 2)) "$y" click 1
   poll no_menu "$program" || fail "the menu stayed open"
 }
@@ -142,8 +152,11 @@ wait_for_file_text() {
   poll file_has_text "$1" "$2"
 }
 
+# An ended Wine process may stay a zombie until its parent reaps it.
 process_gone() {
-  ! kill -0 "$1" 2>/dev/null
+  local state
+  state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
+  [[ -z "$state" || "$state" == Z* ]]
 }
 
 wait_for_exit() {
