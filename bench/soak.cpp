@@ -59,7 +59,7 @@ bool report_counts(const std::array<long, 4>& counts) {
   std::cout << "reminders in " << DAYS << " days:\n";
   for (std::size_t i = 0; i < CATEGORIES.size(); ++i) {
     std::string key(CATEGORIES[i].first);
-    long interval_min = DEFAULT_CONFIG.at("intervals_min").at(key).get<long>();
+    long interval_min = DEFAULT_CONFIG().at("intervals_min").at(key).get<long>();
     long expected = DAYS * 24 * 60 / interval_min;
     bool ok = counts[i] == expected;
     all_ok = all_ok && ok;
@@ -100,20 +100,15 @@ bool report_memory(const std::vector<Memory>& hourly) {
 }  // namespace
 
 int main() {
-  auto shared = std::make_shared<SharedConfig>();
-  shared->cfg = DEFAULT_CONFIG;
+  auto shared = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "");
   double now = 0;
   std::array<long, 4> counts{};
-  Scheduler scheduler(
-      [shared] {
-        return ConfigView{std::unique_lock(shared->mutex), shared->cfg};
-      },
-      [&now] { return now; },
-      [&counts](const std::string& title, const std::string&) {
-        std::size_t index = category_index(title);
-        if (index < counts.size())
-          ++counts[index];
-      });
+  Scheduler scheduler([shared] { return shared->read(); }, [&now] { return now; },
+                      [&counts](const std::string& title, const std::string&) {
+                        std::size_t index = category_index(title);
+                        if (index < counts.size())
+                          ++counts[index];
+                      });
 
   // Filled in up front, so that the samples' own pages do not show as growth.
   std::vector<Memory> hourly(SECONDS / SAMPLE_EVERY);

@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(!std::filesystem::exists(work_dir() / "config.json.tmp"), "no temporary file is left");
   if (std::filesystem::exists(backup)) {
     require(read_bytes(backup) == input, "the copy of an unloadable file is the file");
-    require(loaded.dump() == tessaloon::DEFAULT_CONFIG.dump(), "only an unloadable file is copied");
+    require(loaded.dump() == tessaloon::DEFAULT_CONFIG().dump(),
+            "only an unloadable file is copied");
   }
 
   const Config reloaded = tessaloon::load_config(file);

@@ -8,10 +8,10 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "paths.h"
+#include "settings/autostart.h"
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
-#include "ui/window_kit.h"
+#include "ui/tray_menu.h"
 
 namespace tessaloon {
 
@@ -35,40 +35,54 @@ void report_failure(const std::string& what, const std::exception& failure) {
   std::cerr << what << ": " << failure.what() << std::endl;
 }
 
+const char* command_name(Command command) {
+  switch (command) {
+    case Command::open_settings:
+      return "open_settings";
+    case Command::open_library:
+      return "open_library";
+    case Command::exit:
+      break;
+  }
+  return "exit";
+}
+
 }  // namespace
 
-App::App() {
-  cfg = std::make_shared<SharedConfig>();
-  cfg->cfg = load_config();
-  cmd_queue = std::make_shared<CommandQueue>();
-
+App::App(const Locations& locations, const TrayFactory& make_tray)
+    : _identity{std::string(APP_NAME), locations.icon_file},
+      _notify([sender = NotificationSender{std::string(APP_NAME), locations.icon_file}](
+                  const std::string& title, const std::string& message) {
+        show_notification(title, message, sender);
+      }),
+      _cfg(std::make_shared<SharedConfig>(load_config(locations.config_file),
+                                          locations.config_file)) {
   QApplication::setQuitOnLastWindowClosed(false);
-  root = std::make_unique<QWidget>();
-  root->hide();
-  root->setWindowTitle(to_qstring(APP_NAME));
+  _root = std::make_unique<QWidget>();
+  _root->hide();
+  _root->setWindowTitle(to_qstring(APP_NAME));
 
-  scheduler = std::make_unique<Scheduler>([shared = cfg] {
-    return ConfigView{std::unique_lock(shared->mutex), shared->cfg};
-  });
-  scheduler->start();
+  _scheduler = std::make_unique<Scheduler>([shared = _cfg] { return shared->read(); },
+                                           system_wall_clock, _notify);
+  _scheduler->start();
 
-  tray_icon = _build_tray_icon();
-  tray_thread = std::thread([icon = tray_icon] {
+  _tray_icon = make_tray({std::string(APP_ID), load_tray_images(locations.icon_file),
+                          std::string(APP_NAME), build_tray_menu(_cfg, _cmd_queue),
+                          [queue = _cmd_queue] { queue->post(Command::exit); }});
+  _tray_thread = std::thread([icon = _tray_icon] {
     try {
       icon->run();
     } catch (const std::exception& failure) {
       report_failure("Tray icon failed", failure);
     }
   });
-  // Never joined: the thread holds its own reference to the icon and ends with the process.
-  tray_thread.detach();
 
   _arm_poll();
 }
 
 App::~App() {
   // The event loop may also end without "exit" (the session ending): shut down the same way.
-  if (root) {
+  if (_root) {
     _do_exit();
   }
 }
@@ -82,63 +96,79 @@ void App::request_exit_from_signal() {
 }
 
 void App::_arm_poll() {
-  QTimer::singleShot(POLL_INTERVAL_MS, root.get(), [this] { _poll_queue(); });
+  QTimer::singleShot(POLL_INTERVAL_MS, _root.get(), [this] { _poll_queue(); });
 }
 
 void App::_poll_queue() {
-  if (exit_requested_by_signal.exchange(false)) {
-    cmd_queue->post({"exit", ""});
+  serve_pending();
+  if (_root) {
+    _arm_poll();
   }
-  while (auto next = cmd_queue->try_take()) {
-    if (next->command == "exit") {
+}
+
+void App::serve_pending() {
+  if (exit_requested_by_signal.exchange(false)) {
+    _cmd_queue->post(Command::exit);
+  }
+  while (auto next = _cmd_queue->try_take()) {
+    if (*next == Command::exit) {
       _do_exit();
       return;
     }
     _serve(*next);
   }
-  _arm_poll();
 }
 
-void App::_serve(const Command& command) {
+void App::_serve(Command command) {
   try {
-    if (command.command == "open_settings") {
+    if (command == Command::open_settings) {
       _open_settings_window();
-    } else if (command.command == "open_library") {
+    } else if (command == Command::open_library) {
       _open_library_window();
     }
   } catch (const std::exception& failure) {
     // Polling goes on, so the menu (and "exit") keep working after a failed command.
-    report_failure("Command \"" + command.command + "\" failed", failure);
+    report_failure(std::string("Command \"") + command_name(command) + "\" failed", failure);
   }
 }
 
 void App::_do_exit() {
-  scheduler->stop();
+  _scheduler->stop();
+  bool tray_stopped = false;
   try {
-    tray_icon->stop();
+    _tray_icon->stop();
+    tray_stopped = true;
   } catch (const std::exception&) {
     // The icon goes with the process anyway.
   }
-  root.reset();
+  // A tray that would not stop may never leave run(): its thread then ends with the process.
+  if (tray_stopped) {
+    _tray_thread.join();
+  } else {
+    _tray_thread.detach();
+  }
+  _root.reset();
   QCoreApplication::quit();
 }
 
 void App::_open_settings_window() {
-  if (settings_win) {
-    bring_to_front(settings_win);
+  if (_settings_win) {
+    bring_to_front(_settings_win);
     return;
   }
-  settings_win = create_settings_window(root.get(), cfg, *scheduler);
-  settings_win->show();
+  _settings_win =
+      create_settings_window(_root.get(), _identity, _cfg, *_scheduler,
+                             {[](bool enabled) { set_autostart(enabled, APP_NAME); }, _notify});
+  _settings_win->show();
 }
 
 void App::_open_library_window() {
-  if (library_win) {
-    bring_to_front(library_win);
+  if (_library_win) {
+    bring_to_front(_library_win);
     return;
   }
-  library_win = create_library_window(root.get());
-  library_win->show();
+  _library_win = create_library_window(_root.get(), _identity);
+  _library_win->show();
 }
 
 }  // namespace tessaloon

@@ -1,51 +1,61 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include <QPointer>
 #include <QWidget>
 
-#include "command_queue.h"
+#include "paths.h"
 #include "platform/tray_icon.h"
+#include "reminders/reminder.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
+#include "ui/command_queue.h"
+#include "ui/window_kit.h"
 
 namespace tessaloon {
 
+using TrayFactory = std::function<std::shared_ptr<platform::TrayIcon>(platform::TrayIconSpec)>;
+
 // Owns everything a run needs. Built on the UI thread after QApplication; the background threads
-// share only cfg and cmd_queue (and the tray icon), so they may outlive it.
+// share only the record and the command queue (and the tray icon), so they may outlive it.
 class App {
  public:
-  App();
+  explicit App(const Locations& locations, const TrayFactory& make_tray = platform::make_tray_icon);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // The event loop; returns once root has been destroyed.
+  // The event loop; returns once the program has shut down.
   void run();
+
+  // Serves every command posted so far, in order; "exit" shuts down and leaves the rest.
+  void serve_pending();
+  bool shut_down() const { return !_root; }
 
   // Asks for the shutdown from a signal handler: the next poll serves it as "exit".
   static void request_exit_from_signal();
 
-  std::shared_ptr<SharedConfig> cfg;
-  std::shared_ptr<CommandQueue> cmd_queue;
-  std::unique_ptr<QWidget> root;
-  QPointer<QWidget> settings_win;
-  QPointer<QWidget> library_win;
-  std::unique_ptr<Scheduler> scheduler;
-  std::shared_ptr<platform::TrayIcon> tray_icon;
-  std::thread tray_thread;
-
+ private:
+  void _arm_poll();
   void _poll_queue();
+  void _serve(Command command);
   void _do_exit();
   void _open_settings_window();
   void _open_library_window();
-  std::shared_ptr<platform::TrayIcon> _build_tray_icon();
 
- private:
-  void _arm_poll();
-  void _serve(const Command& command);
+  WindowIdentity _identity;
+  ReminderSink _notify;
+  std::shared_ptr<SharedConfig> _cfg;
+  std::shared_ptr<CommandQueue> _cmd_queue = std::make_shared<CommandQueue>();
+  std::unique_ptr<QWidget> _root;
+  QPointer<QWidget> _settings_win;
+  QPointer<QWidget> _library_win;
+  std::unique_ptr<Scheduler> _scheduler;
+  std::shared_ptr<platform::TrayIcon> _tray_icon;
+  std::thread _tray_thread;
 };
 
 }  // namespace tessaloon

@@ -16,13 +16,13 @@ std::filesystem::path get_config_dir();
 // The folder of the running executable joined with relative_path.
 std::filesystem::path resource_path(const std::filesystem::path& relative_path);
 
-// Works out CONFIG_PATH and ICON_PATH once at start (creating the settings folder); throws
-// what get_config_dir throws. Tests call it again after changing APPDATA.
-void init_locations();
+// Where a run's files lie.
+struct Locations {
+  std::filesystem::path config_file;
+  std::filesystem::path icon_file;
+};
 
-// Set by init_locations. The objects are never destroyed, so background threads may read them
-// until the process ends.
-const std::filesystem::path& CONFIG_PATH();
-const std::filesystem::path& ICON_PATH();
+// Works out the locations (creating the settings folder); throws what get_config_dir throws.
+Locations find_locations();
 
 }  // namespace tessaloon

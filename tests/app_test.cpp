@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -8,38 +7,74 @@
 #include <stdexcept>
 
 #include "app.h"
-#include "paths.h"
+#include "support/top_level.h"
 
 namespace tessaloon {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FailingStopTray : public platform::TrayIcon {
+// Stands in for the tray: keeps the menu it was given, so a test clicks it as a user would.
+class FakeTray : public platform::TrayIcon {
  public:
+  explicit FakeTray(platform::TrayIconSpec definition, bool failing_stop = false)
+      : spec(std::move(definition)), _failing_stop(failing_stop) {}
   void run() override {}
   void update_menu() override {}
-  void stop() override { throw std::runtime_error("the tray host is gone"); }
+  void stop() override {
+    if (_failing_stop) {
+      throw std::runtime_error("the tray host is gone");
+    }
+  }
+
+  void click(const std::string& label) {
+    for (platform::TrayMenuEntry& entry : spec.menu) {
+      if (entry.label == label) {
+        entry.action(*this);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no menu entry " << label;
+  }
+
+  platform::TrayIconSpec spec;
+
+ private:
+  bool _failing_stop;
 };
+
+constexpr const char* SETTINGS = "Открыть настройки";
+constexpr const char* LIBRARY = "Библиотека упражнений";
+constexpr const char* EXIT = "Выход";
 
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    appdata_ = fs::temp_directory_path() / ("tessaloon-app-" + std::to_string(::getpid()));
-    fs::remove_all(appdata_);
-    ::setenv("APPDATA", appdata_.c_str(), 1);
-    init_locations();
-    app_ = std::make_unique<App>();
+    dir_ = fs::temp_directory_path() / ("tessaloon-app-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    start();
   }
   void TearDown() override {
-    if (app_->root) {
-      app_->_do_exit();
-    }
     app_.reset();
-    fs::remove_all(appdata_);
+    fs::remove_all(dir_);
   }
 
-  void post(const char* command) { app_->cmd_queue->post({command, ""}); }
+  void start(bool failing_stop = false) {
+    app_.reset();
+    app_ = std::make_unique<App>(locations(), [this, failing_stop](platform::TrayIconSpec spec) {
+      auto tray = std::make_shared<FakeTray>(std::move(spec), failing_stop);
+      tray_ = tray.get();
+      return tray;
+    });
+  }
+
+  Locations locations() const { return {dir_ / "config.json", dir_ / "no-such-icon.ico"}; }
+
+  void click(const char* label) { tray_->click(label); }
+
+  static QWidget* settings_win() { return test::shown_window("Настройки"); }
+  static QWidget* library_win() { return test::shown_window("Библиотека упражнений"); }
 
   // Runs the event loop until the program shuts down, failing after a generous limit.
   void run_to_exit() {
@@ -53,70 +88,76 @@ class AppTest : public ::testing::Test {
     app_->run();
   }
 
-  fs::path appdata_;
+  fs::path dir_;
   std::unique_ptr<App> app_;
+  FakeTray* tray_ = nullptr;
 };
 
 TEST_F(AppTest, OnePollServesEveryQueuedCommandInOrder) {
-  post("open_library");
-  post("open_settings");
-  post("no_such_command");
-  post("open_library");
-  app_->_poll_queue();
+  click(LIBRARY);
+  click(SETTINGS);
+  click(LIBRARY);
+  app_->serve_pending();
 
-  ASSERT_TRUE(app_->settings_win);
-  ASSERT_TRUE(app_->library_win);
-  EXPECT_TRUE(app_->settings_win->isVisible());
-  EXPECT_TRUE(app_->library_win->isVisible());
-  EXPECT_FALSE(app_->cmd_queue->try_take().has_value());
+  ASSERT_NE(settings_win(), nullptr);
+  ASSERT_NE(library_win(), nullptr);
+  EXPECT_TRUE(settings_win()->isVisible());
+  EXPECT_TRUE(library_win()->isVisible());
+
+  // Nothing is left over: a closed window stays closed at the next poll.
+  delete library_win();
+  app_->serve_pending();
+  EXPECT_EQ(library_win(), nullptr);
 }
 
 TEST_F(AppTest, SecondOpenReusesTheWindowAndRestoresIt) {
-  post("open_settings");
-  app_->_poll_queue();
-  QPointer<QWidget> first = app_->settings_win;
+  click(SETTINGS);
+  app_->serve_pending();
+  QPointer<QWidget> first = settings_win();
+  ASSERT_TRUE(first);
   first->showMinimized();
 
-  post("open_settings");
-  app_->_poll_queue();
-  EXPECT_EQ(app_->settings_win, first);
+  click(SETTINGS);
+  app_->serve_pending();
+  EXPECT_EQ(settings_win(), first);
   EXPECT_FALSE(first->isMinimized());
 }
 
 TEST_F(AppTest, ClosedWindowCountsAsAbsentAndClosingItKeepsTheProgramRunning) {
-  post("open_library");
-  app_->_poll_queue();
-  app_->library_win->close();
+  click(LIBRARY);
+  app_->serve_pending();
+  QPointer<QWidget> first = library_win();
+  ASSERT_TRUE(first);
+  first->close();
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(app_->library_win);
-  EXPECT_TRUE(app_->root);
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(app_->shut_down());
 
-  post("open_library");
-  app_->_poll_queue();
-  EXPECT_TRUE(app_->library_win);
+  click(LIBRARY);
+  app_->serve_pending();
+  EXPECT_NE(library_win(), nullptr);
 }
 
 TEST_F(AppTest, ExitShutsDownAndLeavesLaterCommandsUnserved) {
-  post("open_library");
-  post("exit");
-  post("open_settings");
+  click(LIBRARY);
+  click(EXIT);
+  click(SETTINGS);
   run_to_exit();
 
-  EXPECT_FALSE(app_->root);
-  EXPECT_FALSE(app_->library_win) << "windows close with the root window";
-  EXPECT_FALSE(app_->settings_win);
-  auto left = app_->cmd_queue->try_take();
-  ASSERT_TRUE(left.has_value());
-  EXPECT_EQ(left->command, "open_settings");
-  EXPECT_FALSE(fs::exists(CONFIG_PATH())) << "neither start-up nor exit writes the settings";
+  EXPECT_TRUE(app_->shut_down());
+  EXPECT_EQ(library_win(), nullptr) << "windows close with the root window";
+  EXPECT_EQ(settings_win(), nullptr);
+  EXPECT_FALSE(fs::exists(locations().config_file))
+      << "neither start-up nor exit writes the settings";
 }
 
 TEST_F(AppTest, ExitWhileTheSaveConfirmationIsOpenEndsCleanly) {
-  post("open_settings");
-  app_->_poll_queue();
+  click(SETTINGS);
+  app_->serve_pending();
+  ASSERT_NE(settings_win(), nullptr);
   QPushButton* save = nullptr;
-  for (QPushButton* button : app_->settings_win->findChildren<QPushButton*>()) {
+  for (QPushButton* button : settings_win()->findChildren<QPushButton*>()) {
     if (button->text() == QStringLiteral("Сохранить")) {
       save = button;
     }
@@ -125,24 +166,23 @@ TEST_F(AppTest, ExitWhileTheSaveConfirmationIsOpenEndsCleanly) {
   save->click();
   ASSERT_NE(QApplication::activeModalWidget(), nullptr) << "the confirmation is open";
 
-  post("exit");
+  click(EXIT);
   run_to_exit();
-  EXPECT_FALSE(app_->root);
-  EXPECT_FALSE(app_->settings_win);
+  EXPECT_TRUE(app_->shut_down());
+  EXPECT_EQ(settings_win(), nullptr);
 }
 
 TEST_F(AppTest, FailingTrayStopStillEndsTheProgram) {
-  app_->tray_icon->stop();
-  app_->tray_icon = std::make_shared<FailingStopTray>();
-  post("exit");
+  start(true);
+  click(EXIT);
   run_to_exit();
-  EXPECT_FALSE(app_->root);
+  EXPECT_TRUE(app_->shut_down());
 }
 
 TEST_F(AppTest, SignalRequestIsServedAsExit) {
   App::request_exit_from_signal();
   run_to_exit();
-  EXPECT_FALSE(app_->root);
+  EXPECT_TRUE(app_->shut_down());
 }
 
 }  // namespace

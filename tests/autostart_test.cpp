@@ -57,7 +57,7 @@ class AutostartTest : public ::testing::Test {
       }) {
     std::ostringstream out;
     set_autostart(
-        enabled,
+        enabled, "Tessaloon",
         [this]() -> std::unique_ptr<platform::RunKey> {
           if (state->fail_open) {
             throw std::runtime_error("The system cannot find the file specified.");
@@ -112,13 +112,13 @@ TEST_F(AutostartTest, FailureIsOneErrorLineAndTheKeyIsClosed) {
 }
 
 TEST(AutostartElsewhere, DoesNothingAndWritesNothingOffWindows) {
-  if (platform::running_on_windows()) {
-    GTEST_SKIP() << "this build runs on Windows";
-  }
+#ifdef _WIN32
+  GTEST_SKIP() << "this build runs on Windows";
+#endif
   std::ostringstream captured;
   std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
-  set_autostart(true);
-  set_autostart(false);
+  set_autostart(true, "Tessaloon");
+  set_autostart(false, "Tessaloon");
   std::cout.rdbuf(previous);
   EXPECT_EQ(captured.str(), "");
 }

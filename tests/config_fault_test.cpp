@@ -20,7 +20,7 @@ namespace {
 using test_support::TempDir;
 
 Config record_with_extras(int count, const std::string& text) {
-  Config cfg = DEFAULT_CONFIG;
+  Config cfg = DEFAULT_CONFIG();
   cfg["paused"] = text;
   for (int index = 0; index < count; ++index) {
     cfg["enabled"]["extra" + std::to_string(index)] = text;

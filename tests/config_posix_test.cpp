@@ -65,7 +65,7 @@ std::string run_in_child(const std::function<std::string()>& body) {
 }
 
 Config large_record() {
-  Config cfg = DEFAULT_CONFIG;
+  Config cfg = DEFAULT_CONFIG();
   for (int index = 0; index < 1000; ++index) {
     cfg["enabled"]["extra" + std::to_string(index)] = "Пей воду";
   }
@@ -74,7 +74,7 @@ Config large_record() {
 
 TEST(ConfigSavePosix, FullDiskThrowsAndKeepsThePreviousFile) {
   const TempDir dir;
-  save_config(DEFAULT_CONFIG, dir / "config.json");
+  save_config(DEFAULT_CONFIG(), dir / "config.json");
   const auto before = dir.snapshot();
 
   const std::string outcome = run_in_child([&] {
@@ -133,7 +133,7 @@ TEST(ConfigSavePosix, ReadOnlyFolderThrowsAndKeepsThePreviousFile) {
   const TempDir dir;
   std::filesystem::create_directory(dir / "Tessaloon");
   const std::filesystem::path file = dir / "Tessaloon" / "config.json";
-  save_config(DEFAULT_CONFIG, file);
+  save_config(DEFAULT_CONFIG(), file);
   const auto before = dir.snapshot();
 
   const ReadOnlyFolder read_only(dir / "Tessaloon");

@@ -20,7 +20,7 @@ using test_support::TempDir;
 using test_support::write_bytes;
 
 Config sample_record() {
-  Config cfg = DEFAULT_CONFIG;
+  Config cfg = DEFAULT_CONFIG();
   cfg["intervals_min"]["eye"] = 25;
   cfg["enabled"]["заметка"] = "Пей воду";
   cfg["paused"] = true;
@@ -49,9 +49,9 @@ TEST(ConfigSave, ReplacesTheWholeFileAndALeftoverTemporaryFile) {
   write_bytes(dir / "config.json", "{}" + long_text);
   write_bytes(dir / "config.json.tmp", long_text + "{}");
 
-  save_config(DEFAULT_CONFIG, dir / "config.json");
+  save_config(DEFAULT_CONFIG(), dir / "config.json");
 
-  EXPECT_EQ(read_bytes(dir / "config.json"), serialize_config(DEFAULT_CONFIG));
+  EXPECT_EQ(read_bytes(dir / "config.json"), serialize_config(DEFAULT_CONFIG()));
   EXPECT_EQ(dir.names(), std::vector<std::string>{"config.json"});
 }
 
@@ -65,7 +65,7 @@ TEST(ConfigSave, KeepsAFileThatDoesNotLoadBesideItOnce) {
   EXPECT_EQ(read_bytes(dir / "config.json"), serialize_config(sample_record()));
 
   // The file now loads, so a later save leaves the copy of the hand edit alone.
-  save_config(DEFAULT_CONFIG, dir / "config.json");
+  save_config(DEFAULT_CONFIG(), dir / "config.json");
   EXPECT_EQ(read_bytes(dir / "config.json.bak"), hand_edited);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"config.json", "config.json.bak"}));
 }
@@ -73,7 +73,7 @@ TEST(ConfigSave, KeepsAFileThatDoesNotLoadBesideItOnce) {
 TEST(ConfigSave, MakesNoCopyOfAFileThatLoads) {
   const TempDir dir;
   write_bytes(dir / "config.json", R"({"paused": true})");
-  save_config(DEFAULT_CONFIG, dir / "config.json");
+  save_config(DEFAULT_CONFIG(), dir / "config.json");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"config.json"});
 }
 
@@ -131,9 +131,9 @@ TEST_P(ConfigSaveFailure, ThrowsNamingFileAndReasonAndChangesNothing) {
   ASSERT_TRUE(message.has_value());
   const std::string prefix = "Cannot save the settings to " + file.string() + ": ";
   EXPECT_EQ(message->substr(0, prefix.size()), prefix);
-  if (!platform::running_on_windows()) {
-    EXPECT_EQ(message->substr(prefix.size()), std::make_error_code(GetParam().reason).message());
-  }
+#ifndef _WIN32
+  EXPECT_EQ(message->substr(prefix.size()), std::make_error_code(GetParam().reason).message());
+#endif
   EXPECT_EQ(dir.snapshot(), before);
 }
 

@@ -41,13 +41,13 @@ Config load_bytes(std::string_view bytes) {
 }
 
 TEST(ConfigLayout, DefaultsAreTheSixteenLines) {
-  const std::string text = serialize_config(DEFAULT_CONFIG);
+  const std::string text = serialize_config(DEFAULT_CONFIG());
   EXPECT_EQ(text, with_platform_line_ends(DEFAULT_TEXT));
-  EXPECT_EQ(text.size(), platform::running_on_windows() ? 252U : 237U);
+  EXPECT_EQ(text.size(), platform::LINE_END == "\r\n" ? 252U : 237U);
 }
 
 TEST(ConfigLayout, CarriedOverValuesKeepTheirOrderTypesAndLetters) {
-  Config cfg = DEFAULT_CONFIG;
+  Config cfg = DEFAULT_CONFIG();
   cfg["intervals_min"]["eye"] = 29.9;
   cfg["intervals_min"]["note"] = "Привет, \"мир\" \\ \b\f\n\r\t\x01\x1f\x7f/";
   cfg["intervals_min"]["huge"] = 1e300;
@@ -118,7 +118,7 @@ TEST(ConfigLayout, HandEditedFileIsWrittenBackInTheRecordsOrder) {
 
 TEST(ConfigLoad, MissingFileGivesTheDefaultsAndCreatesNothing) {
   const TempDir dir;
-  expect_same_record(load_config(dir / "config.json"), DEFAULT_CONFIG);
+  expect_same_record(load_config(dir / "config.json"), DEFAULT_CONFIG());
   EXPECT_TRUE(dir.names().empty());
 }
 
@@ -126,7 +126,7 @@ TEST(ConfigLoad, FolderInPlaceOfTheFileGivesTheDefaults) {
   const TempDir dir;
   std::filesystem::create_directory(dir / "config.json");
   write_bytes(dir / "config.json" / "inner", "kept");
-  expect_same_record(load_config(dir / "config.json"), DEFAULT_CONFIG);
+  expect_same_record(load_config(dir / "config.json"), DEFAULT_CONFIG());
   EXPECT_EQ(read_bytes(dir / "config.json" / "inner"), "kept");
 }
 
@@ -139,8 +139,8 @@ TEST(ConfigLoad, GivesARecordThatSharesNothingWithTheDefaults) {
     cfg["enabled"].clear();
     cfg.erase("paused");
   }
-  EXPECT_EQ(serialize_config(DEFAULT_CONFIG), with_platform_line_ends(DEFAULT_TEXT));
-  expect_same_record(load_config(dir / "missing.json"), DEFAULT_CONFIG);
+  EXPECT_EQ(serialize_config(DEFAULT_CONFIG()), with_platform_line_ends(DEFAULT_TEXT));
+  expect_same_record(load_config(dir / "missing.json"), DEFAULT_CONFIG());
 }
 
 std::string nested_arrays(std::size_t depth) {
@@ -210,7 +210,7 @@ const std::vector<UnloadableCase> UNLOADABLE_CASES = {
 TEST_P(ConfigLoadFailure, GivesTheDefaultsAndLeavesTheFileAlone) {
   const TempDir dir;
   write_bytes(dir / "config.json", GetParam().bytes);
-  expect_same_record(load_config(dir / "config.json"), DEFAULT_CONFIG);
+  expect_same_record(load_config(dir / "config.json"), DEFAULT_CONFIG());
   EXPECT_EQ(read_bytes(dir / "config.json"), GetParam().bytes);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"config.json"});
 }

@@ -80,10 +80,11 @@ inline void expect_same_record(const Config& actual, const Config& expected) {
 inline std::string with_platform_line_ends(std::string_view text) {
   std::string result;
   for (const char c : text) {
-    if (c == '\n' && platform::running_on_windows()) {
-      result += '\r';
+    if (c == '\n') {
+      result += platform::LINE_END;
+    } else {
+      result += c;
     }
-    result += c;
   }
   return result;
 }

@@ -31,13 +31,14 @@ class LocationsTest : public ::testing::Test {
 
 TEST_F(LocationsTest, SettingsFolderLiesUnderAppdataAndIsCreated) {
   ::setenv("APPDATA", (sandbox_ / "roaming").c_str(), 1);
-  init_locations();
-  EXPECT_EQ(CONFIG_PATH(), sandbox_ / "roaming" / "Tessaloon" / "config.json");
+  const Locations locations = find_locations();
+  EXPECT_EQ(locations.config_file, sandbox_ / "roaming" / "Tessaloon" / "config.json");
+  EXPECT_EQ(locations.icon_file, resource_path(fs::path("assets") / "icon.ico"));
   EXPECT_TRUE(fs::is_directory(sandbox_ / "roaming" / "Tessaloon"));
-  EXPECT_FALSE(fs::exists(CONFIG_PATH())) << "start-up must not write the settings file";
+  EXPECT_FALSE(fs::exists(locations.config_file)) << "start-up must not write the settings file";
 
   // A folder that is already there is no error.
-  EXPECT_NO_THROW(init_locations());
+  EXPECT_NO_THROW(find_locations());
 }
 
 TEST_F(LocationsTest, UnsetOrEmptyAppdataFallsBackToHome) {

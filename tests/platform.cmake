@@ -1,11 +1,10 @@
-# Tests of the platform room.
+# Tests of src/platform.
 
 tessaloon_test(toast_xml_test tessaloon_core win_toast_xml_test.cpp)
 
 if(NOT WIN32)
   # Each case starts its own private session bus (tests/support/tray_host.*).
   tessaloon_test(tray_icon_sni_test tessaloon_core tray_icon_sni_test.cpp support/tray_host.cpp)
-  target_include_directories(tray_icon_sni_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
 
 if(WIN32)

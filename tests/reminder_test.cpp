@@ -82,7 +82,8 @@ const std::filesystem::path MISSING_ICON = std::filesystem::path(TESSALOON_TEST_
 TEST(DeliverNotification, WithoutToastsWritesOneConsoleLine) {
   ToastLog toasts;
   std::ostringstream out;
-  deliver_notification("Title", "a message", {false, toasts.recorder(), TESSALOON_ICON_FILE, out});
+  deliver_notification("Title", "a message",
+                       {false, toasts.recorder(), TESSALOON_ICON_FILE, out, "Tessaloon"});
   EXPECT_EQ(out.str(), "[Title] a message\n");
   EXPECT_TRUE(toasts.requests.empty());
 }
@@ -93,7 +94,7 @@ TEST(DeliverNotification, WorkingToastGetsTheReminderAndWritesNothing) {
     ToastLog toasts;
     std::ostringstream out;
     deliver_notification("Дай отдых глазам", "\U0001F440 Текст",
-                         {true, toasts.recorder(), icon, out});
+                         {true, toasts.recorder(), icon, out, "Tessaloon"});
     EXPECT_EQ(out.str(), "");
     ASSERT_EQ(toasts.requests.size(), 1u);
     const ToastRequest& request = toasts.requests[0];
@@ -112,7 +113,7 @@ TEST(DeliverNotification, FailingToastGivesTheErrorLineThenTheConsoleLine) {
   };
   for (const auto& [toast, description] : failures) {
     std::ostringstream out;
-    deliver_notification("T", "m", {true, toast, TESSALOON_ICON_FILE, out});
+    deliver_notification("T", "m", {true, toast, TESSALOON_ICON_FILE, out, "Tessaloon"});
     EXPECT_EQ(out.str(), "Notification error: " + description + "\n[T] m\n");
   }
 }
@@ -127,7 +128,7 @@ TEST(DeliverNotification, FailingIconTestIsReportedAndNoToastShown) {
   std::error_code probe;
   if (!std::filesystem::exists(unusable, probe) && !probe)
     GTEST_SKIP() << "this system reports no failure for an over-long name";
-  deliver_notification("T", "m", {true, toasts.recorder(), unusable, out});
+  deliver_notification("T", "m", {true, toasts.recorder(), unusable, out, "Tessaloon"});
   EXPECT_TRUE(toasts.requests.empty());
   std::string text = out.str();
   EXPECT_EQ(text.rfind("Notification error: ", 0), 0u) << text;
@@ -153,9 +154,9 @@ TEST(DeliverNotification, RefusingOutputThrowsNothingAndLaterLinesStillGo) {
   RefusingBuffer buffer;
   std::ostream out(&buffer);
   out.exceptions(std::ios::badbit | std::ios::failbit);
-  EXPECT_NO_THROW(deliver_notification("T", "lost", {false, nullptr, "", out}));
+  EXPECT_NO_THROW(deliver_notification("T", "lost", {false, nullptr, "", out, "Tessaloon"}));
   buffer.refuse = false;
-  deliver_notification("T", "kept", {false, nullptr, "", out});
+  deliver_notification("T", "kept", {false, nullptr, "", out, "Tessaloon"});
   EXPECT_EQ(buffer.str(), "[T] kept\n");
 }
 
@@ -165,7 +166,7 @@ TEST(DeliverNotification, LinesFromTwoThreadsNeverInterleave) {
   std::ostringstream out;
   auto write = [&](const std::string& title) {
     for (int n = 0; n < LINES; ++n)
-      deliver_notification(title, long_message, {false, nullptr, "", out});
+      deliver_notification(title, long_message, {false, nullptr, "", out, "Tessaloon"});
   };
   std::thread other(write, "B");
   write("A");
@@ -188,7 +189,7 @@ TEST(ShowNotification, WithoutToastFacilityPostureTipBecomesOneConsoleLine) {
   while (text.message != expected_message(first_tip))
     text = build_reminder_text("posture");
   testing::internal::CaptureStdout();
-  show_notification(text.title, text.message);
+  show_notification(text.title, text.message, {"Tessaloon", ""});
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "[Проверь осанку] \U0001FA91 Проверь осанку: Спина прямая, плечи расслаблены и "
             "опущены, поясница опирается на спинку кресла.\n");

@@ -10,14 +10,21 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 warning='Внимание: полноценно приложение работает только на Windows (нужны Windows toast-уведомления и системный трей).'
 
-# Starts the program, waits for its first line, lets it run a moment, then sends SIGTERM.
+# Starts the program, waits until its tray icon is on the bus (or it has ended), then sends SIGTERM.
 run_and_terminate() {
   local dir=$1
   dbus-run-session -- xvfb-run -a -s "-screen 0 800x600x24" bash -c '
     "$0" >"$1/out" 2>"$1/err" & pid=$!
-    for _ in $(seq 100); do [ -s "$1/out" ] && break; sleep 0.1; done
-    sleep 1
-    kill -TERM "$pid"
+    tray_up() {
+      dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.ListNames | grep -q "StatusNotifierItem-$pid-"
+    }
+    for _ in $(seq 200); do
+      tray_up && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -TERM "$pid" 2>/dev/null
     status=0; wait "$pid" || status=$?
     echo "$status" >"$1/rc"' "$exe" "$dir" 2>/dev/null
 }

@@ -1,4 +1,4 @@
-# Tests of the settings room.
+# Tests of src/settings.
 tessaloon_test(config_test tessaloon_core config_test.cpp config_save_test.cpp)
 if(NOT WIN32)
   tessaloon_test(config_posix_test tessaloon_core config_posix_test.cpp)

@@ -23,9 +23,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "paths.h"
+#include "reminders/reminder.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
+#include "support/shared_record.h"
 #include "ui/interval_field.h"
 #include "ui/settings_window.h"
 #include "ui/translations.h"
@@ -169,21 +170,23 @@ std::vector<std::string> texts_of(const std::vector<QAbstractButton*>& buttons) 
 class SettingsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _appdata = std::filesystem::temp_directory_path() /
-               ("tessaloon-settings-window-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(_appdata);
-    ::setenv("APPDATA", _appdata.c_str(), 1);
-    init_locations();
-    cfg->cfg = DEFAULT_CONFIG;
+    std::filesystem::remove_all(SETTINGS_FILE.parent_path());
+    std::filesystem::create_directories(SETTINGS_FILE.parent_path());
   }
 
   void TearDown() override {
     delete window.data();
-    std::filesystem::remove_all(_appdata);
+    std::filesystem::remove_all(SETTINGS_FILE.parent_path());
   }
 
+  Config& record() { return test::unlocked_record(*cfg); }
+
   void open_window() {
-    window = create_settings_window(nullptr, cfg, scheduler);
+    window = create_settings_window(nullptr, {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
+                                    {[](bool) {},
+                                     [](const std::string& title, const std::string& message) {
+                                       show_notification(title, message, {"Tessaloon", ""});
+                                     }});
     window->show();
     QApplication::processEvents();
   }
@@ -223,18 +226,18 @@ class SettingsWindowTest : public ::testing::Test {
     return titles;
   }
 
+  const std::filesystem::path SETTINGS_FILE =
+      std::filesystem::temp_directory_path() /
+      ("tessaloon-settings-window-" + std::to_string(::getpid())) / "Tessaloon" / "config.json";
   double now = 1'000'000;
-  std::shared_ptr<SharedConfig> cfg = std::make_shared<SharedConfig>();
+  std::shared_ptr<SharedConfig> cfg =
+      std::make_shared<SharedConfig>(DEFAULT_CONFIG(), SETTINGS_FILE);
   Scheduler scheduler{
-      [shared = cfg] {
-        return ConfigView{std::unique_lock(shared->mutex), shared->cfg};
-      },
-      [this] { return now; },
+      [shared = cfg] { return shared->read(); }, [this] { return now; },
       [this](const std::string& title, const std::string&) { _delivered.push_back(title); }};
   QPointer<QWidget> window;
 
  private:
-  std::filesystem::path _appdata;
   std::vector<std::string> _delivered;
 };
 
@@ -304,13 +307,13 @@ TEST_F(SettingsWindowTest, CategoryRowsLineUpInColumnsWithNothingCutOff) {
 }
 
 TEST_F(SettingsWindowTest, OpensWithWhatTheRecordHolds) {
-  cfg->cfg["enabled"]["movement"] = false;
-  cfg->cfg["enabled"]["eye"] = "yes";
-  cfg->cfg["enabled"]["posture"] = 0;
-  cfg->cfg["intervals_min"]["eye"] = 500;
-  cfg->cfg["intervals_min"]["posture"] = "abc";
-  cfg->cfg["intervals_min"]["water"] = 12.5;
-  cfg->cfg["autostart"] = true;
+  record()["enabled"]["movement"] = false;
+  record()["enabled"]["eye"] = "yes";
+  record()["enabled"]["posture"] = 0;
+  record()["intervals_min"]["eye"] = 500;
+  record()["intervals_min"]["posture"] = "abc";
+  record()["intervals_min"]["water"] = 12.5;
+  record()["autostart"] = true;
   open_window();
 
   const std::vector<QCheckBox*> checks = check_boxes();
@@ -370,9 +373,9 @@ TEST_F(SettingsWindowTest, IntervalBoxStepsWithinItsRangeAndKeepsAnyTypedText) {
 }
 
 TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirms) {
-  cfg->cfg["intervals_min"]["extra"] = 7;
-  cfg->cfg["enabled"]["extra"] = "x";
-  cfg->cfg["paused"] = true;
+  record()["intervals_min"]["extra"] = 7;
+  record()["enabled"]["extra"] = "x";
+  record()["paused"] = true;
   open_window();
   check_boxes()[0]->setChecked(false);
   check_boxes()[4]->setChecked(true);
@@ -399,8 +402,8 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
     "autostart": true,
     "paused": true
   })");
-  EXPECT_EQ(cfg->cfg, expected);
-  std::ifstream file(CONFIG_PATH());
+  EXPECT_EQ(record(), expected);
+  std::ifstream file(SETTINGS_FILE);
   ASSERT_TRUE(file.is_open());
   EXPECT_EQ(Config::parse(file), expected);
 
@@ -408,7 +411,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
   EXPECT_EQ(intervals[2]->field_text(), "");
   EXPECT_TRUE(window->isVisible());
 
-  cfg->cfg["paused"] = false;
+  record()["paused"] = false;
   scheduler.tick();
   EXPECT_TRUE(delivered_titles().empty()) << "every countdown starts again at the save";
   now += 12 * 60 + 1;
@@ -419,7 +422,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
 TEST_F(SettingsWindowTest, FailedSaveKeepsTheNewValuesAndShowsNothing) {
   open_window();
   interval_boxes()[3]->set_field_text("99");
-  std::filesystem::remove_all(CONFIG_PATH().parent_path());
+  std::filesystem::remove_all(SETTINGS_FILE.parent_path());
 
   now += 31 * 60;
   BoxCloser closer;
@@ -429,7 +432,7 @@ TEST_F(SettingsWindowTest, FailedSaveKeepsTheNewValuesAndShowsNothing) {
 
   EXPECT_TRUE(closer.seen.empty());
   EXPECT_NE(errors.text(), "");
-  EXPECT_EQ(cfg->cfg["intervals_min"]["water"], 99);
+  EXPECT_EQ(record()["intervals_min"]["water"], 99);
   EXPECT_TRUE(window->isVisible());
   scheduler.tick();
   EXPECT_EQ(delivered_titles(), (std::vector<std::string>{"Пора размяться!", "Дай отдых глазам"}))
@@ -437,8 +440,8 @@ TEST_F(SettingsWindowTest, FailedSaveKeepsTheNewValuesAndShowsNothing) {
 }
 
 TEST_F(SettingsWindowTest, TestButtonDeliversAMovementReminderAndMovesNoTimer) {
-  cfg->cfg["paused"] = true;
-  cfg->cfg["enabled"]["movement"] = false;
+  record()["paused"] = true;
+  record()["enabled"]["movement"] = false;
   open_window();
   check_boxes()[0]->setChecked(true);
   now += 31 * 60;
@@ -449,10 +452,10 @@ TEST_F(SettingsWindowTest, TestButtonDeliversAMovementReminderAndMovesNoTimer) {
     EXPECT_EQ(line.rfind("[Пора размяться!] ", 0), 0u) << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
   }
-  EXPECT_EQ(cfg->cfg["enabled"]["movement"], false) << "the record is left alone";
+  EXPECT_EQ(record()["enabled"]["movement"], false) << "the record is left alone";
 
-  cfg->cfg["paused"] = false;
-  cfg->cfg["enabled"]["movement"] = true;
+  record()["paused"] = false;
+  record()["enabled"]["movement"] = true;
   scheduler.tick();
   EXPECT_EQ(delivered_titles(), (std::vector<std::string>{"Пора размяться!", "Дай отдых глазам"}));
 }
@@ -463,9 +466,9 @@ TEST_F(SettingsWindowTest, CloseDestroysTheWindowAndReopeningShowsTheRecordAsItI
   button("Закрыть")->click();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
-  EXPECT_EQ(cfg->cfg["intervals_min"]["movement"], 30) << "unsaved edits are dropped";
+  EXPECT_EQ(record()["intervals_min"]["movement"], 30) << "unsaved edits are dropped";
 
-  cfg->cfg["intervals_min"]["movement"] = 77;
+  record()["intervals_min"]["movement"] = 77;
   open_window();
   EXPECT_EQ(interval_boxes()[0]->field_text(), "77");
 }

@@ -2,12 +2,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
-#include "paths.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "ui/tray_menu.h"
@@ -16,7 +14,12 @@ namespace tessaloon {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+
+// Rounds of each thread: enough for every pair of them to overlap many times.
+constexpr int TICKS = 5000;
+constexpr int PAUSE_TOGGLES = 200;  // even, so reminders end unpaused
+constexpr int FILE_READS = 500;
+constexpr int UI_SAVES = 200;
 
 class CountingTray : public platform::TrayIcon {
  public:
@@ -35,48 +38,43 @@ std::string read_file(const fs::path& file) {
 // clock that races ahead, the tray thread toggling pause, the UI thread saving and restarting the
 // timers, and a reader that checks the settings file is a whole record at every moment.
 TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
-  const fs::path appdata =
+  const fs::path dir =
       fs::temp_directory_path() / ("tessaloon-stress-" + std::to_string(::getpid()));
-  fs::remove_all(appdata);
-  ::setenv("APPDATA", appdata.c_str(), 1);
-  init_locations();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "config.json";
 
-  auto shared = std::make_shared<SharedConfig>();
-  shared->cfg = load_config();
-  save_config(shared->cfg);
+  const Config initial = load_config(file);
+  save_config(initial, file);
+  auto shared = std::make_shared<SharedConfig>(initial, file);
 
   std::atomic<double> now{0};
   std::atomic<int> delivered{0};
-  Scheduler scheduler(
-      [shared] {
-        return ConfigView{std::unique_lock(shared->mutex), shared->cfg};
-      },
-      [&now] { return now.load(); },
-      [&delivered](const std::string&, const std::string&) { ++delivered; });
+  Scheduler scheduler([shared] { return shared->read(); }, [&now] { return now.load(); },
+                      [&delivered](const std::string&, const std::string&) { ++delivered; });
 
   auto menu = build_tray_menu(shared, std::make_shared<CommandQueue>());
   auto& pause_entry = menu.at(2);
   ASSERT_EQ(pause_entry.kind, platform::TrayMenuEntry::Kind::checkable);
   CountingTray tray;
 
-  std::atomic<bool> done{false};
   std::atomic<int> torn_reads{0};
   std::atomic<int> good_reads{0};
   std::thread ticker([&] {
-    while (!done) {
+    for (int round = 0; round < TICKS; ++round) {
       now = now + 61.0;
       scheduler.tick();
     }
   });
   std::thread tray_thread([&] {
-    while (!done) {
+    for (int round = 0; round < PAUSE_TOGGLES; ++round) {
       pause_entry.action(tray);
       pause_entry.checked();
     }
   });
   std::thread reader([&] {
-    while (!done) {
-      const std::string text = read_file(CONFIG_PATH());
+    for (int round = 0; round < FILE_READS; ++round) {
+      const std::string text = read_file(file);
       const Config parsed = Config::parse(text, nullptr, false);
       if (parsed.is_discarded() || !parsed.is_object() || parsed.size() != 4) {
         ++torn_reads;
@@ -86,18 +84,10 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
     }
   });
 
-  const auto until = std::chrono::steady_clock::now() + 3s;
-  int ui_saves = 0;
-  while (std::chrono::steady_clock::now() < until) {
-    {
-      std::lock_guard lock(shared->mutex);
-      shared->cfg["intervals_min"]["eye"] = 1 + ui_saves % 240;
-      save_config(shared->cfg);
-    }
+  for (int ui_saves = 0; ui_saves < UI_SAVES; ++ui_saves) {
+    shared->update([&](Config& record) { record["intervals_min"]["eye"] = 1 + ui_saves % 240; });
     scheduler.reset_all();
-    ++ui_saves;
   }
-  done = true;
   ticker.join();
   tray_thread.join();
   reader.join();
@@ -106,8 +96,8 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
   EXPECT_GT(good_reads.load(), 0);
   EXPECT_GT(tray.updates.load(), 0) << "every successful pause save rebuilds the menu";
   EXPECT_GT(delivered.load(), 0);
-  EXPECT_EQ(load_config(), shared->cfg) << "the last save holds the record as it is now";
-  fs::remove_all(appdata);
+  EXPECT_EQ(load_config(file), shared->read().cfg) << "the last save holds the record as it is now";
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 
 #include "app.h"
 #include "paths.h"
+#include "support/shared_record.h"
+#include "support/top_level.h"
 #include "support/tray_host.h"
 
 namespace tessaloon {
@@ -39,7 +41,7 @@ class RebuildCounter : public platform::TrayIcon {
   int rebuilds = 0;
 };
 
-// APPDATA in a fresh folder of its own, so CONFIG_PATH lies there.
+// APPDATA in a fresh folder of its own, so the settings file lies there.
 class TempSettings {
  public:
   TempSettings() {
@@ -49,16 +51,19 @@ class TempSettings {
     }
     _dir = pattern;
     setenv("APPDATA", _dir.c_str(), 1);
-    init_locations();
+    _locations = find_locations();
   }
   ~TempSettings() {
     std::error_code ignored;
     fs::remove_all(_dir, ignored);
   }
   const fs::path& dir() const { return _dir; }
+  const Locations& locations() const { return _locations; }
+  const fs::path& config_file() const { return _locations.config_file; }
 
  private:
   fs::path _dir;
+  Locations _locations;
 };
 
 std::string file_text(const fs::path& file) {
@@ -66,28 +71,23 @@ std::string file_text(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Config paused_of(const std::shared_ptr<SharedConfig>& cfg) {
-  std::lock_guard lock(cfg->mutex);
-  return cfg->cfg["paused"];
+Config paused_of(const Config& record) {
+  return record.value("paused", Config());
 }
 
 class TrayMenu : public ::testing::Test {
  protected:
   TempSettings settings;
-  std::shared_ptr<SharedConfig> cfg = std::make_shared<SharedConfig>();
+  std::shared_ptr<SharedConfig> cfg =
+      std::make_shared<SharedConfig>(DEFAULT_CONFIG(), settings.config_file());
   std::shared_ptr<CommandQueue> queue = std::make_shared<CommandQueue>();
   std::vector<TrayMenuEntry> menu;
   RebuildCounter icon;
 
-  void SetUp() override {
-    cfg->cfg = DEFAULT_CONFIG;
-    menu = build_tray_menu(cfg, queue);
-  }
+  void SetUp() override { menu = build_tray_menu(cfg, queue); }
 
-  void set_paused(Config value) {
-    std::lock_guard lock(cfg->mutex);
-    cfg->cfg["paused"] = std::move(value);
-  }
+  Config& record() { return test::unlocked_record(*cfg); }
+  void set_paused(Config value) { record()["paused"] = std::move(value); }
 };
 
 TEST_F(TrayMenu, HasTheFiveEntriesInOrder) {
@@ -106,19 +106,18 @@ TEST_F(TrayMenu, HasTheFiveEntriesInOrder) {
 }
 
 TEST_F(TrayMenu, PlainItemsPostTheirCommandAndNothingElse) {
-  const Config before = cfg->cfg;
-  for (auto [index, command] :
-       {std::pair{0, "open_settings"}, std::pair{1, "open_library"}, std::pair{4, "exit"}}) {
+  const Config before = record();
+  for (auto [index, command] : {std::pair{0, Command::open_settings},
+                                std::pair{1, Command::open_library}, std::pair{4, Command::exit}}) {
     menu[index].action(icon);
     auto posted = queue->try_take();
-    ASSERT_TRUE(posted) << command;
-    EXPECT_EQ(posted->command, command);
-    EXPECT_EQ(posted->payload, "");
+    ASSERT_TRUE(posted) << index;
+    EXPECT_EQ(*posted, command);
     EXPECT_FALSE(queue->try_take());
   }
   EXPECT_EQ(icon.rebuilds, 0);
-  EXPECT_EQ(cfg->cfg, before);
-  EXPECT_FALSE(fs::exists(CONFIG_PATH()));
+  EXPECT_EQ(record(), before);
+  EXPECT_FALSE(fs::exists(settings.config_file()));
 }
 
 TEST_F(TrayMenu, CheckMarkFollowsTheOnOffRule) {
@@ -139,7 +138,7 @@ TEST_F(TrayMenu, CheckMarkFollowsTheOnOffRule) {
     set_paused(value);
     EXPECT_EQ(menu[PAUSE].checked(), on) << value.dump();
   }
-  cfg->cfg.erase("paused");
+  record().erase("paused");
   EXPECT_FALSE(menu[PAUSE].checked());
 }
 
@@ -149,22 +148,21 @@ TEST_F(TrayMenu, PauseFlipsToABooleanSavesAndRebuilds) {
     set_paused(start);
     const int rebuilds = icon.rebuilds;
     menu[PAUSE].action(icon);
-    EXPECT_EQ(paused_of(cfg), Config(flipped)) << start.dump();
+    EXPECT_EQ(paused_of(record()), Config(flipped)) << start.dump();
     EXPECT_EQ(menu[PAUSE].checked(), flipped);
     EXPECT_EQ(icon.rebuilds, rebuilds + 1);
-    EXPECT_EQ(file_text(CONFIG_PATH()), serialize_config(cfg->cfg));
+    EXPECT_EQ(file_text(settings.config_file()), serialize_config(record()));
   }
-  EXPECT_NE(file_text(CONFIG_PATH()).find("\"paused\": true"), std::string::npos);
+  EXPECT_NE(file_text(settings.config_file()).find("\"paused\": true"), std::string::npos);
 }
 
 TEST_F(TrayMenu, FailedSaveKeepsTheFlipAndTheOldMenu) {
   fs::remove_all(settings.dir());
   EXPECT_ANY_THROW(menu[PAUSE].action(icon));
-  EXPECT_EQ(paused_of(cfg), Config(true));
+  EXPECT_EQ(paused_of(record()), Config(true));
   EXPECT_EQ(icon.rebuilds, 0);
   // The lock went with the failure.
-  ASSERT_TRUE(cfg->mutex.try_lock());
-  cfg->mutex.unlock();
+  EXPECT_TRUE(cfg->try_read().has_value());
 }
 
 TEST(TrayImages, NoFileGivesAnOpaqueGreenSquare) {
@@ -203,8 +201,6 @@ TEST(TrayImages, TheShippedIconGivesEverySize) {
 // The App's own icon on a private bus, clicked as a panel clicks it.
 class AppTrayIcon : public ::testing::Test {
  protected:
-  ~AppTrayIcon() override { app->tray_icon->stop(); }
-
   // A widget-test main may already have made the QApplication.
   static std::unique_ptr<QApplication> qt_unless_running() {
     if (QCoreApplication::instance() != nullptr) {
@@ -221,23 +217,18 @@ class AppTrayIcon : public ::testing::Test {
   testing::TrayPanel panel;
   TempSettings settings;
   std::unique_ptr<QApplication> qt = qt_unless_running();
-  std::unique_ptr<App> app = std::make_unique<App>();
+  std::unique_ptr<App> app = std::make_unique<App>(settings.locations());
   testing::TrayClient client{panel.wait_for_item()};
 
-  std::vector<std::string> drain() {
-    std::vector<std::string> commands;
-    while (auto next = app->cmd_queue->try_take()) {
-      commands.push_back(next->command + "|" + next->payload);
-    }
-    return commands;
-  }
+  // The record as the App holds it, read back from the file it saves to.
+  Config saved() { return load_config(settings.config_file()); }
 };
 
 TEST_F(AppTrayIcon, ShowsTheIdentityTheFallbackImageAndTheMenu) {
   EXPECT_EQ(client.item_property("Id").get<std::string>(), APP_ID);
   EXPECT_EQ(client.item_property("Title").get<std::string>(), APP_NAME);
   // No assets folder lies beside the test binary, so the icon is the green square.
-  ASSERT_FALSE(fs::exists(ICON_PATH()));
+  ASSERT_FALSE(fs::exists(settings.locations().icon_file));
   using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
   auto pixmaps = client.item_property("IconPixmap").get<std::vector<Pixmap>>();
   ASSERT_EQ(pixmaps.size(), 1u);
@@ -256,19 +247,13 @@ TEST_F(AppTrayIcon, ShowsTheIdentityTheFallbackImageAndTheMenu) {
   EXPECT_EQ(rows[4].text("label"), "Выход");
 }
 
-TEST_F(AppTrayIcon, ClicksPostCommandsAndThePauseItemSavesAndRebuilds) {
-  client.click(1);
-  client.click(2);
-  client.click(5);
-  EXPECT_EQ(drain(), (std::vector<std::string>{"open_settings|", "open_library|", "exit|"}));
-
+TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
+  Config paused = DEFAULT_CONFIG();
+  paused["paused"] = true;
   client.click(3);
-  EXPECT_EQ(paused_of(app->cfg), Config(true));
-  {
-    std::lock_guard lock(app->cfg->mutex);
-    EXPECT_EQ(file_text(CONFIG_PATH()), serialize_config(app->cfg->cfg));
-  }
-  EXPECT_NE(file_text(CONFIG_PATH()).find("\"paused\": true"), std::string::npos);
+  EXPECT_EQ(paused_of(saved()), Config(true));
+  EXPECT_EQ(file_text(settings.config_file()), serialize_config(paused));
+  EXPECT_NE(file_text(settings.config_file()).find("\"paused\": true"), std::string::npos);
   const std::uint32_t revision = panel.wait_for_menu_signal("LayoutUpdated").revision;
   EXPECT_EQ(panel.wait_for_menu_signal("ItemsPropertiesUpdated").toggle,
             (std::map<std::int32_t, std::int32_t>{{3, 1}}));
@@ -280,12 +265,23 @@ TEST_F(AppTrayIcon, ClicksPostCommandsAndThePauseItemSavesAndRebuilds) {
   client.click(3);
   const std::string reported = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
-  EXPECT_EQ(paused_of(app->cfg), Config(false));
   auto after = client.layout();
   EXPECT_EQ(after.revision, revision);
   EXPECT_EQ(after.rows[2].number("toggle-state"), 1);
+  // The next flip starts from the value kept in memory.
+  fs::create_directories(settings.config_file().parent_path());
+  client.click(3);
+  EXPECT_EQ(paused_of(saved()), Config(true));
+
+  // The plain items reach the App's own commands.
   client.click(1);
-  EXPECT_EQ(drain(), std::vector<std::string>{"open_settings|"});
+  client.click(2);
+  app->serve_pending();
+  EXPECT_NE(test::shown_window("Настройки"), nullptr);
+  EXPECT_NE(test::shown_window("Библиотека упражнений"), nullptr);
+  client.click(5);
+  app->serve_pending();
+  EXPECT_TRUE(app->shut_down());
 }
 
 }  // namespace

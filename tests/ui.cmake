@@ -1,9 +1,8 @@
-# Tests of the ui room.
+# Tests of src/ui.
 
 # Tray menu: the entries and their actions, the tray pictures, and the App's icon over a
 # private session bus (tests/support/tray_host.*).
 tessaloon_test(tray_menu_test tessaloon_ui tray_menu_test.cpp support/tray_host.cpp)
-target_include_directories(tray_menu_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 # Settings window and library window.
 tessaloon_qt_test(settings_window_test settings_window_test.cpp)

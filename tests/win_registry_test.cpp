@@ -18,7 +18,7 @@ namespace {
 
 using test::read_registry_value;
 
-const std::wstring RUN = platform::to_wide(RUN_KEY);
+const std::wstring RUN = platform::to_wide(platform::RUN_KEY);
 constexpr char TEST_VALUE[] = "Tessaloon тест";
 const std::wstring WIDE_TEST_VALUE = platform::to_wide(TEST_VALUE);
 
@@ -166,7 +166,7 @@ class AutostartOnWindows : public testing::Test {
 
   static std::string autostart_output(bool enabled) {
     testing::internal::CaptureStdout();
-    set_autostart(enabled);
+    set_autostart(enabled, "Tessaloon");
     return testing::internal::GetCapturedStdout();
   }
 
@@ -189,7 +189,7 @@ TEST_F(AutostartOnWindows, OnTwiceLeavesTheQuotedProgramPathAndOffRemovesIt) {
 
 TEST_F(MissingRunKeyTest, AutostartWritesTheErrorLineAndCreatesNothing) {
   testing::internal::CaptureStdout();
-  set_autostart(true);
+  set_autostart(true, "Tessaloon");
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("Autostart error: ", 0), 0u) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;

@@ -115,15 +115,15 @@ TEST(WinPaths, SettingsRoundTripUnderACyrillicAppData) {
   const TemporaryFolder temporary;
   const fs::path appdata = temporary.path() / L"users" / L"Пользователь" / L"AppData" / L"Roaming";
   const ScopedEnvironment set(L"APPDATA", appdata.wstring());
-  init_locations();
-  ASSERT_EQ(CONFIG_PATH(), appdata / L"Tessaloon" / L"config.json");
+  const fs::path file = find_locations().config_file;
+  ASSERT_EQ(file, appdata / L"Tessaloon" / L"config.json");
 
-  Config cfg = load_config();
+  Config cfg = load_config(file);
   cfg["paused"] = true;
   cfg["intervals_min"]["eye"] = 25;
-  save_config(cfg);
-  EXPECT_NE(GetFileAttributesW(CONFIG_PATH().c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(load_config(), cfg);
+  save_config(cfg, file);
+  EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(load_config(file), cfg);
 }
 
 TEST(WinPaths, SettingsFolderUnderTheProfileWithoutAppData) {

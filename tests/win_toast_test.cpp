@@ -82,7 +82,7 @@ TEST_F(WithoutToastManager, ShowingFailsWithTheHresultAndRegistersNothing) {
 
 TEST_F(WithoutToastManager, RemindersGoToStandardOutput) {
   testing::internal::CaptureStdout();
-  show_notification("Пора размяться!", "🙆 Наклоны головы: медленно");
+  show_notification("Пора размяться!", "🙆 Наклоны головы: медленно", {"Tessaloon", ""});
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "[Пора размяться!] 🙆 Наклоны головы: медленно\n");
 }

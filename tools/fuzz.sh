@@ -7,7 +7,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
 
 CXX="${CXX:-clang++-14}" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTESSALOON_FUZZ=ON -DTESSALOON_CORE_ONLY=ON -DTESSALOON_TESTS=OFF >/dev/null
+  -DTESSALOON_FUZZ=ON -DTESSALOON_CORE_ONLY=ON -DTESSALOON_TESTS=OFF \
+  ${TESSALOON_WERROR:+-DTESSALOON_WERROR=$TESSALOON_WERROR} >/dev/null
 cmake --build "$build" --target config_fuzz -j8
 
 # Every run saves a file; a memory-backed folder keeps that cheap and off the disk.

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 if [[ "${1:-}" != "--inside-xvfb" ]]; then
   tools/qt-mingw.sh
-  cmake --preset windows
+  cmake --preset windows ${TESSALOON_WERROR:+-DTESSALOON_WERROR=$TESSALOON_WERROR}
   cmake --build --preset windows
   tools/check-windows-imports.sh build/windows/tessaloon.exe
   exec xvfb-run --auto-servernum "$0" --inside-xvfb

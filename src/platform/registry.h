@@ -5,6 +5,8 @@
 
 namespace tessaloon::platform {
 
+inline constexpr std::string_view RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
 // The per-user Run key, opened for setting values only; closed when the object goes.
 class RunKey {
  public:
@@ -16,7 +18,7 @@ class RunKey {
 };
 
 // Opens HKEY_CURRENT_USER\<RUN_KEY> with KEY_SET_VALUE, never creating it. Throws
-// std::runtime_error with the system's message on failure.
+// std::runtime_error with the system's message on failure. Null on a system without a registry.
 std::unique_ptr<RunKey> open_run_key();
 
 }  // namespace tessaloon::platform

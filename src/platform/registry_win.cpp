@@ -3,7 +3,6 @@
 #include "platform/registry.h"
 #include "platform/win_registry.h"
 #include "platform/win_strings.h"
-#include "settings/autostart.h"
 
 namespace tessaloon::platform {
 

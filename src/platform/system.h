@@ -5,7 +5,12 @@
 
 namespace tessaloon::platform {
 
-bool running_on_windows();
+// How the settings file ends its lines here.
+extern const std::string_view LINE_END;
+
+// The line the program opens with where it cannot do everything it is made for; empty where it
+// can.
+extern const std::string_view LIMITED_SYSTEM_WARNING;
 
 // The value of an environment variable as a path; empty when unset or empty.
 std::filesystem::path environment_path(std::string_view name);

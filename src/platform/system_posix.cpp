@@ -9,9 +9,11 @@
 
 namespace tessaloon::platform {
 
-bool running_on_windows() {
-  return false;
-}
+const std::string_view LINE_END = "\n";
+
+const std::string_view LIMITED_SYSTEM_WARNING =
+    "Внимание: полноценно приложение работает только на Windows (нужны Windows "
+    "toast-уведомления и системный трей).";
 
 std::filesystem::path environment_path(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());

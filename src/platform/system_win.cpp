@@ -25,9 +25,9 @@ bool stream_connected(FILE* stream) {
 
 }  // namespace
 
-bool running_on_windows() {
-  return true;
-}
+const std::string_view LINE_END = "\r\n";
+
+const std::string_view LIMITED_SYSTEM_WARNING = "";
 
 std::filesystem::path environment_path(std::string_view name) {
   const wchar_t* value = _wgetenv(to_wide(name).c_str());

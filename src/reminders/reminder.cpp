@@ -5,9 +5,7 @@
 #include <iostream>
 #include <random>
 
-#include "paths.h"
 #include "platform/console.h"
-#include "platform/system.h"
 #include "reminders/exercises.h"
 
 namespace tessaloon {
@@ -58,7 +56,7 @@ std::filesystem::path toast_icon(const std::filesystem::path& icon) {
 std::string try_toast(const std::string& title, const std::string& message,
                       const NotificationChannel& channel) {
   try {
-    channel.show_toast({std::string(APP_NAME), title, message, toast_icon(channel.icon), "short"});
+    channel.show_toast({channel.app_name, title, message, toast_icon(channel.icon), "short"});
     return {};
   } catch (const std::exception& failure) {
     return failure_line(failure.what());
@@ -90,10 +88,11 @@ void deliver_notification(const std::string& title, const std::string& message,
   platform::write_lines(channel.out, lines);
 }
 
-void show_notification(const std::string& title, const std::string& message) {
-  deliver_notification(title, message,
-                       {platform::running_on_windows() && NOTIFICATIONS_AVAILABLE(),
-                        platform::show_toast, ICON_PATH(), std::cout});
+void show_notification(const std::string& title, const std::string& message,
+                       const NotificationSender& sender) {
+  deliver_notification(
+      title, message,
+      {NOTIFICATIONS_AVAILABLE(), platform::show_toast, sender.icon, std::cout, sender.app_name});
 }
 
 bool NOTIFICATIONS_AVAILABLE() {

@@ -25,20 +25,28 @@ struct ReminderText {
 // several threads at once.
 ReminderText build_reminder_text(std::string_view category);
 
+// Who reminders come from: the name a toast carries and the icon file it shows.
+struct NotificationSender {
+  std::string app_name;
+  std::filesystem::path icon;
+};
+
 // Delivers a reminder: a toast where one can be shown, else the line "[title] message" on
 // standard output. A failing toast or a refusing stream throws nothing; only running out of memory
 // does.
-void show_notification(const std::string& title, const std::string& message);
+void show_notification(const std::string& title, const std::string& message,
+                       const NotificationSender& sender);
 
 // Asked once: whether this system has a usable toast facility.
 bool NOTIFICATIONS_AVAILABLE();
 
 // Where show_notification delivers; tests give their own toast function and stream.
 struct NotificationChannel {
-  bool toasts;  // on Windows with the toast facility present
+  bool toasts;  // where the toast facility is present
   std::function<void(const platform::ToastRequest&)> show_toast;
   std::filesystem::path icon;  // given to the toast only when a file exists there at the time
   std::ostream& out;
+  std::string app_name;
 };
 
 void deliver_notification(const std::string& title, const std::string& message,

@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "reminders/exercises.h"
+#include "settings/number_text.h"
 
 namespace tessaloon {
 
@@ -63,31 +64,16 @@ bool entry_counts_as_on(const Config* value) {
   return value != nullptr && counts_as_on(*value);
 }
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 // An optionally signed whole decimal number with blanks around it. Kept as a double, so that any
 // number of digits gives a huge (at worst infinite) value rather than wrapping.
 std::optional<double> parse_whole_decimal(std::string_view text) {
-  while (!text.empty() && is_blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back()))
-    text.remove_suffix(1);
-  double sign = 1;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    sign = text.front() == '-' ? -1 : 1;
-    text.remove_prefix(1);
-  }
-  if (text.empty())
+  const std::optional<WholeNumberText> whole = read_whole_number(text);
+  if (!whole)
     return std::nullopt;
   double value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9')
-      return std::nullopt;
+  for (char c : whole->digits)
     value = value * 10 + (c - '0');
-  }
-  return sign * value;
+  return whole->negative ? -value : value;
 }
 
 // Whole minutes of an interval entry, or nothing when it cannot be converted.
@@ -108,7 +94,7 @@ std::optional<double> whole_minutes(const Config* value) {
 double interval_seconds(const Config* entry, std::string_view category) {
   std::optional<double> minutes = whole_minutes(entry);
   if (!minutes)
-    minutes = DEFAULT_CONFIG.at("intervals_min").at(std::string(category)).get<double>();
+    minutes = DEFAULT_CONFIG().at("intervals_min").at(std::string(category)).get<double>();
   return std::max(*minutes, 1.0) * 60.0;
 }
 
@@ -120,7 +106,7 @@ using TickPlan = std::array<CategoryPlan, CATEGORY_COUNT>;
 
 // What a tick needs of the settings record, or nothing when reminders are paused.
 std::optional<TickPlan> plan_tick(const Config& cfg) {
-  if (entry_counts_as_on(member(&cfg, "paused")))
+  if (is_paused(cfg))
     return std::nullopt;
   const Config* enabled = member(&cfg, "enabled");
   const Config* intervals = member(&cfg, "intervals_min");

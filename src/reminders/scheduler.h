@@ -23,8 +23,7 @@ double system_wall_clock();
 class Scheduler {
  public:
   // Sets every timer to the clock's time, reading it once per category in catalog order.
-  explicit Scheduler(ConfigGetter cfg_getter, WallClock clock = system_wall_clock,
-                     ReminderSink deliver = show_notification);
+  Scheduler(ConfigGetter cfg_getter, WallClock clock, ReminderSink deliver);
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
   // Stops the thread, as nothing could stop it once this object is gone.

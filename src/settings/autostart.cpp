@@ -4,7 +4,6 @@
 #include <iostream>
 #include <string>
 
-#include "paths.h"
 #include "platform/console.h"
 #include "platform/system.h"
 
@@ -19,21 +18,21 @@ std::string quoted_utf8(const std::filesystem::path& file) {
 
 }  // namespace
 
-void set_autostart(bool enabled) {
-  if (!platform::running_on_windows()) {
-    return;
-  }
-  set_autostart(enabled, platform::open_run_key, platform::executable_path, std::cout);
+void set_autostart(bool enabled, std::string_view value_name) {
+  set_autostart(enabled, value_name, platform::open_run_key, platform::executable_path, std::cout);
 }
 
-void set_autostart(bool enabled, const RunKeyOpener& open_key, const ExecutablePath& executable,
-                   std::ostream& out) {
+void set_autostart(bool enabled, std::string_view value_name, const RunKeyOpener& open_key,
+                   const ExecutablePath& executable, std::ostream& out) {
   try {
     const std::unique_ptr<platform::RunKey> key = open_key();
+    if (!key) {
+      return;
+    }
     if (enabled) {
-      key->set_string(APP_NAME, quoted_utf8(executable()));
+      key->set_string(value_name, quoted_utf8(executable()));
     } else {
-      key->delete_value(APP_NAME);
+      key->delete_value(value_name);
     }
   } catch (const std::exception& failure) {
     platform::write_lines(out, std::string("Autostart error: ") + failure.what() + "\n");

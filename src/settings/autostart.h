@@ -10,19 +10,18 @@
 
 namespace tessaloon {
 
-inline constexpr std::string_view RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// Writes or removes the per-user Run value value_name (the program's name; its data the quoted
+// path of the running executable). Does nothing on systems other than Windows. Never throws: a
+// failure is one line "Autostart error: ..." on standard output.
+void set_autostart(bool enabled, std::string_view value_name);
 
-// Writes or removes the per-user Run value "Tessaloon" (the quoted path of the running
-// executable). Does nothing on systems other than Windows. Never throws: a failure is one line
-// "Autostart error: ..." on standard output.
-void set_autostart(bool enabled);
-
+// Opens the Run key; null where the system has none.
 using RunKeyOpener = std::function<std::unique_ptr<platform::RunKey>()>;
 using ExecutablePath = std::function<std::filesystem::path()>;
 
-// The Windows work of set_autostart over the registry and executable path it is given; a
-// failure becomes the error line on out.
-void set_autostart(bool enabled, const RunKeyOpener& open_key, const ExecutablePath& executable,
-                   std::ostream& out);
+// The work of set_autostart over the registry and executable path it is given; a failure
+// becomes the error line on out.
+void set_autostart(bool enabled, std::string_view value_name, const RunKeyOpener& open_key,
+                   const ExecutablePath& executable, std::ostream& out);
 
 }  // namespace tessaloon

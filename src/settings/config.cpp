@@ -10,7 +10,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "paths.h"
 #include "platform/durable_file.h"
 #include "platform/system.h"
 
@@ -46,7 +45,7 @@ std::optional<Config> merge_into_defaults(Config document) {
   if (!document.is_object()) {
     return std::nullopt;
   }
-  Config result = DEFAULT_CONFIG;
+  Config result = DEFAULT_CONFIG();
   for (auto& [key, value] : document.items()) {
     if (key == "autostart" || key == "paused") {
       result[key] = std::move(value);
@@ -241,18 +240,13 @@ void guard_existing_file(const std::filesystem::path& file) {
 
 }  // namespace
 
-const Config& DEFAULT_CONFIG = *new Config(make_default_config());
-
-Config load_config() {
-  return load_config(CONFIG_PATH());
+const Config& DEFAULT_CONFIG() {
+  static const Config* const defaults = new Config(make_default_config());
+  return *defaults;
 }
 
 Config load_config(const std::filesystem::path& file) {
-  return read_config(file).value_or(DEFAULT_CONFIG);
-}
-
-void save_config(const Config& cfg) {
-  save_config(cfg, CONFIG_PATH());
+  return read_config(file).value_or(DEFAULT_CONFIG());
 }
 
 void save_config(const Config& cfg, const std::filesystem::path& file) {
@@ -271,7 +265,7 @@ void save_config(const Config& cfg, const std::filesystem::path& file) {
 }
 
 std::string serialize_config(const Config& cfg) {
-  ConfigWriter writer(platform::running_on_windows() ? "\r\n" : "\n");
+  ConfigWriter writer(platform::LINE_END);
   writer.write_value(cfg, 0);
   return std::move(writer).take();
 }
@@ -296,6 +290,14 @@ bool counts_as_on(const Config& value) {
       break;
   }
   return false;
+}
+
+bool is_paused(const Config& record) {
+  if (!record.is_object()) {
+    return false;
+  }
+  const auto paused = record.find("paused");
+  return paused != record.end() && counts_as_on(*paused);
 }
 
 }  // namespace tessaloon

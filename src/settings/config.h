@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -12,18 +14,16 @@ namespace tessaloon {
 using Config = nlohmann::ordered_json;
 
 // The record of defaults; never destroyed, so any thread may read it until the process ends.
-extern const Config& DEFAULT_CONFIG;
+const Config& DEFAULT_CONFIG();
 
-// Reads CONFIG_PATH. Never fails: a missing, unreadable or malformed file gives a fresh copy of
-// the defaults and is left untouched.
-Config load_config();
+// Reads the settings file. Never fails: a missing, unreadable or malformed file gives a fresh
+// copy of the defaults and is left untouched.
 Config load_config(const std::filesystem::path& file);
 
-// Replaces the file at CONFIG_PATH atomically with the record in its fixed layout, through a
-// temporary file beside it. A previous file that does not load is first copied beside it with
-// ".bak" appended; a write-protected one is not replaced. Throws std::runtime_error naming the file
-// and the system's reason; the previous file then stays as it was.
-void save_config(const Config& cfg);
+// Replaces the file atomically with the record in its fixed layout, through a temporary file
+// beside it. A previous file that does not load is first copied beside it with ".bak" appended; a
+// write-protected one is not replaced. Throws std::runtime_error naming the file and the system's
+// reason; the previous file then stays as it was.
 void save_config(const Config& cfg, const std::filesystem::path& file);
 
 // The file's exact text for a record: two-blank indent, UTF-8 kept, platform line ends, no
@@ -34,16 +34,44 @@ std::string serialize_config(const Config& cfg);
 // text, list or object.
 bool counts_as_on(const Config& value);
 
-// The one settings record of a run with the lock that serialises every access and every save.
-struct SharedConfig {
-  std::mutex mutex;
-  Config cfg;
-};
+// Whether reminders are paused: the record's "paused" entry counts as on (a missing one: off).
+bool is_paused(const Config& record);
 
 // What the settings getter gives: the live record, locked for as long as the view lives.
 struct ConfigView {
   std::unique_lock<std::mutex> lock;
   const Config& cfg;
+};
+
+// The one settings record of a run with the lock that serialises every access and every save.
+class SharedConfig {
+ public:
+  SharedConfig(Config record, std::filesystem::path file)
+      : _cfg(std::move(record)), _file(std::move(file)) {}
+
+  ConfigView read() { return {std::unique_lock(_mutex), _cfg}; }
+  // The view, unless another thread holds the record.
+  std::optional<ConfigView> try_read() {
+    std::unique_lock lock(_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      return std::nullopt;
+    }
+    return ConfigView{std::move(lock), _cfg};
+  }
+
+  // Applies change to the record and saves it, all under the lock. A failed save throws what
+  // save_config throws and leaves the change in memory.
+  template <typename Change>
+  void update(Change&& change) {
+    std::lock_guard lock(_mutex);
+    change(_cfg);
+    save_config(_cfg, _file);
+  }
+
+ private:
+  std::mutex _mutex;
+  Config _cfg;
+  const std::filesystem::path _file;
 };
 
 }  // namespace tessaloon

@@ -9,26 +9,14 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 
+#include "settings/number_text.h"
+
 namespace tessaloon {
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && is_blank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
 }
 
 // Reads a text from the front, one piece at a time.
@@ -67,14 +55,9 @@ std::optional<std::int64_t> parse_int64(bool negative, std::string_view digits) 
   return value;
 }
 
-std::optional<std::int64_t> read_whole_number(std::string_view text) {
-  Scanner scanner(text);
-  const bool negative = scanner.take_sign();
-  const std::string_view digits = scanner.take_digits();
-  if (digits.empty() || !scanner.done()) {
-    return std::nullopt;
-  }
-  return parse_int64(negative, digits);
+std::optional<std::int64_t> read_whole_int64(std::string_view text) {
+  const std::optional<WholeNumberText> whole = read_whole_number(text);
+  return whole ? parse_int64(whole->negative, whole->digits) : std::nullopt;
 }
 
 // Beyond this an exponent moves every digit that a 64-bit number can hold past the point.
@@ -147,8 +130,8 @@ std::optional<std::int64_t> recorded_minutes(const Config& recorded) {
 }  // namespace
 
 std::optional<std::int64_t> read_interval(std::string_view text) {
-  text = trimmed(text);
-  if (auto whole = read_whole_number(text)) {
+  text = trim_blanks(text);
+  if (auto whole = read_whole_int64(text)) {
     return whole;
   }
   return read_decimal_number(text);

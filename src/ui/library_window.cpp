@@ -61,9 +61,9 @@ QWidget* build_content() {
 
 }  // namespace
 
-QWidget* create_library_window(QWidget* owner) {
+QWidget* create_library_window(QWidget* owner, const WindowIdentity& identity) {
   auto* window = new QWidget(owner, Qt::Window);
-  init_top_level(*window, "Библиотека упражнений");
+  init_top_level(*window, identity, "Библиотека упражнений");
   window->resize(480, 560);
 
   auto* frame = new QScrollArea();

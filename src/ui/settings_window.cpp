@@ -11,10 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "paths.h"
 #include "reminders/exercises.h"
 #include "reminders/reminder.h"
-#include "settings/autostart.h"
 #include "ui/interval_field.h"
 #include "ui/window_kit.h"
 
@@ -43,12 +41,16 @@ struct CategoryRow {
 
 class SettingsWindow : public QWidget {
  public:
-  SettingsWindow(QWidget* owner, std::shared_ptr<SharedConfig> cfg, Scheduler& scheduler)
-      : QWidget(owner, Qt::Window), _cfg(std::move(cfg)), _scheduler(scheduler) {
-    init_top_level(*this, "Настройки");
+  SettingsWindow(QWidget* owner, const WindowIdentity& identity, std::shared_ptr<SharedConfig> cfg,
+                 Scheduler& scheduler, SettingsServices services)
+      : QWidget(owner, Qt::Window),
+        _app_name(identity.app_name),
+        _cfg(std::move(cfg)),
+        _scheduler(scheduler),
+        _services(std::move(services)) {
+    init_top_level(*this, identity, "Настройки");
     setFixedSize(420, 420);
-    std::lock_guard lock(_cfg->mutex);
-    _build(_cfg->cfg);
+    _build(_cfg->read().cfg);
   }
 
  private:
@@ -116,7 +118,7 @@ class SettingsWindow : public QWidget {
 
     auto* test = new QPushButton(QStringLiteral("Тест уведомления"));
     connect(test, &QPushButton::clicked, this,
-            [] { run_guarded("Test reminder failed", send_test_reminder); });
+            [this] { run_guarded("Test reminder failed", [this] { _send_test_reminder(); }); });
     line->addSpacing(8);
     line->addWidget(test);
     line->addSpacing(8);
@@ -130,22 +132,18 @@ class SettingsWindow : public QWidget {
   }
 
   void _on_save() {
-    bool autostart = false;
-    {
-      std::lock_guard lock(_cfg->mutex);
-      Config& record = _cfg->cfg;
+    const bool autostart = _autostart->isChecked();
+    _cfg->update([&](Config& record) {
       for (const CategoryRow& row : _rows) {
         record.at("enabled")[row.key] = row.enabled->isChecked();
         Config& interval = record.at("intervals_min")[row.key];
         interval =
             interval_to_store(row.interval->field_text().toStdString(), interval,
-                              DEFAULT_CONFIG.at("intervals_min").at(row.key).get<std::int64_t>());
+                              DEFAULT_CONFIG().at("intervals_min").at(row.key).get<std::int64_t>());
       }
-      autostart = _autostart->isChecked();
       record["autostart"] = autostart;
-      save_config(record);
-    }
-    set_autostart(autostart);
+    });
+    _services.set_autostart(autostart);
     _scheduler.reset_all();
     _confirm_saved();
   }
@@ -153,29 +151,32 @@ class SettingsWindow : public QWidget {
   // Modal, but shown without a nested event loop: an exit from the tray while the box is open
   // then destroys the window with the box, instead of under a running Save.
   void _confirm_saved() {
-    auto* box = new QMessageBox(QMessageBox::Information, to_qstring(APP_NAME),
+    auto* box = new QMessageBox(QMessageBox::Information, to_qstring(_app_name),
                                 QStringLiteral("Настройки сохранены."), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
   }
 
-  static void send_test_reminder() {
+  void _send_test_reminder() {
     const ReminderText reminder = build_reminder_text("movement");
-    show_notification(reminder.title, reminder.message);
+    _services.notify(reminder.title, reminder.message);
   }
 
+  std::string _app_name;
   std::shared_ptr<SharedConfig> _cfg;
   Scheduler& _scheduler;
+  SettingsServices _services;
   std::vector<CategoryRow> _rows;
   QCheckBox* _autostart = nullptr;
 };
 
 }  // namespace
 
-QWidget* create_settings_window(QWidget* owner, std::shared_ptr<SharedConfig> cfg,
-                                Scheduler& scheduler) {
-  return new SettingsWindow(owner, std::move(cfg), scheduler);
+QWidget* create_settings_window(QWidget* owner, const WindowIdentity& identity,
+                                std::shared_ptr<SharedConfig> cfg, Scheduler& scheduler,
+                                SettingsServices services) {
+  return new SettingsWindow(owner, identity, std::move(cfg), scheduler, std::move(services));
 }
 
 }  // namespace tessaloon

@@ -1,17 +1,26 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QWidget>
 
 #include "reminders/scheduler.h"
 #include "settings/config.h"
+#include "ui/window_kit.h"
 
 namespace tessaloon {
 
+// What the settings window acts on besides the record and the timers.
+struct SettingsServices {
+  std::function<void(bool enabled)> set_autostart;
+  ReminderSink notify;  // where the test reminder goes
+};
+
 // Builds the settings window as a top-level window owned by owner, filled from the record.
 // It deletes itself when closed.
-QWidget* create_settings_window(QWidget* owner, std::shared_ptr<SharedConfig> cfg,
-                                Scheduler& scheduler);
+QWidget* create_settings_window(QWidget* owner, const WindowIdentity& identity,
+                                std::shared_ptr<SharedConfig> cfg, Scheduler& scheduler,
+                                SettingsServices services);
 
 }  // namespace tessaloon

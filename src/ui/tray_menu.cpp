@@ -9,8 +9,6 @@
 #include <QImageReader>
 #include <QString>
 
-#include "app.h"
-#include "paths.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
@@ -22,11 +20,6 @@ using platform::TrayImage;
 using platform::TrayMenuEntry;
 
 constexpr int FALLBACK_IMAGE_SIZE = 64;
-
-bool paused_is_on(const Config& record) {
-  auto paused = record.find("paused");
-  return paused != record.end() && counts_as_on(*paused);
-}
 
 TrayImage to_tray_image(const QImage& image) {
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -63,12 +56,11 @@ std::vector<TrayImage> read_every_image(const std::filesystem::path& icon_file) 
   return images;
 }
 
-TrayMenuEntry posting(std::string label, std::shared_ptr<CommandQueue> cmd_queue,
-                      std::string command) {
+TrayMenuEntry posting(std::string label, std::shared_ptr<CommandQueue> cmd_queue, Command command) {
   TrayMenuEntry entry;
   entry.label = std::move(label);
-  entry.action = [cmd_queue = std::move(cmd_queue), command = std::move(command)](TrayIcon&) {
-    cmd_queue->post({command, ""});
+  entry.action = [cmd_queue = std::move(cmd_queue), command](TrayIcon&) {
+    cmd_queue->post(command);
   };
   return entry;
 }
@@ -79,16 +71,9 @@ TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg) {
   TrayMenuEntry entry;
   entry.kind = TrayMenuEntry::Kind::checkable;
   entry.label = "На паузе";
-  entry.checked = [cfg] {
-    std::lock_guard lock(cfg->mutex);
-    return paused_is_on(cfg->cfg);
-  };
+  entry.checked = [cfg] { return is_paused(cfg->read().cfg); };
   entry.action = [cfg](TrayIcon& icon) {
-    {
-      std::lock_guard lock(cfg->mutex);
-      cfg->cfg["paused"] = !paused_is_on(cfg->cfg);
-      save_config(cfg->cfg);
-    }
+    cfg->update([](Config& record) { record["paused"] = !is_paused(record); });
     icon.update_menu();
   };
   return entry;
@@ -110,17 +95,9 @@ std::vector<TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
                                            std::shared_ptr<CommandQueue> cmd_queue) {
   TrayMenuEntry separator;
   separator.kind = TrayMenuEntry::Kind::separator;
-  return {posting("Открыть настройки", cmd_queue, "open_settings"),
-          posting("Библиотека упражнений", cmd_queue, "open_library"), pause_toggle(std::move(cfg)),
-          separator, posting("Выход", cmd_queue, "exit")};
-}
-
-std::shared_ptr<platform::TrayIcon> App::_build_tray_icon() {
-  return platform::make_tray_icon({std::string(APP_ID), load_tray_images(ICON_PATH()),
-                                   std::string(APP_NAME), build_tray_menu(cfg, cmd_queue),
-                                   [queue = cmd_queue] {
-                                     queue->post({"exit", ""});
-                                   }});
+  return {posting("Открыть настройки", cmd_queue, Command::open_settings),
+          posting("Библиотека упражнений", cmd_queue, Command::open_library),
+          pause_toggle(std::move(cfg)), separator, posting("Выход", cmd_queue, Command::exit)};
 }
 
 }  // namespace tessaloon

@@ -10,8 +10,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include "paths.h"
-
 namespace tessaloon {
 
 QString to_qstring(std::string_view utf8) {
@@ -26,11 +24,11 @@ QFont segoe_ui(int point_size, bool bold) {
   return QFont(QStringLiteral("Segoe UI"), point_size, bold ? QFont::Bold : QFont::Normal);
 }
 
-void init_top_level(QWidget& window, std::string_view name) {
+void init_top_level(QWidget& window, const WindowIdentity& identity, std::string_view name) {
   window.setAttribute(Qt::WA_DeleteOnClose);
-  window.setWindowTitle(to_qstring(std::string(APP_NAME) + " — " + std::string(name)));
+  window.setWindowTitle(to_qstring(identity.app_name + " — " + std::string(name)));
   // A missing or unreadable file gives a null icon, which leaves the toolkit's default.
-  window.setWindowIcon(QIcon(path_to_qstring(ICON_PATH())));
+  window.setWindowIcon(QIcon(path_to_qstring(identity.icon_file)));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +22,15 @@ QString path_to_qstring(const std::filesystem::path& file);
 // "Segoe UI" by family: Windows has it, elsewhere the toolkit falls back to its sans-serif face.
 QFont segoe_ui(int point_size, bool bold);
 
-// The parts every top-level window shares: deleted on close, titled "Tessaloon — name", and the
+// How the program's windows name themselves and the icon file they show.
+struct WindowIdentity {
+  std::string app_name;
+  std::filesystem::path icon_file;
+};
+
+// The parts every top-level window shares: deleted on close, titled "<app name> — name", and the
 // program's icon when it can be read.
-void init_top_level(QWidget& window, std::string_view name);
+void init_top_level(QWidget& window, const WindowIdentity& identity, std::string_view name);
 
 // Fixes the buttons at one width whose text area holds chars average characters of their own
 // font, widened to the widest button's own text where that needs more, so that none is cut off.

@@ -3,23 +3,18 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <utility>
 
 namespace tessaloon {
 
-// A command from the tray thread to the UI thread; the payload is always empty.
-struct Command {
-  std::string command;
-  std::string payload;
-};
+// A command from the tray thread to the UI thread.
+enum class Command { open_settings, open_library, exit };
 
 // Unbounded first-in first-out queue; posting never blocks on the taker.
 class CommandQueue {
  public:
   void post(Command command) {
     std::lock_guard lock(_mutex);
-    _items.push_back(std::move(command));
+    _items.push_back(command);
   }
 
   std::optional<Command> try_take() {
@@ -27,7 +22,7 @@ class CommandQueue {
     if (_items.empty()) {
       return std::nullopt;
     }
-    Command next = std::move(_items.front());
+    const Command next = _items.front();
     _items.pop_front();
     return next;
   }
