@@ -12,6 +12,7 @@ if(NOT TESSALOON_CORE_ONLY)
   set_tests_properties(program_run PROPERTIES TIMEOUT 120 ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
 endif()
-if(NOT TESSALOON_CORE_ONLY)
+# Not yet on Windows, where a save fails while the test's reader holds the file open.
+if(NOT TESSALOON_CORE_ONLY AND NOT WIN32)
   tessaloon_test(stress_test tessaloon_ui stress_test.cpp)
 endif()

@@ -1,0 +1,116 @@
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "app.h"
+#include "config_test_support.h"
+#include "support/top_level.h"
+#include "support/tray_host.h"
+
+namespace tessaloon {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_bytes;
+
+Config paused_of(const Config& record) {
+  return record.value("paused", Config());
+}
+
+// The App's own icon on a private bus, clicked as a panel clicks it.
+class AppTrayIcon : public ::testing::Test {
+ protected:
+  // A widget-test main may already have made the QApplication.
+  static std::unique_ptr<QApplication> qt_unless_running() {
+    if (QCoreApplication::instance() != nullptr) {
+      return nullptr;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "app_tray_sni_test";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
+  }
+
+  testing::PrivateBus bus;
+  testing::TrayPanel panel;
+  test_support::TempDir dir;
+  const Locations locations{dir / "config.json", dir / "assets" / "icon.ico"};
+  std::unique_ptr<QApplication> qt = qt_unless_running();
+  std::unique_ptr<App> app = std::make_unique<App>(locations);
+  testing::TrayClient client{panel.wait_for_item()};
+
+  // The record as the App holds it, read back from the file it saves to.
+  Config saved() { return load_config(locations.config_file); }
+};
+
+TEST_F(AppTrayIcon, ShowsTheIdentityTheFallbackImageAndTheMenu) {
+  EXPECT_EQ(client.item_property("Id").get<std::string>(), APP_ID);
+  EXPECT_EQ(client.item_property("Title").get<std::string>(), APP_NAME);
+  // No icon file: the picture is the green square.
+  ASSERT_FALSE(fs::exists(locations.icon_file));
+  using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
+  auto pixmaps = client.item_property("IconPixmap").get<std::vector<Pixmap>>();
+  ASSERT_EQ(pixmaps.size(), 1u);
+  EXPECT_EQ(pixmaps[0].get<0>(), 64);
+  EXPECT_EQ(std::vector<std::uint8_t>(pixmaps[0].get<2>().begin(), pixmaps[0].get<2>().begin() + 4),
+            (std::vector<std::uint8_t>{0xFF, 0x00, 0x80, 0x00}));
+
+  auto rows = client.layout().rows;
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].text("label"), "Открыть настройки");
+  EXPECT_EQ(rows[1].text("label"), "Библиотека упражнений");
+  EXPECT_EQ(rows[2].text("label"), "На паузе");
+  EXPECT_EQ(rows[2].text("toggle-type"), "checkmark");
+  EXPECT_EQ(rows[2].number("toggle-state"), 0);
+  EXPECT_EQ(rows[3].text("type"), "separator");
+  EXPECT_EQ(rows[4].text("label"), "Выход");
+}
+
+TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
+  Config paused = DEFAULT_CONFIG();
+  paused["paused"] = true;
+  client.click(3);
+  EXPECT_EQ(paused_of(saved()), Config(true));
+  EXPECT_EQ(read_bytes(locations.config_file), serialize_config(paused));
+  EXPECT_NE(read_bytes(locations.config_file).find("\"paused\": true"), std::string::npos);
+  const std::uint32_t revision = panel.wait_for_menu_signal("LayoutUpdated").revision;
+  EXPECT_EQ(panel.wait_for_menu_signal("ItemsPropertiesUpdated").toggle,
+            (std::map<std::int32_t, std::int32_t>{{3, 1}}));
+  EXPECT_EQ(client.layout().rows[2].number("toggle-state"), 1);
+
+  // A failed save: the flip stays in memory, the menu keeps its old mark, the loop goes on.
+  fs::remove_all(dir.path());
+  ::testing::internal::CaptureStderr();
+  client.click(3);
+  const std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+  auto after = client.layout();
+  EXPECT_EQ(after.revision, revision);
+  EXPECT_EQ(after.rows[2].number("toggle-state"), 1);
+  // The next flip starts from the value kept in memory.
+  fs::create_directories(locations.config_file.parent_path());
+  client.click(3);
+  EXPECT_EQ(paused_of(saved()), Config(true));
+
+  // The plain items reach the App's own commands.
+  client.click(1);
+  client.click(2);
+  app->serve_pending();
+  EXPECT_NE(test::shown_window("Настройки"), nullptr);
+  EXPECT_NE(test::shown_window("Библиотека упражнений"), nullptr);
+  client.click(5);
+  app->serve_pending();
+  EXPECT_TRUE(app->shut_down());
+}
+
+}  // namespace
+}  // namespace tessaloon
