@@ -1,13 +1,19 @@
 #include "app.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QTimer>
 
+#include "platform/console.h"
+#include "platform/desktop_notifier.h"
 #include "settings/autostart.h"
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
@@ -47,28 +53,77 @@ const char* command_name(Command command) {
   return "exit";
 }
 
+// Where reminders show when no toast does: the desktop's notification service and the tray
+// icon's balloon, each doing nothing where the system lacks it. The icon is held weakly, as its
+// menu holds this.
+struct FallbackDisplays {
+  std::shared_ptr<platform::DesktopNotifier> desktop;
+  std::weak_ptr<platform::TrayIcon> tray;
+
+  void show(const std::string& title, const std::string& message) const {
+    desktop->post(title, message);
+    if (const auto icon = tray.lock()) {
+      icon->show_balloon(title, message);
+    }
+  }
+};
+
+// The desktop's notification service wants an absolute icon path, or none.
+std::filesystem::path absolute_or_none(const std::filesystem::path& file) {
+  std::error_code unknown;
+  if (!std::filesystem::exists(file, unknown)) {
+    return {};
+  }
+  const std::filesystem::path absolute = std::filesystem::absolute(file, unknown);
+  return unknown ? std::filesystem::path() : absolute;
+}
+
+// The largest size up to what a notification shows, else the smallest.
+platform::TrayImage notification_picture(const std::vector<platform::TrayImage>& images) {
+  constexpr int LARGEST = 64;
+  const auto preference = [](const platform::TrayImage& image) {
+    return image.width <= LARGEST ? image.width : -image.width;
+  };
+  const auto best =
+      std::max_element(images.begin(), images.end(),
+                       [&](const auto& a, const auto& b) { return preference(a) < preference(b); });
+  return best != images.end() ? *best : platform::TrayImage{};
+}
+
 }  // namespace
 
 App::App(const Locations& locations, const TrayFactory& make_tray)
     : _identity{std::string(APP_NAME), locations.icon_file},
-      _notify([sender = NotificationSender{std::string(APP_NAME), locations.icon_file}](
-                  const std::string& title, const std::string& message) {
-        show_notification(title, message, sender);
-      }),
       _cfg(std::make_shared<SharedConfig>(load_config(locations.config_file),
                                           locations.config_file)) {
+  std::vector<platform::TrayImage> images = load_tray_images(locations.icon_file);
+  auto displays = std::make_shared<FallbackDisplays>();
+  displays->desktop = platform::make_desktop_notifier(
+      {std::string(APP_NAME), absolute_or_none(locations.icon_file), std::string(DESKTOP_ID),
+       notification_picture(images)},
+      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); });
+  _notify = [sender = NotificationSender{
+                 std::string(APP_NAME), locations.icon_file,
+                 [displays](const std::string& title, const std::string& message) {
+                   displays->show(title, message);
+                 }}](const std::string& title, const std::string& message) {
+    show_notification(title, message, sender);
+  };
+
   QApplication::setQuitOnLastWindowClosed(false);
   _root = std::make_unique<QWidget>();
   _root->hide();
   _root->setWindowTitle(to_qstring(APP_NAME));
 
+  _tray_icon = make_tray({std::string(APP_ID), std::move(images), std::string(APP_NAME),
+                          build_tray_menu(_cfg, _cmd_queue, _notify, std::string(APP_NAME)),
+                          [queue = _cmd_queue] { queue->post(Command::exit); }});
+  // Before any thread can deliver a reminder.
+  displays->tray = _tray_icon;
+
   _scheduler = std::make_unique<Scheduler>([shared = _cfg] { return shared->read(); },
                                            system_wall_clock, _notify);
   _scheduler->start();
-
-  _tray_icon = make_tray({std::string(APP_ID), load_tray_images(locations.icon_file),
-                          std::string(APP_NAME), build_tray_menu(_cfg, _cmd_queue),
-                          [queue = _cmd_queue] { queue->post(Command::exit); }});
   _tray_thread = std::thread([icon = _tray_icon] {
     try {
       icon->run();
@@ -156,9 +211,9 @@ void App::_open_settings_window() {
     bring_to_front(_settings_win);
     return;
   }
-  _settings_win =
-      create_settings_window(_root.get(), _identity, _cfg, *_scheduler,
-                             {[](bool enabled) { set_autostart(enabled, APP_NAME); }, _notify});
+  _settings_win = create_settings_window(
+      _root.get(), _identity, _cfg, *_scheduler,
+      {[](bool enabled) { return set_autostart(enabled, APP_NAME); }, _notify});
   _settings_win->show();
 }
 

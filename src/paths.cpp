@@ -18,8 +18,15 @@ std::filesystem::path get_config_dir() {
   return dir;
 }
 
+std::filesystem::path data_dir(const std::filesystem::path& executable) {
+  const std::filesystem::path folder = executable.parent_path();
+  std::filesystem::path installed = folder.parent_path() / "share" / "tessaloon";
+  std::error_code unknown;
+  return std::filesystem::is_directory(installed, unknown) ? installed : folder;
+}
+
 std::filesystem::path resource_path(const std::filesystem::path& relative_path) {
-  return platform::executable_path().parent_path() / relative_path;
+  return data_dir(platform::executable_path()) / relative_path;
 }
 
 Locations find_locations() {

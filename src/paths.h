@@ -7,13 +7,20 @@ namespace tessaloon {
 
 inline constexpr std::string_view APP_NAME = "Tessaloon";
 inline constexpr std::string_view APP_ID = "Tessaloon.PC.Wellness";
+// The desktop id: the Linux desktop file's name without ".desktop"; desktop notifications name it.
+inline constexpr std::string_view DESKTOP_ID = "org.tessaloon.Tessaloon";
 
 // The settings folder: APPDATA (or the home folder when it is unset or empty) joined with
 // APP_NAME, created with its parents. Throws std::filesystem::filesystem_error when something
 // is in the way or the system refuses.
 std::filesystem::path get_config_dir();
 
-// The folder of the running executable joined with relative_path.
+// The folder of the program's data: <folder of executable>/../share/tessaloon where that folder
+// exists (an installed tree, wherever it lies), else the executable's own folder (a build tree,
+// Windows).
+std::filesystem::path data_dir(const std::filesystem::path& executable);
+
+// The data folder of the running executable joined with relative_path.
 std::filesystem::path resource_path(const std::filesystem::path& relative_path);
 
 // Where a run's files lie.

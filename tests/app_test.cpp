@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app.h"
+#include "support/scoped_environment.h"
 #include "support/top_level.h"
 
 namespace tessaloon {
@@ -50,7 +51,6 @@ constexpr const char* EXIT = "Выход";
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tessaloon-app-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     start();
@@ -88,7 +88,10 @@ class AppTest : public ::testing::Test {
     app_->run();
   }
 
-  fs::path dir_;
+  fs::path dir_ = fs::temp_directory_path() / ("tessaloon-app-" + std::to_string(::getpid()));
+  // A save also writes the autostart entry, which must not be the user's own.
+  testing::ScopedEnvironment environment_{{"XDG_CONFIG_HOME"},
+                                          {{"XDG_CONFIG_HOME", dir_.string()}}};
   std::unique_ptr<App> app_;
   FakeTray* tray_ = nullptr;
 };

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,7 +14,8 @@
 #include <QApplication>
 
 #include "app.h"
-#include "config_test_support.h"
+#include "support/notification_server.h"
+#include "support/temp_settings.h"
 #include "support/top_level.h"
 #include "support/tray_host.h"
 
@@ -19,7 +23,12 @@ namespace tessaloon {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::read_bytes;
+using test::TempSettings;
+
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 Config paused_of(const Config& record) {
   return record.value("paused", Config());
@@ -42,21 +51,21 @@ class AppTrayIcon : public ::testing::Test {
 
   testing::PrivateBus bus;
   testing::TrayPanel panel;
-  test_support::TempDir dir;
-  const Locations locations{dir / "config.json", dir / "assets" / "icon.ico"};
+  testing::NotificationServer notifications{{"body"}};
+  TempSettings settings;
   std::unique_ptr<QApplication> qt = qt_unless_running();
-  std::unique_ptr<App> app = std::make_unique<App>(locations);
+  std::unique_ptr<App> app = std::make_unique<App>(settings.locations());
   testing::TrayClient client{panel.wait_for_item()};
 
   // The record as the App holds it, read back from the file it saves to.
-  Config saved() { return load_config(locations.config_file); }
+  Config saved() { return load_config(settings.config_file()); }
 };
 
 TEST_F(AppTrayIcon, ShowsTheIdentityTheFallbackImageAndTheMenu) {
   EXPECT_EQ(client.item_property("Id").get<std::string>(), APP_ID);
   EXPECT_EQ(client.item_property("Title").get<std::string>(), APP_NAME);
   // No icon file: the picture is the green square.
-  ASSERT_FALSE(fs::exists(locations.icon_file));
+  ASSERT_FALSE(fs::exists(settings.locations().icon_file));
   using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
   auto pixmaps = client.item_property("IconPixmap").get<std::vector<Pixmap>>();
   ASSERT_EQ(pixmaps.size(), 1u);
@@ -80,24 +89,34 @@ TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
   paused["paused"] = true;
   client.click(3);
   EXPECT_EQ(paused_of(saved()), Config(true));
-  EXPECT_EQ(read_bytes(locations.config_file), serialize_config(paused));
-  EXPECT_NE(read_bytes(locations.config_file).find("\"paused\": true"), std::string::npos);
+  EXPECT_EQ(file_text(settings.config_file()), serialize_config(paused));
+  EXPECT_NE(file_text(settings.config_file()).find("\"paused\": true"), std::string::npos);
   const std::uint32_t revision = panel.wait_for_menu_signal("LayoutUpdated").revision;
   EXPECT_EQ(panel.wait_for_menu_signal("ItemsPropertiesUpdated").toggle,
             (std::map<std::int32_t, std::int32_t>{{3, 1}}));
   EXPECT_EQ(client.layout().rows[2].number("toggle-state"), 1);
 
-  // A failed save: the flip stays in memory, the menu keeps its old mark, the loop goes on.
-  fs::remove_all(dir.path());
+  // A failed save: the flip stays in memory and the menu shows it; the user is told on the
+  // desktop and in the console line, and the loop goes on.
+  fs::remove_all(settings.dir());
+  ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   client.click(3);
   const std::string reported = ::testing::internal::GetCapturedStderr();
+  const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+  const std::string told = "Не удалось сохранить настройки.\n" +
+                           std::make_error_code(std::errc::no_such_file_or_directory).message();
+  EXPECT_EQ(console, "[Tessaloon] " + told + "\n");
+  const testing::NotifyCall call = notifications.wait_for_call();
+  EXPECT_EQ(call.summary, "Tessaloon");
+  EXPECT_EQ(call.body, told);
+  EXPECT_EQ(call.hints.at("desktop-entry").get<std::string>(), "org.tessaloon.Tessaloon");
   auto after = client.layout();
-  EXPECT_EQ(after.revision, revision);
-  EXPECT_EQ(after.rows[2].number("toggle-state"), 1);
+  EXPECT_GT(after.revision, revision);
+  EXPECT_EQ(after.rows[2].number("toggle-state"), 0);
   // The next flip starts from the value kept in memory.
-  fs::create_directories(locations.config_file.parent_path());
+  fs::create_directories(settings.config_file().parent_path());
   client.click(3);
   EXPECT_EQ(paused_of(saved()), Config(true));
 

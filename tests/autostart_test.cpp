@@ -56,7 +56,7 @@ class AutostartTest : public ::testing::Test {
         return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
       }) {
     std::ostringstream out;
-    set_autostart(
+    reason = set_autostart(
         enabled, "Tessaloon",
         [this]() -> std::unique_ptr<platform::RunKey> {
           if (state->fail_open) {
@@ -74,6 +74,7 @@ class AutostartTest : public ::testing::Test {
   }
 
   std::shared_ptr<FakeRunKeyState> state = std::make_shared<FakeRunKeyState>();
+  std::optional<std::string> reason;  // what the last run gave its caller
 };
 
 TEST_F(AutostartTest, OnWritesTheQuotedExecutablePathOnceAndOffRemovesIt) {
@@ -87,6 +88,7 @@ TEST_F(AutostartTest, OnWritesTheQuotedExecutablePathOnceAndOffRemovesIt) {
   EXPECT_EQ(run(false), "");
   EXPECT_EQ(run_value(), std::nullopt);
   EXPECT_EQ(run(false), "") << "an absent value is no failure";
+  EXPECT_EQ(reason, std::nullopt);
   EXPECT_EQ(state->values.count("Other"), 1u);
   EXPECT_EQ(state->open_keys, 0);
 }
@@ -94,12 +96,14 @@ TEST_F(AutostartTest, OnWritesTheQuotedExecutablePathOnceAndOffRemovesIt) {
 TEST_F(AutostartTest, FailureIsOneErrorLineAndTheKeyIsClosed) {
   state->fail_open = true;
   EXPECT_EQ(run(true), "Autostart error: The system cannot find the file specified.\n");
+  EXPECT_EQ(reason, "The system cannot find the file specified.");
   EXPECT_TRUE(state->values.empty());
 
   state->fail_open = false;
   state->fail_write = true;
   EXPECT_EQ(run(true), "Autostart error: Access is denied.\n");
   EXPECT_EQ(run(false), "Autostart error: Access is denied.\n");
+  EXPECT_EQ(reason, "Access is denied.");
   EXPECT_EQ(state->open_keys, 0);
 
   state->fail_write = false;
@@ -107,20 +111,9 @@ TEST_F(AutostartTest, FailureIsOneErrorLineAndTheKeyIsClosed) {
   EXPECT_EQ(run(true, no_path), "Autostart error: no path\n");
   const auto odd_failure = []() -> std::filesystem::path { throw 42; };
   EXPECT_EQ(run(true, odd_failure), "Autostart error: unknown failure\n");
+  EXPECT_EQ(reason, "unknown failure");
   EXPECT_TRUE(state->values.empty());
   EXPECT_EQ(state->open_keys, 0);
-}
-
-TEST(AutostartElsewhere, DoesNothingAndWritesNothingOffWindows) {
-#ifdef _WIN32
-  GTEST_SKIP() << "this build runs on Windows";
-#endif
-  std::ostringstream captured;
-  std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
-  set_autostart(true, "Tessaloon");
-  set_autostart(false, "Tessaloon");
-  std::cout.rdbuf(previous);
-  EXPECT_EQ(captured.str(), "");
 }
 
 }  // namespace

@@ -122,17 +122,20 @@ TEST_P(ConfigSaveFailure, ThrowsNamingFileAndReasonAndChangesNothing) {
   const auto before = dir.snapshot();
 
   std::optional<std::string> message;
+  std::string reason;
   try {
     save_config(sample_record(), file);
-  } catch (const std::runtime_error& failure) {
+  } catch (const SaveError& failure) {
     message = failure.what();
+    reason = failure.reason();
   }
 
   ASSERT_TRUE(message.has_value());
   const std::string prefix = "Cannot save the settings to " + file.string() + ": ";
   EXPECT_EQ(message->substr(0, prefix.size()), prefix);
+  EXPECT_EQ(message->substr(prefix.size()), reason) << "the reason alone, without the path";
 #ifndef _WIN32
-  EXPECT_EQ(message->substr(prefix.size()), std::make_error_code(GetParam().reason).message());
+  EXPECT_EQ(reason, std::make_error_code(GetParam().reason).message());
 #endif
   EXPECT_EQ(dir.snapshot(), before);
 }

@@ -59,7 +59,21 @@ TEST_F(LocationsTest, FileInPlaceOfTheFolderIsAnError) {
   EXPECT_THROW(get_config_dir(), fs::filesystem_error);
 }
 
-TEST(ResourcePathTest, ResourcesLieBesideTheExecutable) {
+TEST_F(LocationsTest, DataLiesInTheInstalledShareFolderElseBesideTheExecutable) {
+  const fs::path installed = sandbox_ / "opt" / "Мои программы";
+  fs::create_directories(installed / "bin");
+  fs::create_directories(installed / "share" / "tessaloon");
+  EXPECT_EQ(data_dir(installed / "bin" / "tessaloon"), installed / "share" / "tessaloon");
+
+  const fs::path build = sandbox_ / "build";
+  fs::create_directories(build / "default");
+  EXPECT_EQ(data_dir(build / "default" / "tessaloon"), build / "default");
+  fs::create_directories(build / "share");
+  std::ofstream(build / "share" / "tessaloon") << "not a folder";
+  EXPECT_EQ(data_dir(build / "default" / "tessaloon"), build / "default");
+}
+
+TEST(ResourcePathTest, ResourcesOfTheBuildTreeLieBesideTheExecutable) {
   const fs::path exe = fs::read_symlink("/proc/self/exe");
   EXPECT_EQ(resource_path(fs::path("assets") / "icon.ico"),
             exe.parent_path() / "assets" / "icon.ico");

@@ -5,6 +5,10 @@ tessaloon_test(toast_xml_test tessaloon_core win_toast_xml_test.cpp)
 if(NOT WIN32)
   # Each case starts its own private session bus (tests/support/tray_host.*).
   tessaloon_test(tray_icon_sni_test tessaloon_core tray_icon_sni_test.cpp support/tray_host.cpp)
+  tessaloon_test(display_test tessaloon_core display_test.cpp)
+  # Against a notification server of the test's own on a private session bus.
+  tessaloon_test(desktop_notifier_test tessaloon_core desktop_notifier_test.cpp
+                 support/notification_server.cpp support/tray_host.cpp)
 endif()
 
 if(WIN32)

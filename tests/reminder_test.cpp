@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -83,7 +84,7 @@ TEST(DeliverNotification, WithoutToastsWritesOneConsoleLine) {
   ToastLog toasts;
   std::ostringstream out;
   deliver_notification("Title", "a message",
-                       {false, toasts.recorder(), TESSALOON_ICON_FILE, out, "Tessaloon"});
+                       {false, toasts.recorder(), TESSALOON_ICON_FILE, out, "Tessaloon", nullptr});
   EXPECT_EQ(out.str(), "[Title] a message\n");
   EXPECT_TRUE(toasts.requests.empty());
 }
@@ -94,7 +95,7 @@ TEST(DeliverNotification, WorkingToastGetsTheReminderAndWritesNothing) {
     ToastLog toasts;
     std::ostringstream out;
     deliver_notification("Дай отдых глазам", "\U0001F440 Текст",
-                         {true, toasts.recorder(), icon, out, "Tessaloon"});
+                         {true, toasts.recorder(), icon, out, "Tessaloon", nullptr});
     EXPECT_EQ(out.str(), "");
     ASSERT_EQ(toasts.requests.size(), 1u);
     const ToastRequest& request = toasts.requests[0];
@@ -113,7 +114,7 @@ TEST(DeliverNotification, FailingToastGivesTheErrorLineThenTheConsoleLine) {
   };
   for (const auto& [toast, description] : failures) {
     std::ostringstream out;
-    deliver_notification("T", "m", {true, toast, TESSALOON_ICON_FILE, out, "Tessaloon"});
+    deliver_notification("T", "m", {true, toast, TESSALOON_ICON_FILE, out, "Tessaloon", nullptr});
     EXPECT_EQ(out.str(), "Notification error: " + description + "\n[T] m\n");
   }
 }
@@ -128,12 +129,47 @@ TEST(DeliverNotification, FailingIconTestIsReportedAndNoToastShown) {
   std::error_code probe;
   if (!std::filesystem::exists(unusable, probe) && !probe)
     GTEST_SKIP() << "this system reports no failure for an over-long name";
-  deliver_notification("T", "m", {true, toasts.recorder(), unusable, out, "Tessaloon"});
+  deliver_notification("T", "m", {true, toasts.recorder(), unusable, out, "Tessaloon", nullptr});
   EXPECT_TRUE(toasts.requests.empty());
   std::string text = out.str();
   EXPECT_EQ(text.rfind("Notification error: ", 0), 0u) << text;
   EXPECT_TRUE(text.ends_with("\n[T] m\n")) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+TEST(DeliverNotification, FallbackShowsWhatNoToastShowedAfterTheLines) {
+  const auto refused = [](const ToastRequest&) { throw std::runtime_error("toast refused"); };
+  const struct {
+    bool toasts;
+    std::function<void(const ToastRequest&)> toast;
+    bool fallback_fails;
+    std::string out;
+    int fallbacks;
+  } cases[] = {
+      {false, nullptr, false, "[T] m\n", 1},
+      {true, refused, false, "Notification error: toast refused\n[T] m\n", 1},
+      {true, [](const ToastRequest&) {}, false, "", 0},
+      {false, nullptr, true, "[T] m\nNotification error: no balloon\n", 1},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    std::vector<std::pair<std::string, std::string>> shown;
+    auto fallback = [&](const std::string& title, const std::string& message) {
+      shown.emplace_back(title, message);
+      // The lines come first, so they stand even when the fallback fails.
+      EXPECT_EQ(out.str(), c.out.substr(0, c.out.find("Notification error: no")));
+      if (c.fallback_fails) {
+        throw std::runtime_error("no balloon");
+      }
+    };
+    EXPECT_NO_THROW(deliver_notification(
+        "T", "m", {c.toasts, c.toast, TESSALOON_ICON_FILE, out, "Tessaloon", fallback}));
+    EXPECT_EQ(out.str(), c.out);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.fallbacks)) << c.out;
+    if (c.fallbacks == 1) {
+      EXPECT_EQ(shown[0], std::make_pair(std::string("T"), std::string("m")));
+    }
+  }
 }
 
 // A buffer that refuses every character while refuse is set.
@@ -154,9 +190,10 @@ TEST(DeliverNotification, RefusingOutputThrowsNothingAndLaterLinesStillGo) {
   RefusingBuffer buffer;
   std::ostream out(&buffer);
   out.exceptions(std::ios::badbit | std::ios::failbit);
-  EXPECT_NO_THROW(deliver_notification("T", "lost", {false, nullptr, "", out, "Tessaloon"}));
+  EXPECT_NO_THROW(
+      deliver_notification("T", "lost", {false, nullptr, "", out, "Tessaloon", nullptr}));
   buffer.refuse = false;
-  deliver_notification("T", "kept", {false, nullptr, "", out, "Tessaloon"});
+  deliver_notification("T", "kept", {false, nullptr, "", out, "Tessaloon", nullptr});
   EXPECT_EQ(buffer.str(), "[T] kept\n");
 }
 
@@ -166,7 +203,7 @@ TEST(DeliverNotification, LinesFromTwoThreadsNeverInterleave) {
   std::ostringstream out;
   auto write = [&](const std::string& title) {
     for (int n = 0; n < LINES; ++n)
-      deliver_notification(title, long_message, {false, nullptr, "", out, "Tessaloon"});
+      deliver_notification(title, long_message, {false, nullptr, "", out, "Tessaloon", nullptr});
   };
   std::thread other(write, "B");
   write("A");
@@ -189,7 +226,7 @@ TEST(ShowNotification, WithoutToastFacilityPostureTipBecomesOneConsoleLine) {
   while (text.message != expected_message(first_tip))
     text = build_reminder_text("posture");
   testing::internal::CaptureStdout();
-  show_notification(text.title, text.message, {"Tessaloon", ""});
+  show_notification(text.title, text.message, {"Tessaloon", "", nullptr});
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "[Проверь осанку] \U0001FA91 Проверь осанку: Спина прямая, плечи расслаблены и "
             "опущены, поясница опирается на спинку кресла.\n");

@@ -58,20 +58,38 @@ blocked=$work/blocked
 mkdir -p "$blocked/roaming"
 echo "in the way" >"$blocked/roaming/Tessaloon"
 status=0
-APPDATA=$blocked/roaming "$exe" >"$blocked/out" 2>"$blocked/err" || status=$?
+QT_QPA_PLATFORM=offscreen APPDATA=$blocked/roaming "$exe" >"$blocked/out" 2>"$blocked/err" || status=$?
 [ "$status" != 0 ] || fail "a file in place of the settings folder must end start-up with a failure status"
 [ ! -s "$blocked/out" ] || fail "nothing may be written to standard output: $(cat "$blocked/out")"
 grep -q 'Tessaloon' "$blocked/err" || fail "the error must be reported on standard error"
 
-# The icon lies beside the executable: without it the program runs on a plain green square; a
-# file there that is no image ends start-up with an error.
-for case in missing garbage; do
+# Without a display (and no platform chosen for Qt), one line on standard error and status 1,
+# before anything else happens.
+no_display='Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или дисплей недоступен).'
+for session in "" "DISPLAY=" "DISPLAY=:4711" "WAYLAND_DISPLAY=$work/no-compositor" "QT_QPA_PLATFORM="; do
+  dir=$work/no-display
+  rm -rf "$dir" && mkdir -p "$dir"
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $session APPDATA="$dir/roaming" "$exe" \
+    >"$dir/out" 2>"$dir/err" || status=$?
+  [ "$status" = 1 ] || fail "without a display ($session) the status must be 1, got $status"
+  [ "$(cat "$dir/err")" = "$no_display" ] || fail "without a display ($session) stderr is: $(cat "$dir/err")"
+  [ ! -s "$dir/out" ] && [ ! -e "$dir/roaming" ] || fail "without a display ($session) nothing else may happen"
+done
+
+# The icon lies in the data folder: beside the executable, or in ../share/tessaloon of an installed
+# tree. Without it the program runs on a plain green square; a file there that is no image ends
+# start-up with an error.
+for case in missing garbage installed-garbage; do
   dir=$work/icon-$case
   mkdir -p "$dir/bin" "$dir/home"
   cp "$exe" "$dir/bin/tessaloon"
   if [ "$case" = garbage ]; then
     mkdir -p "$dir/bin/assets"
     echo "not an icon" >"$dir/bin/assets/icon.ico"
+  elif [ "$case" = installed-garbage ]; then
+    mkdir -p "$dir/share/tessaloon/assets"
+    echo "not an icon" >"$dir/share/tessaloon/assets/icon.ico"
   fi
   exe_copy=$dir/bin/tessaloon
   (exe=$exe_copy APPDATA=$dir/roaming HOME=$dir/home run_and_terminate "$dir")
@@ -79,6 +97,8 @@ done
 [ "$(cat "$work/icon-missing/rc")" = 0 ] || fail "a missing icon must not stop the program: $(cat "$work/icon-missing/err")"
 [ "$(cat "$work/icon-garbage/rc")" != 0 ] || fail "an icon file that is no image must end start-up with a failure"
 grep -q 'icon' "$work/icon-garbage/err" || fail "the bad icon must be named on standard error: $(cat "$work/icon-garbage/err")"
+grep -q "$work/icon-installed-garbage/share/tessaloon/assets/icon.ico" "$work/icon-installed-garbage/err" ||
+  fail "an installed tree's icon must be read from share/tessaloon: $(cat "$work/icon-installed-garbage/err")"
 
 if [ "$failures" = 0 ]; then
   echo "program run: all checks passed"

@@ -7,3 +7,6 @@ endif()
 
 # Autostart registration.
 tessaloon_test(autostart_test tessaloon_core autostart_test.cpp)
+if(NOT WIN32)
+  tessaloon_test(xdg_autostart_test tessaloon_core xdg_autostart_test.cpp)
+endif()

@@ -7,8 +7,11 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
@@ -23,6 +26,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "config_test_support.h"
+#include "platform/registry.h"
 #include "reminders/reminder.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
@@ -182,11 +187,19 @@ class SettingsWindowTest : public ::testing::Test {
   Config& record() { return test::unlocked_record(*cfg); }
 
   void open_window() {
-    window = create_settings_window(nullptr, {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
-                                    {[](bool) {},
-                                     [](const std::string& title, const std::string& message) {
-                                       show_notification(title, message, {"Tessaloon", ""});
-                                     }});
+    const NotificationSender sender{"Tessaloon", "",
+                                    [this](const std::string& title, const std::string& message) {
+                                      fallback_shown.emplace_back(title, message);
+                                    }};
+    window =
+        create_settings_window(nullptr, {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
+                               {[this](bool enabled) {
+                                  autostart_calls.push_back(enabled);
+                                  return autostart_failure;
+                                },
+                                [sender](const std::string& title, const std::string& message) {
+                                  show_notification(title, message, sender);
+                                }});
     window->show();
     QApplication::processEvents();
   }
@@ -236,6 +249,9 @@ class SettingsWindowTest : public ::testing::Test {
       [shared = cfg] { return shared->read(); }, [this] { return now; },
       [this](const std::string& title, const std::string&) { _delivered.push_back(title); }};
   QPointer<QWidget> window;
+  std::optional<std::string> autostart_failure;  // what set_autostart reports
+  std::vector<bool> autostart_calls;
+  std::vector<std::pair<std::string, std::string>> fallback_shown;
 
  private:
   std::vector<std::string> _delivered;
@@ -257,10 +273,12 @@ TEST_F(SettingsWindowTest, ShowsItsElementsInOrderInAFixedWindow) {
   EXPECT_EQ(labels.front()->mapTo(window.data(), QPoint(0, 0)), QPoint(12, 6));
 
   const std::vector<QCheckBox*> checks = check_boxes();
-  EXPECT_EQ(
-      texts_of({checks.begin(), checks.end()}),
-      (std::vector<std::string>{"🏃 Разминка", "👁️ Отдых для глаз",
-                                "🪑 Осанка", "💧 Вода", "Запускать вместе с Windows"}));
+  // The switch names what starts the program: Windows itself, or the desktop session.
+  const char* autostart_text = platform::RUN_KEY_STARTS_PROGRAMS ? "Запускать вместе с Windows"
+                                                                 : "Запускать при входе в систему";
+  EXPECT_EQ(texts_of({checks.begin(), checks.end()}),
+            (std::vector<std::string>{"🏃 Разминка", "👁️ Отдых для глаз",
+                                      "🪑 Осанка", "💧 Вода", autostart_text}));
   const std::vector<QPushButton*> buttons = in_reading_order<QPushButton>();
   EXPECT_EQ(texts_of({buttons.begin(), buttons.end()}),
             (std::vector<std::string>{"Сохранить", "Тест уведомления", "Закрыть"}));
@@ -407,6 +425,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
   EXPECT_EQ(closer.seen[0].icon, QMessageBox::Information);
   EXPECT_EQ(closer.seen[0].buttons, 1);
   EXPECT_EQ(closer.seen[0].owner, window.data());
+  EXPECT_EQ(autostart_calls, std::vector<bool>{true});
 
   const Config expected = Config::parse(R"({
     "intervals_min": {"movement": 30, "eye": 12, "posture": 60, "water": 500, "extra": 7},
@@ -431,7 +450,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
   EXPECT_EQ(delivered_titles(), std::vector<std::string>{"Дай отдых глазам"});
 }
 
-TEST_F(SettingsWindowTest, FailedSaveKeepsTheNewValuesAndShowsNothing) {
+TEST_F(SettingsWindowTest, FailedSaveShowsTheReasonInABoxAndKeepsTheNewValues) {
   open_window();
   interval_boxes()[3]->set_field_text("99");
   std::filesystem::remove_all(SETTINGS_FILE.parent_path());
@@ -442,13 +461,38 @@ TEST_F(SettingsWindowTest, FailedSaveKeepsTheNewValuesAndShowsNothing) {
   button("Сохранить")->click();
   closer.dismiss();
 
-  EXPECT_TRUE(closer.seen.empty());
-  EXPECT_NE(errors.text(), "");
+  ASSERT_EQ(closer.seen.size(), 1u) << "no confirmation follows the error";
+  EXPECT_EQ(closer.seen[0].title.toStdString(), "Tessaloon");
+  EXPECT_EQ(closer.seen[0].text.toStdString(),
+            "Не удалось сохранить настройки.\n" + test_support::save_failure_reason(SETTINGS_FILE));
+  EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(closer.seen[0].buttons, 1);
+  EXPECT_EQ(closer.seen[0].owner, window.data());
+  EXPECT_NE(errors.text().find(SETTINGS_FILE.string()), std::string::npos) << errors.text();
+  EXPECT_TRUE(autostart_calls.empty());
   EXPECT_EQ(record()["intervals_min"]["water"], 99);
   EXPECT_TRUE(window->isVisible());
   scheduler.tick();
   EXPECT_EQ(delivered_titles(), (std::vector<std::string>{"Пора размяться!", "Дай отдых глазам"}))
       << "the timers were not restarted";
+}
+
+TEST_F(SettingsWindowTest, SavedButAutostartFailedSaysSoUnderTheConfirmation) {
+  autostart_failure = "Access is denied.";
+  open_window();
+  now += 31 * 60;
+  BoxCloser closer;
+  button("Сохранить")->click();
+  closer.dismiss();
+
+  ASSERT_EQ(closer.seen.size(), 1u);
+  EXPECT_EQ(closer.seen[0].text.toStdString(),
+            "Настройки сохранены.\nНе удалось настроить автозапуск.\nAccess is denied.");
+  EXPECT_EQ(closer.seen[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(closer.seen[0].owner, window.data());
+  EXPECT_TRUE(std::filesystem::exists(SETTINGS_FILE));
+  scheduler.tick();
+  EXPECT_TRUE(delivered_titles().empty()) << "the timers restart as after any save";
 }
 
 TEST_F(SettingsWindowTest, TestButtonDeliversAMovementReminderAndMovesNoTimer) {
@@ -463,6 +507,9 @@ TEST_F(SettingsWindowTest, TestButtonDeliversAMovementReminderAndMovesNoTimer) {
     const std::string line = output.text();
     EXPECT_EQ(line.rfind("[Пора размяться!] ", 0), 0u) << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    // Without toasts the reminder also goes where the person sees it.
+    ASSERT_EQ(fallback_shown.size(), 1u);
+    EXPECT_EQ("[" + fallback_shown[0].first + "] " + fallback_shown[0].second + "\n", line);
   }
   EXPECT_EQ(record()["enabled"]["movement"], false) << "the record is left alone";
 

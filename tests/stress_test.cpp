@@ -53,7 +53,9 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
   Scheduler scheduler([shared] { return shared->read(); }, [&now] { return now.load(); },
                       [&delivered](const std::string&, const std::string&) { ++delivered; });
 
-  auto menu = build_tray_menu(shared, std::make_shared<CommandQueue>());
+  auto menu = build_tray_menu(
+      shared, std::make_shared<CommandQueue>(), [](const std::string&, const std::string&) {},
+      "Tessaloon");
   auto& pause_entry = menu.at(2);
   ASSERT_EQ(pause_entry.kind, platform::TrayMenuEntry::Kind::checkable);
   CountingTray tray;

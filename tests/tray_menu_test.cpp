@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config_test_support.h"
 #include "support/shared_record.h"
+#include "support/temp_settings.h"
 
 namespace tessaloon {
 namespace {
@@ -36,20 +36,35 @@ class RebuildCounter : public platform::TrayIcon {
   int rebuilds = 0;
 };
 
+using test::TempSettings;
+
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 Config paused_of(const Config& record) {
   return record.value("paused", Config());
 }
 
 class TrayMenu : public ::testing::Test {
  protected:
-  test_support::TempDir dir;
-  const fs::path config_file = dir / "config.json";
-  std::shared_ptr<SharedConfig> cfg = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), config_file);
+  TempSettings settings;
+  std::shared_ptr<SharedConfig> cfg =
+      std::make_shared<SharedConfig>(DEFAULT_CONFIG(), settings.config_file());
   std::shared_ptr<CommandQueue> queue = std::make_shared<CommandQueue>();
   std::vector<TrayMenuEntry> menu;
   RebuildCounter icon;
+  std::vector<std::pair<std::string, std::string>> notified;
 
-  void SetUp() override { menu = build_tray_menu(cfg, queue); }
+  void SetUp() override {
+    menu = build_tray_menu(
+        cfg, queue,
+        [this](const std::string& title, const std::string& message) {
+          notified.emplace_back(title, message);
+        },
+        "Tessaloon");
+  }
 
   Config& record() { return test::unlocked_record(*cfg); }
   void set_paused(Config value) { record()["paused"] = std::move(value); }
@@ -82,7 +97,7 @@ TEST_F(TrayMenu, PlainItemsPostTheirCommandAndNothingElse) {
   }
   EXPECT_EQ(icon.rebuilds, 0);
   EXPECT_EQ(record(), before);
-  EXPECT_FALSE(fs::exists(config_file));
+  EXPECT_FALSE(fs::exists(settings.config_file()));
 }
 
 TEST_F(TrayMenu, CheckMarkFollowsTheOnOffRule) {
@@ -116,16 +131,23 @@ TEST_F(TrayMenu, PauseFlipsToABooleanSavesAndRebuilds) {
     EXPECT_EQ(paused_of(record()), Config(flipped)) << start.dump();
     EXPECT_EQ(menu[PAUSE].checked(), flipped);
     EXPECT_EQ(icon.rebuilds, rebuilds + 1);
-    EXPECT_EQ(test_support::read_bytes(config_file), serialize_config(record()));
+    EXPECT_EQ(file_text(settings.config_file()), serialize_config(record()));
   }
-  EXPECT_NE(test_support::read_bytes(config_file).find("\"paused\": true"), std::string::npos);
+  EXPECT_NE(file_text(settings.config_file()).find("\"paused\": true"), std::string::npos);
 }
 
-TEST_F(TrayMenu, FailedSaveKeepsTheFlipAndTheOldMenu) {
-  fs::remove_all(dir.path());
-  EXPECT_ANY_THROW(menu[PAUSE].action(icon));
+TEST_F(TrayMenu, FailedSaveKeepsTheFlipShowsItAndTellsTheUser) {
+  fs::remove_all(settings.dir());
+  ::testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(menu[PAUSE].action(icon));
+  const std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(reported.find(settings.config_file().string()), std::string::npos) << reported;
   EXPECT_EQ(paused_of(record()), Config(true));
-  EXPECT_EQ(icon.rebuilds, 0);
+  EXPECT_TRUE(menu[PAUSE].checked());
+  EXPECT_EQ(icon.rebuilds, 1) << "the mark follows the record, not the file";
+  const std::string reason = test_support::save_failure_reason(settings.config_file());
+  EXPECT_EQ(notified, (std::vector<std::pair<std::string, std::string>>{
+                          {"Tessaloon", "Не удалось сохранить настройки.\n" + reason}}));
   // The lock went with the failure.
   EXPECT_TRUE(cfg->try_read().has_value());
 }
@@ -139,8 +161,8 @@ TEST(TrayImages, NoFileGivesAnOpaqueGreenSquare) {
 }
 
 TEST(TrayImages, AFileThatIsNoImageThrows) {
-  const test_support::TempDir scratch;
-  const fs::path broken = scratch / "icon.ico";
+  TempSettings scratch;
+  const fs::path broken = scratch.dir() / "icon.ico";
   std::ofstream(broken) << "not an icon at all";
   EXPECT_THROW(load_tray_images(broken), std::runtime_error);
 }

@@ -4,7 +4,8 @@
 tessaloon_test(tray_menu_test tessaloon_ui tray_menu_test.cpp)
 if(NOT WIN32)
   # The App's icon over a private session bus (tests/support/tray_host.*).
-  tessaloon_test(app_tray_sni_test tessaloon_ui app_tray_sni_test.cpp support/tray_host.cpp)
+  tessaloon_test(app_tray_sni_test tessaloon_ui app_tray_sni_test.cpp support/tray_host.cpp
+                 support/notification_server.cpp)
 endif()
 
 # Settings window and library window.

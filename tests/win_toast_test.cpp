@@ -44,6 +44,18 @@ TEST_F(AppIdentityTest, RegistersNameIconAndProcessIdentity) {
   CoTaskMemFree(process_id);
 }
 
+TEST_F(AppIdentityTest, StartUpRegistersTheIdentityWithoutWaitingForAToast) {
+  testing::internal::CaptureStdout();
+  register_notification_identity({"Tessaloon.Test", TESSALOON_ICON_FILE, nullptr});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const auto name = read_registry_value(HKEY_CURRENT_USER, IDENTITY_KEY, L"DisplayName");
+  ASSERT_TRUE(name.has_value());
+  EXPECT_EQ(name->text, L"Tessaloon.Test");
+  const auto icon_uri = read_registry_value(HKEY_CURRENT_USER, IDENTITY_KEY, L"IconUri");
+  ASSERT_TRUE(icon_uri.has_value());
+  EXPECT_EQ(icon_uri->text, std::filesystem::path(TESSALOON_ICON_FILE).wstring());
+}
+
 TEST_F(AppIdentityTest, WithoutIconTheIconIsRemoved) {
   register_app_identity("Tessaloon.Test", L"C:\\icon.ico");
   register_app_identity("Tessaloon.Test", {});
@@ -82,7 +94,7 @@ TEST_F(WithoutToastManager, ShowingFailsWithTheHresultAndRegistersNothing) {
 
 TEST_F(WithoutToastManager, RemindersGoToStandardOutput) {
   testing::internal::CaptureStdout();
-  show_notification("Пора размяться!", "🙆 Наклоны головы: медленно", {"Tessaloon", ""});
+  show_notification("Пора размяться!", "🙆 Наклоны головы: медленно", {"Tessaloon", "", nullptr});
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "[Пора размяться!] 🙆 Наклоны головы: медленно\n");
 }

@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/toast.h"
 #include "platform/tray_icon.h"
 #include "platform/tray_icon_win.h"
+#include "reminders/reminder.h"
 
 namespace tessaloon::platform {
 namespace {
@@ -176,6 +181,84 @@ TEST(WinTrayLoop, IconIsShownWhileRunningAndAddedAgainForANewTaskbar) {
   tray.icon->stop();
   ASSERT_EQ(tray.ended.wait_for(PATIENCE), std::future_status::ready);
   EXPECT_FALSE(icon_shown(window));
+}
+
+// The text of a balloon that the notification area shows now (a tooltip control of the shell's,
+// in its own process), or nothing.
+std::optional<std::wstring> balloon_on_screen() {
+  std::optional<std::wstring> found;
+  EnumWindows(
+      [](HWND window, LPARAM found_text) -> BOOL {
+        wchar_t class_name[64];
+        GetClassNameW(window, class_name, 64);
+        if (std::wstring(class_name) != L"tooltips_class32" || !IsWindowVisible(window) ||
+            (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) == 0) {
+          return TRUE;
+        }
+        wchar_t text[256] = {};
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text),
+                            SMTO_ABORTIFHUNG, 2000, &copied);
+        *reinterpret_cast<std::optional<std::wstring>*>(found_text) = std::wstring(text);
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST(WinTrayBalloon, PostedBeforeTheIconIsShownAppearsOnceItIs) {
+  RunningTray tray({item("Выход", [](TrayIcon&) {})});
+  tray.icon->show_balloon("Пора размяться!", "🙆 Наклоны головы: медленно");
+  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+  std::optional<std::wstring> shown;
+  while (!(shown = balloon_on_screen()) && std::chrono::steady_clock::now() < deadline) {
+    Sleep(50);
+  }
+  ASSERT_TRUE(shown.has_value()) << "no balloon appeared";
+  EXPECT_EQ(*shown, L"🙆 Наклоны головы: медленно");
+}
+
+TEST(WinTrayBalloon, AReminderWhoseToastFailsShowsAsABalloonAfterTheLines) {
+  RunningTray tray({item("Выход", [](TrayIcon&) {})});
+  std::ostringstream out;
+  // Wine's toast manager is not registered, so the real toast fails there.
+  deliver_notification("Дай отдых глазам", "👀 Взгляд вдаль: 20 секунд",
+                       {true, show_toast, TESSALOON_ICON_FILE, out, "Tessaloon.Test",
+                        [icon = tray.icon](const std::string& title, const std::string& message) {
+                          icon->show_balloon(title, message);
+                        }});
+  const std::string lines = out.str();
+  EXPECT_EQ(lines.rfind("Notification error: ", 0), 0u) << lines;
+  EXPECT_NE(lines.find("0x80040154"), std::string::npos) << lines;
+  EXPECT_TRUE(lines.ends_with("\n[Дай отдых глазам] 👀 Взгляд вдаль: 20 секунд\n")) << lines;
+
+  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+  std::optional<std::wstring> shown;
+  while (!(shown = balloon_on_screen()) && std::chrono::steady_clock::now() < deadline) {
+    Sleep(50);
+  }
+  ASSERT_TRUE(shown.has_value()) << "no balloon appeared";
+  EXPECT_EQ(*shown, L"👀 Взгляд вдаль: 20 секунд");
+}
+
+TEST(WinTrayBalloon, TextsAreCutToTheirFieldsAndThePictureIsTheProgramsIcon) {
+  const std::wstring long_title = std::wstring(62, L'Т') + L"🙆";  // the pair would straddle 63
+  const std::wstring long_message(300, L'ы');
+  const HICON picture = create_icon(solid_image(32, 0xFF008000));
+  const struct {
+    HICON icon;
+    DWORD flags;
+  } cases[] = {{picture, NIIF_USER | NIIF_LARGE_ICON}, {nullptr, NIIF_USER}};
+  for (const auto& c : cases) {
+    const NOTIFYICONDATAW data = balloon_data(nullptr, long_title, long_message, c.icon);
+    EXPECT_EQ(data.uFlags, static_cast<UINT>(NIF_INFO));
+    EXPECT_EQ(data.uID, TRAY_ICON_ID);
+    EXPECT_EQ(std::wstring(data.szInfoTitle), std::wstring(62, L'Т'));
+    EXPECT_EQ(std::wstring(data.szInfo), std::wstring(255, L'ы'));
+    EXPECT_EQ(data.dwInfoFlags, c.flags);
+    EXPECT_EQ(data.hBalloonIcon, c.icon);
+  }
+  DestroyIcon(picture);
 }
 
 TEST(WinTrayLoop, StopBeforeRunMakesRunReturnAtOnce) {

@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-translations-l10n qt6-qpa-plugins nlohmann-json3-dev
-  libsdbus-c++-dev libsystemd-dev libgtest-dev googletest
+  libsdbus-c++-dev libsystemd-dev libxcb1-dev libgtest-dev googletest
   dbus-daemon dbus-bin dbus-x11 xvfb xauth xdotool imagemagick
   fonts-dejavu-core fonts-noto-color-emoji
   clang-14 libclang-rt-14-dev python3-dbus python3-gi
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine64 wine fonts-symbola x11-utils nsis zip unzip)

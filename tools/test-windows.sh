@@ -16,9 +16,10 @@ fi
 
 source tools/wine-session.sh
 
-mapfile -t tests < <(find build/windows/tests -maxdepth 1 -name '*_test.exe' | sort)
+# The build's own list, so an executable left from a removed test is not run.
+mapfile -t tests < <(sort build/windows/tests/test_executables.txt)
 if ((${#tests[@]} == 0)); then
-  echo "No test executables in build/windows/tests" >&2
+  echo "No test executables in build/windows/tests/test_executables.txt" >&2
   exit 1
 fi
 

@@ -7,6 +7,10 @@ namespace tessaloon::platform {
 
 inline constexpr std::string_view RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
+// Whether the system starts a user's programs at log-on from the Run key; where it does not, an
+// XDG autostart entry does.
+extern const bool RUN_KEY_STARTS_PROGRAMS;
+
 // The per-user Run key, opened for setting values only; closed when the object goes.
 class RunKey {
  public:

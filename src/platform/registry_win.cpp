@@ -6,6 +6,8 @@
 
 namespace tessaloon::platform {
 
+const bool RUN_KEY_STARTS_PROGRAMS = true;
+
 namespace {
 
 class WinRunKey final : public RunKey {

@@ -12,6 +12,9 @@ extern const std::string_view LINE_END;
 // can.
 extern const std::string_view LIMITED_SYSTEM_WARNING;
 
+// The settings window's switch for starting the program at log-on.
+extern const std::string_view AUTOSTART_SWITCH_TEXT;
+
 // The value of an environment variable as a path; empty when unset or empty.
 std::filesystem::path environment_path(std::string_view name);
 

@@ -15,6 +15,8 @@ const std::string_view LIMITED_SYSTEM_WARNING =
     "Внимание: полноценно приложение работает только на Windows (нужны Windows "
     "toast-уведомления и системный трей).";
 
+const std::string_view AUTOSTART_SWITCH_TEXT = "Запускать при входе в систему";
+
 std::filesystem::path environment_path(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   return value == nullptr ? std::filesystem::path() : std::filesystem::path(value);

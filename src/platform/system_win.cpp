@@ -29,6 +29,8 @@ const std::string_view LINE_END = "\r\n";
 
 const std::string_view LIMITED_SYSTEM_WARNING = "";
 
+const std::string_view AUTOSTART_SWITCH_TEXT = "Запускать вместе с Windows";
+
 std::filesystem::path environment_path(std::string_view name) {
   const wchar_t* value = _wgetenv(to_wide(name).c_str());
   return value == nullptr ? std::filesystem::path() : std::filesystem::path(std::wstring(value));

@@ -16,6 +16,10 @@ struct ToastRequest {
 // Whether the toast facility can be used on this system; asked once at start.
 bool toast_facility_present();
 
+// Sets the identity that toasts are shown under, which Windows wants before the program's first
+// window or icon. Throws std::runtime_error on failure; does nothing where there are no toasts.
+void register_toast_identity(const std::string& app_id, const std::filesystem::path& icon);
+
 // Shows one toast. Throws std::runtime_error with a description on any failure.
 void show_toast(const ToastRequest& request);
 

@@ -8,6 +8,8 @@ bool toast_facility_present() {
   return false;
 }
 
+void register_toast_identity(const std::string&, const std::filesystem::path&) {}
+
 void show_toast(const ToastRequest&) {
   throw std::runtime_error("no toast facility on this system");
 }

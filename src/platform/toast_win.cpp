@@ -178,7 +178,7 @@ void load_content(const WinRtRuntime& runtime, const std::string& xml,
         "QueryInterface(IXmlDocument)");
 }
 
-// The identity is written before the first toast and again whenever the icon changes.
+// The identity is written once, and again whenever the icon changes.
 void ensure_app_identity(const std::string& app_id, const std::filesystem::path& icon) {
   struct Registered {
     std::mutex mutex;
@@ -225,6 +225,10 @@ void register_app_identity(const std::string& app_id, const std::filesystem::pat
   }
   check(SetCurrentProcessExplicitAppUserModelID(wide_id.c_str()),
         "SetCurrentProcessExplicitAppUserModelID");
+}
+
+void register_toast_identity(const std::string& app_id, const std::filesystem::path& icon) {
+  ensure_app_identity(app_id, icon);
 }
 
 bool toast_facility_present() {

@@ -49,6 +49,9 @@ class TrayIcon {
   // From any thread, also before run() or more than once: ends run() and takes the icon away.
   // May throw.
   virtual void stop() = 0;
+  // From any thread, never waiting: a notification balloon from the icon with its picture.
+  // Trays without balloons show nothing; one shown later replaces one still pending.
+  virtual void show_balloon(const std::string& /*title*/, const std::string& /*message*/) {}
 };
 
 std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec definition);

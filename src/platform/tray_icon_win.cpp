@@ -9,10 +9,12 @@
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "platform/console.h"
 #include "platform/win_strings.h"
 
 namespace tessaloon::platform {
@@ -21,6 +23,7 @@ namespace {
 
 constexpr UINT WM_TRAY_CALLBACK = WM_APP + 1;
 constexpr UINT WM_TRAY_STOP = WM_APP + 2;
+constexpr UINT WM_TRAY_BALLOON = WM_APP + 3;
 constexpr wchar_t WINDOW_CLASS[] = L"TessaloonTrayWindow";
 
 void report_failure(const char* what) {
@@ -54,14 +57,16 @@ bool read_check_state(const TrayMenuEntry& entry) {
   }
 }
 
-// The tooltip field holds 127 characters and the terminator; a surrogate pair is not split.
-void copy_tip(const std::wstring& title, wchar_t (&tip)[128]) {
-  std::size_t length = std::min<std::size_t>(title.size(), 127);
-  if (length < title.size() && length > 0 && IS_HIGH_SURROGATE(title[length - 1])) {
+// Fills a fixed text field of NOTIFYICONDATAW, cut to fit with its terminator; a surrogate pair
+// is not split.
+template <std::size_t size>
+void copy_field(const std::wstring& text, wchar_t (&field)[size]) {
+  std::size_t length = std::min<std::size_t>(text.size(), size - 1);
+  if (length < text.size() && length > 0 && IS_HIGH_SURROGATE(text[length - 1])) {
     --length;
   }
-  title.copy(tip, length);
-  tip[length] = L'\0';
+  text.copy(field, length);
+  field[length] = L'\0';
 }
 
 void register_window_class(WNDPROC procedure) {
@@ -88,8 +93,8 @@ class WinTrayIcon final : public TrayIcon {
     _taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
     // Explorer's announcement also reaches a program that runs elevated.
     ChangeWindowMessageFilterEx(window, _taskbar_created, MSGFLT_ALLOW, nullptr);
-    const TrayImage* image = closest_image(_definition.images, GetSystemMetrics(SM_CXSMICON));
-    _icon = image != nullptr ? create_icon_or_none(*image) : nullptr;
+    _icon = create_icon_or_none(GetSystemMetrics(SM_CXSMICON));
+    _balloon_icon = create_icon_or_none(GetSystemMetrics(SM_CXICON));
     add_icon(window);
 
     MSG message;
@@ -97,9 +102,11 @@ class WinTrayIcon final : public TrayIcon {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-    if (_icon != nullptr) {
-      DestroyIcon(_icon);
-      _icon = nullptr;
+    for (HICON* icon : {&_icon, &_balloon_icon}) {
+      if (*icon != nullptr) {
+        DestroyIcon(*icon);
+        *icon = nullptr;
+      }
     }
   }
 
@@ -110,6 +117,14 @@ class WinTrayIcon final : public TrayIcon {
     _stop_requested = true;
     if (_window != nullptr && !PostMessageW(_window, WM_TRAY_STOP, 0, 0)) {
       throw_system_error("cannot stop the tray icon", GetLastError());
+    }
+  }
+
+  void show_balloon(const std::string& title, const std::string& message) override {
+    const std::lock_guard lock(_mutex);
+    _pending_balloon = {to_wide(title), to_wide(message)};
+    if (_window != nullptr) {
+      PostMessageW(_window, WM_TRAY_BALLOON, 0, 0);
     }
   }
 
@@ -166,6 +181,10 @@ class WinTrayIcon final : public TrayIcon {
       run_action(LOWORD(wparam));
       return true;
     }
+    if (message == WM_TRAY_BALLOON) {
+      show_pending_balloon(window);
+      return true;
+    }
     if (message == WM_CLOSE) {
       // Left to DefWindowProc, it would destroy the window and leave the program running unseen.
       if (_definition.close_requested) {
@@ -213,12 +232,35 @@ class WinTrayIcon final : public TrayIcon {
   }
 
   // Without our picture the icon falls back to the system's, but the menu still works.
-  static HICON create_icon_or_none(const TrayImage& image) {
+  HICON create_icon_or_none(int wanted_width) const {
+    const TrayImage* image = closest_image(_definition.images, wanted_width);
+    if (image == nullptr) {
+      return nullptr;
+    }
     try {
-      return create_icon(image);
+      return create_icon(*image);
     } catch (...) {
       report_failure("Tray picture");
       return nullptr;
+    }
+  }
+
+  // Kept while the icon is not in the notification area, which shows it once the icon is added.
+  void show_pending_balloon(HWND window) {
+    if (!_icon_shown) {
+      return;
+    }
+    std::optional<Balloon> balloon;
+    {
+      const std::lock_guard lock(_mutex);
+      balloon.swap(_pending_balloon);
+    }
+    if (!balloon) {
+      return;
+    }
+    NOTIFYICONDATAW data = balloon_data(window, balloon->title, balloon->message, _balloon_icon);
+    if (!Shell_NotifyIconW(NIM_MODIFY, &data)) {
+      write_lines(std::cerr, "Tray icon: the notification area refused the balloon\n");
     }
   }
 
@@ -258,7 +300,7 @@ class WinTrayIcon final : public TrayIcon {
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = WM_TRAY_CALLBACK;
     data.hIcon = _icon != nullptr ? _icon : LoadIconW(nullptr, IDI_APPLICATION);
-    copy_tip(_tip, data.szTip);
+    copy_field(_tip, data.szTip);
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
       // No taskbar yet (an early start at log-on): its "TaskbarCreated" brings the icon.
       std::cerr << "Tray icon: the notification area is not available yet" << std::endl;
@@ -267,6 +309,7 @@ class WinTrayIcon final : public TrayIcon {
     _icon_shown = true;
     data.uVersion = NOTIFYICON_VERSION_4;
     _version4 = Shell_NotifyIconW(NIM_SETVERSION, &data) != FALSE;
+    show_pending_balloon(window);
   }
 
   void remove_icon(HWND window) {
@@ -279,8 +322,14 @@ class WinTrayIcon final : public TrayIcon {
 
   const TrayIconSpec _definition;
   const std::wstring _tip;
+  struct Balloon {
+    std::wstring title;
+    std::wstring message;
+  };
+
   // Used on the thread inside run() only.
   HICON _icon = nullptr;
+  HICON _balloon_icon = nullptr;
   UINT _taskbar_created = 0;
   bool _icon_shown = false;
   bool _version4 = false;
@@ -288,6 +337,7 @@ class WinTrayIcon final : public TrayIcon {
   mutable std::mutex _mutex;
   HWND _window = nullptr;
   bool _stop_requested = false;
+  std::optional<Balloon> _pending_balloon;
 };
 
 }  // namespace
@@ -295,6 +345,21 @@ class WinTrayIcon final : public TrayIcon {
 HWND tray_window(const TrayIcon& icon) {
   const auto* win_icon = dynamic_cast<const WinTrayIcon*>(&icon);
   return win_icon != nullptr ? win_icon->window() : nullptr;
+}
+
+NOTIFYICONDATAW balloon_data(HWND window, const std::wstring& title, const std::wstring& message,
+                             HICON icon) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = TRAY_ICON_ID;
+  data.uFlags = NIF_INFO;
+  copy_field(title, data.szInfoTitle);
+  copy_field(message, data.szInfo);
+  // Without a picture of its own the balloon takes the tray icon's.
+  data.dwInfoFlags = NIIF_USER | (icon != nullptr ? NIIF_LARGE_ICON : 0);
+  data.hBalloonIcon = icon;
+  return data;
 }
 
 HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries) {

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <string>
 #include <vector>
 
 #include "platform/tray_icon.h"
@@ -16,6 +19,11 @@ inline constexpr UINT TRAY_ICON_ID = 1;
 
 // The window of a Win32 tray icon while its run() serves it; nullptr before and after.
 HWND tray_window(const TrayIcon& icon);
+
+// The balloon of the icon of window: title and message cut to their fields, the picture icon
+// (nullptr: the tray icon's own).
+NOTIFYICONDATAW balloon_data(HWND window, const std::wstring& title, const std::wstring& message,
+                             HICON icon);
 
 // The popup menu of the entries, check states read now. The caller destroys it.
 HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries);

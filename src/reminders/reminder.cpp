@@ -52,17 +52,33 @@ std::filesystem::path toast_icon(const std::filesystem::path& icon) {
   return std::filesystem::exists(icon) ? icon : std::filesystem::path();
 }
 
-// Empty when the toast was shown, else the error line to write before the console line.
-std::string try_toast(const std::string& title, const std::string& message,
-                      const NotificationChannel& channel) {
+// Empty when the step succeeded, else its error line.
+template <typename Step>
+std::string failure_of(Step&& step) {
   try {
-    channel.show_toast({channel.app_name, title, message, toast_icon(channel.icon), "short"});
+    step();
     return {};
   } catch (const std::exception& failure) {
     return failure_line(failure.what());
   } catch (...) {
     return failure_line("unknown failure");
   }
+}
+
+template <typename Step>
+void report_failure(std::ostream& out, Step&& step) {
+  const std::string line = failure_of(step);
+  if (!line.empty()) {
+    platform::write_lines(out, line);
+  }
+}
+
+// Empty when the toast was shown, else the error line to write before the console line.
+std::string try_toast(const std::string& title, const std::string& message,
+                      const NotificationChannel& channel) {
+  return failure_of([&] {
+    channel.show_toast({channel.app_name, title, message, toast_icon(channel.icon), "short"});
+  });
 }
 
 }  // namespace
@@ -86,13 +102,22 @@ void deliver_notification(const std::string& title, const std::string& message,
   }
   lines.append("[").append(title).append("] ").append(message).append("\n");
   platform::write_lines(channel.out, lines);
+  if (channel.fallback) {
+    report_failure(channel.out, [&] { channel.fallback(title, message); });
+  }
 }
 
 void show_notification(const std::string& title, const std::string& message,
                        const NotificationSender& sender) {
-  deliver_notification(
-      title, message,
-      {NOTIFICATIONS_AVAILABLE(), platform::show_toast, sender.icon, std::cout, sender.app_name});
+  deliver_notification(title, message,
+                       {NOTIFICATIONS_AVAILABLE(), platform::show_toast, sender.icon, std::cout,
+                        sender.app_name, sender.fallback});
+}
+
+void register_notification_identity(const NotificationSender& sender) {
+  report_failure(std::cout, [&] {
+    platform::register_toast_identity(sender.app_name, toast_icon(sender.icon));
+  });
 }
 
 bool NOTIFICATIONS_AVAILABLE() {

@@ -25,17 +25,27 @@ struct ReminderText {
 // several threads at once.
 ReminderText build_reminder_text(std::string_view category);
 
-// Who reminders come from: the name a toast carries and the icon file it shows.
+// Shows a reminder that no toast showed, without waiting: the desktop's notification service,
+// the tray icon's balloon.
+using FallbackDisplay = std::function<void(const std::string& title, const std::string& message)>;
+
+// Who reminders come from: the name a toast carries and the icon file it shows; and where they are
+// shown when no toast can be.
 struct NotificationSender {
   std::string app_name;
   std::filesystem::path icon;
+  FallbackDisplay fallback;
 };
 
 // Delivers a reminder: a toast where one can be shown, else the line "[title] message" on
-// standard output. A failing toast or a refusing stream throws nothing; only running out of memory
-// does.
+// standard output and the sender's fallback. A failing toast, fallback or stream throws nothing;
+// only running out of memory does.
 void show_notification(const std::string& title, const std::string& message,
                        const NotificationSender& sender);
+
+// Sets the identity toasts are shown under, at start-up before any window or icon exists, as
+// Windows wants. A failure is the line "Notification error: ..." on standard output.
+void register_notification_identity(const NotificationSender& sender);
 
 // Asked once: whether this system has a usable toast facility.
 bool NOTIFICATIONS_AVAILABLE();
@@ -47,6 +57,7 @@ struct NotificationChannel {
   std::filesystem::path icon;  // given to the toast only when a file exists there at the time
   std::ostream& out;
   std::string app_name;
+  FallbackDisplay fallback;  // none: the console line alone
 };
 
 void deliver_notification(const std::string& title, const std::string& message,

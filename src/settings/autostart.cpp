@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/system.h"
+#include "settings/xdg_autostart.h"
 
 namespace tessaloon {
 
@@ -16,15 +17,38 @@ std::string quoted_utf8(const std::filesystem::path& file) {
   return "\"" + std::string(utf8.begin(), utf8.end()) + "\"";
 }
 
-}  // namespace
-
-void set_autostart(bool enabled, std::string_view value_name) {
-  set_autostart(enabled, value_name, platform::open_run_key, platform::executable_path, std::cout);
+// Runs attempt; a failure becomes the error line on out and the reason given back.
+std::optional<std::string> reported(std::ostream& out, const std::function<void()>& attempt) {
+  std::string reason;
+  try {
+    attempt();
+    return std::nullopt;
+  } catch (const std::exception& failure) {
+    reason = failure.what();
+  } catch (...) {
+    reason = "unknown failure";
+  }
+  platform::write_lines(out, "Autostart error: " + reason + "\n");
+  return reason;
 }
 
-void set_autostart(bool enabled, std::string_view value_name, const RunKeyOpener& open_key,
-                   const ExecutablePath& executable, std::ostream& out) {
-  try {
+}  // namespace
+
+std::optional<std::string> set_autostart(bool enabled, std::string_view value_name) {
+  if (!platform::RUN_KEY_STARTS_PROGRAMS) {
+    return set_xdg_autostart(
+        enabled,
+        xdg_autostart_dir(platform::environment_path("XDG_CONFIG_HOME"), platform::home_dir()),
+        platform::executable_path, std::cout);
+  }
+  return set_autostart(enabled, value_name, platform::open_run_key, platform::executable_path,
+                       std::cout);
+}
+
+std::optional<std::string> set_autostart(bool enabled, std::string_view value_name,
+                                         const RunKeyOpener& open_key,
+                                         const ExecutablePath& executable, std::ostream& out) {
+  return reported(out, [&] {
     const std::unique_ptr<platform::RunKey> key = open_key();
     if (!key) {
       return;
@@ -34,11 +58,13 @@ void set_autostart(bool enabled, std::string_view value_name, const RunKeyOpener
     } else {
       key->delete_value(value_name);
     }
-  } catch (const std::exception& failure) {
-    platform::write_lines(out, std::string("Autostart error: ") + failure.what() + "\n");
-  } catch (...) {
-    platform::write_lines(out, "Autostart error: unknown failure\n");
-  }
+  });
+}
+
+std::optional<std::string> set_xdg_autostart(bool enabled,
+                                             const std::filesystem::path& autostart_dir,
+                                             const ExecutablePath& executable, std::ostream& out) {
+  return reported(out, [&] { write_xdg_autostart(enabled, autostart_dir, executable()); });
 }
 
 }  // namespace tessaloon

@@ -259,8 +259,7 @@ void save_config(const Config& cfg, const std::filesystem::path& file) {
   } catch (const std::system_error& failure) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    throw std::runtime_error("Cannot save the settings to " + utf8_name(file) + ": " +
-                             failure.code().message());
+    throw SaveError(utf8_name(file), failure.code().message());
   }
 }
 

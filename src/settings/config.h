@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -16,14 +17,25 @@ using Config = nlohmann::ordered_json;
 // The record of defaults; never destroyed, so any thread may read it until the process ends.
 const Config& DEFAULT_CONFIG();
 
+// A failed save: what() names the file and the system's reason, reason() is the reason alone.
+class SaveError : public std::runtime_error {
+ public:
+  SaveError(const std::string& file, std::string reason)
+      : std::runtime_error("Cannot save the settings to " + file + ": " + reason),
+        _reason(std::move(reason)) {}
+  const std::string& reason() const noexcept { return _reason; }
+
+ private:
+  std::string _reason;
+};
+
 // Reads the settings file. Never fails: a missing, unreadable or malformed file gives a fresh
 // copy of the defaults and is left untouched.
 Config load_config(const std::filesystem::path& file);
 
 // Replaces the file atomically with the record in its fixed layout, through a temporary file
 // beside it. A previous file that does not load is first copied beside it with ".bak" appended; a
-// write-protected one is not replaced. Throws std::runtime_error naming the file and the system's
-// reason; the previous file then stays as it was.
+// write-protected one is not replaced. Throws SaveError; the previous file then stays as it was.
 void save_config(const Config& cfg, const std::filesystem::path& file);
 
 // The file's exact text for a record: two-blank indent, UTF-8 kept, platform line ends, no

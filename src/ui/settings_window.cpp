@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/console.h"
+#include "platform/system.h"
 #include "reminders/exercises.h"
 #include "reminders/reminder.h"
 #include "ui/interval_field.h"
@@ -75,7 +78,7 @@ class SettingsWindow : public QWidget {
     separator->setFrameShadow(QFrame::Sunken);
     add_with_margins(*column, separator, QMargins(12, 8, 12, 8), Placement::stretched);
 
-    _autostart = new QCheckBox(QStringLiteral("Запускать вместе с Windows"));
+    _autostart = new QCheckBox(to_qstring(platform::AUTOSTART_SWITCH_TEXT));
     _autostart->setChecked(counts_as_on(record.at("autostart")));
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
@@ -133,6 +136,24 @@ class SettingsWindow : public QWidget {
 
   void _on_save() {
     const bool autostart = _autostart->isChecked();
+    try {
+      _write_record(autostart);
+    } catch (const SaveError& failure) {
+      // The record keeps the new values; the Run value and the timers stay as they were.
+      platform::write_lines(std::cerr, std::string("Save failed: ") + failure.what() + "\n");
+      _show_box(QMessageBox::Critical, save_failure_text(failure.reason()));
+      return;
+    }
+    const std::optional<std::string> autostart_failure = _services.set_autostart(autostart);
+    _scheduler.reset_all();
+    std::string text = "Настройки сохранены.";
+    if (autostart_failure) {
+      text += "\nНе удалось настроить автозапуск.\n" + *autostart_failure;
+    }
+    _show_box(autostart_failure ? QMessageBox::Warning : QMessageBox::Information, text);
+  }
+
+  void _write_record(bool autostart) {
     _cfg->update([&](Config& record) {
       for (const CategoryRow& row : _rows) {
         record.at("enabled")[row.key] = row.enabled->isChecked();
@@ -143,16 +164,13 @@ class SettingsWindow : public QWidget {
       }
       record["autostart"] = autostart;
     });
-    _services.set_autostart(autostart);
-    _scheduler.reset_all();
-    _confirm_saved();
   }
 
   // Modal, but shown without a nested event loop: an exit from the tray while the box is open
   // then destroys the window with the box, instead of under a running Save.
-  void _confirm_saved() {
-    auto* box = new QMessageBox(QMessageBox::Information, to_qstring(_app_name),
-                                QStringLiteral("Настройки сохранены."), QMessageBox::Ok, this);
+  void _show_box(QMessageBox::Icon icon, const std::string& text) {
+    auto* box =
+        new QMessageBox(icon, to_qstring(_app_name), to_qstring(text), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();

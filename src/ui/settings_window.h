@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QWidget>
 
@@ -13,7 +15,8 @@ namespace tessaloon {
 
 // What the settings window acts on besides the record and the timers.
 struct SettingsServices {
-  std::function<void(bool enabled)> set_autostart;
+  // The reason when the autostart entry could not be written.
+  std::function<std::optional<std::string>(bool enabled)> set_autostart;
   ReminderSink notify;  // where the test reminder goes
 };
 

@@ -1,5 +1,7 @@
 #include "ui/tray_menu.h"
 
+#include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -9,6 +11,7 @@
 #include <QImageReader>
 #include <QString>
 
+#include "platform/console.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
@@ -65,16 +68,26 @@ TrayMenuEntry posting(std::string label, std::shared_ptr<CommandQueue> cmd_queue
   return entry;
 }
 
-// A failed save leaves the flipped value in memory and the menu as it was; the tray loop
-// reports the failure.
-TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg) {
+// The menu always shows the record's state: after a failed save that is the flipped value,
+// which the scheduler follows, while the file keeps the old one.
+TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg, ReminderSink notify,
+                           std::string app_name) {
   TrayMenuEntry entry;
   entry.kind = TrayMenuEntry::Kind::checkable;
   entry.label = "На паузе";
   entry.checked = [cfg] { return is_paused(cfg->read().cfg); };
-  entry.action = [cfg](TrayIcon& icon) {
-    cfg->update([](Config& record) { record["paused"] = !is_paused(record); });
+  entry.action = [cfg, notify = std::move(notify), app_name = std::move(app_name)](TrayIcon& icon) {
+    std::optional<std::string> failure;
+    try {
+      cfg->update([](Config& record) { record["paused"] = !is_paused(record); });
+    } catch (const SaveError& error) {
+      platform::write_lines(std::cerr, std::string("Pausing: ") + error.what() + "\n");
+      failure = error.reason();
+    }
     icon.update_menu();
+    if (failure) {
+      notify(app_name, save_failure_text(*failure));
+    }
   };
   return entry;
 }
@@ -92,12 +105,14 @@ std::vector<TrayImage> load_tray_images(const std::filesystem::path& icon_file) 
 }
 
 std::vector<TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
-                                           std::shared_ptr<CommandQueue> cmd_queue) {
+                                           std::shared_ptr<CommandQueue> cmd_queue,
+                                           ReminderSink notify, std::string app_name) {
   TrayMenuEntry separator;
   separator.kind = TrayMenuEntry::Kind::separator;
   return {posting("Открыть настройки", cmd_queue, Command::open_settings),
           posting("Библиотека упражнений", cmd_queue, Command::open_library),
-          pause_toggle(std::move(cfg)), separator, posting("Выход", cmd_queue, Command::exit)};
+          pause_toggle(std::move(cfg), std::move(notify), std::move(app_name)), separator,
+          posting("Выход", cmd_queue, Command::exit)};
 }
 
 }  // namespace tessaloon

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/tray_icon.h"
+#include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "ui/command_queue.h"
 
@@ -14,10 +15,11 @@ namespace tessaloon {
 // square of "green". Throws when the file exists but is no image.
 std::vector<platform::TrayImage> load_tray_images(const std::filesystem::path& icon_file);
 
-// The five menu entries. Actions hold only the record and the queue. The pause item flips
-// "paused", saves under the record's lock and rebuilds the menu; a failed save throws out of the
-// action after the flip.
+// The five menu entries. Actions hold only the record, the queue and notify. The pause item flips
+// "paused", saves under the record's lock and rebuilds the menu; after a failed save the flip
+// stays in memory, and notify tells the user, titled app_name.
 std::vector<platform::TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
-                                                     std::shared_ptr<CommandQueue> cmd_queue);
+                                                     std::shared_ptr<CommandQueue> cmd_queue,
+                                                     ReminderSink notify, std::string app_name);
 
 }  // namespace tessaloon

@@ -47,6 +47,10 @@ int button_width_in_chars(QAbstractButton& button, int chars) {
 
 }  // namespace
 
+std::string save_failure_text(const std::string& reason) {
+  return "Не удалось сохранить настройки.\n" + reason;
+}
+
 void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars) {
   int width = 0;
   for (QAbstractButton* button : buttons) {

@@ -32,6 +32,9 @@ struct WindowIdentity {
 // program's icon when it can be read.
 void init_top_level(QWidget& window, const WindowIdentity& identity, std::string_view name);
 
+// What a user is told of a failed save: the fact, and the system's reason on a line of its own.
+std::string save_failure_text(const std::string& reason);
+
 // Fixes the buttons at one width whose text area holds chars average characters of their own
 // font, widened to the widest button's own text where that needs more, so that none is cut off.
 void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars);

@@ -1,0 +1,235 @@
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "platform/desktop_notifier.h"
+
+namespace tessaloon::platform {
+
+namespace {
+
+constexpr const char* SERVICE = "org.freedesktop.Notifications";
+constexpr const char* SERVICE_PATH = "/org/freedesktop/Notifications";
+constexpr auto REPLY_TIMEOUT = std::chrono::seconds(1);
+constexpr std::int32_t SERVER_DEFAULT_TIMEOUT = -1;
+
+using ImageData = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, bool, std::int32_t,
+                                std::int32_t, std::vector<std::uint8_t>>;
+
+// The picture as the image-data hint carries it: rows of R, G, B, A bytes.
+std::vector<std::uint8_t> rgba_bytes(const TrayImage& picture) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(picture.argb.size() * 4);
+  for (const std::uint32_t pixel : picture.argb) {
+    for (const int shift : {16, 8, 0, 24}) {
+      bytes.push_back(static_cast<std::uint8_t>(pixel >> shift));
+    }
+  }
+  return bytes;
+}
+
+template <typename Value>
+void write_hint(sdbus::MethodCall& call, const std::string& name, const char* signature,
+                const Value& value) {
+  call.openDictEntry("sv") << name;
+  call.openVariant(signature) << value;
+  call.closeVariant().closeDictEntry();
+}
+
+struct Pending {
+  std::string title;
+  std::string message;
+};
+
+std::string escape_markup(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// Shared by the notifier and its thread, which may outlive it.
+struct State {
+  State(DesktopIdentity identity_, DiagnosticSink report_)
+      : identity(std::move(identity_)),
+        picture(rgba_bytes(identity.picture)),
+        report(std::move(report_)) {}
+
+  const DesktopIdentity identity;
+  const std::vector<std::uint8_t> picture;
+  const DiagnosticSink report;
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<Pending> queue;
+  bool stopped = false;
+};
+
+// The notifier thread's side: the connection and what the server said of itself. Touched only
+// on that thread.
+class Session {
+ public:
+  explicit Session(State& state) : _state(state) {}
+
+  void show(const Pending& pending) {
+    try {
+      open();
+      if (!_body_markup) {
+        _body_markup = asks_for_markup();
+      }
+      notify(pending);
+    } catch (const std::exception& failure) {
+      forget_server(failure);
+    }
+  }
+
+ private:
+  void open() {
+    if (!_connection) {
+      _connection = sdbus::createSessionBusConnection();
+      _server = sdbus::createProxy(*_connection, SERVICE, SERVICE_PATH);
+    }
+  }
+
+  bool asks_for_markup() {
+    std::vector<std::string> capabilities;
+    _server->callMethod("GetCapabilities")
+        .onInterface(SERVICE)
+        .withTimeout(REPLY_TIMEOUT)
+        .storeResultsTo(capabilities);
+    return std::find(capabilities.begin(), capabilities.end(), "body-markup") != capabilities.end();
+  }
+
+  void notify(const Pending& pending) {
+    const DesktopIdentity& identity = _state.identity;
+    sdbus::MethodCall call = _server->createMethodCall(SERVICE, "Notify");
+    call << identity.app_name << std::uint32_t{0} << identity.icon.string() << pending.title
+         << (*_body_markup ? escape_markup(pending.message) : pending.message)
+         << std::vector<std::string>{};
+    write_hints(call);
+    call << SERVER_DEFAULT_TIMEOUT;
+    _server->callMethod(call, REPLY_TIMEOUT);
+  }
+
+  // Written straight into the call: an sdbus::Variant would belong to sdbus-c++'s process-wide
+  // pseudo connection, which exit destroys while this thread may still run.
+  void write_hints(sdbus::MethodCall& call) const {
+    const DesktopIdentity& identity = _state.identity;
+    call.openContainer("{sv}");
+    write_hint(call, "desktop-entry", "s", identity.desktop_entry);
+    if (!_state.picture.empty()) {
+      const TrayImage& picture = identity.picture;
+      write_hint(
+          call, "image-data", "(iiibiiay)",
+          ImageData(picture.width, picture.height, picture.width * 4, true, 8, 4, _state.picture));
+    }
+    call.closeContainer();
+  }
+
+  // The next notification starts afresh: the server may have changed, or the bus come back.
+  void forget_server(const std::exception& failure) {
+    const auto* bus_error = dynamic_cast<const sdbus::Error*>(&failure);
+    if (bus_error == nullptr || bus_error->getName() != "org.freedesktop.DBus.Error.NoReply") {
+      _server.reset();
+      _connection.reset();
+    }
+    _body_markup.reset();
+    if (!_told) {
+      _told = true;
+      _state.report(std::string("Desktop notifications: no notification server answers (") +
+                    failure.what() + "); reminders go to standard output only");
+    }
+  }
+
+  State& _state;
+  std::unique_ptr<sdbus::IConnection> _connection;
+  std::unique_ptr<sdbus::IProxy> _server;
+  std::optional<bool> _body_markup;
+  bool _told = false;
+};
+
+void serve(const std::shared_ptr<State>& state) {
+  Session session(*state);
+  for (;;) {
+    Pending next;
+    {
+      std::unique_lock lock(state->mutex);
+      state->wake.wait(lock, [&] { return state->stopped || !state->queue.empty(); });
+      if (state->stopped) {
+        return;
+      }
+      next = std::move(state->queue.front());
+      state->queue.pop_front();
+    }
+    session.show(next);
+  }
+}
+
+class DbusNotifier final : public DesktopNotifier {
+ public:
+  explicit DbusNotifier(std::shared_ptr<State> state) : _state(std::move(state)) {}
+  DbusNotifier(const DbusNotifier&) = delete;
+  DbusNotifier& operator=(const DbusNotifier&) = delete;
+
+  ~DbusNotifier() override {
+    std::lock_guard lock(_state->mutex);
+    _state->stopped = true;
+    _state->wake.notify_all();
+  }
+
+  bool post(const std::string& title, const std::string& message) override {
+    std::lock_guard lock(_state->mutex);
+    if (_state->queue.size() >= DESKTOP_QUEUE_CAPACITY) {
+      return false;
+    }
+    _state->queue.push_back({title, message});
+    _state->wake.notify_all();
+    return true;
+  }
+
+ private:
+  std::shared_ptr<State> _state;
+};
+
+}  // namespace
+
+std::shared_ptr<DesktopNotifier> make_desktop_notifier(DesktopIdentity identity,
+                                                       DiagnosticSink report) {
+  auto state = std::make_shared<State>(std::move(identity), std::move(report));
+  // Never joined: exit does not wait on a call that hangs.
+  std::thread([state] {
+    try {
+      serve(state);
+    } catch (const std::exception& failure) {
+      state->report(std::string("Desktop notifications stopped: ") + failure.what());
+    }
+  }).detach();
+  return std::make_shared<DbusNotifier>(std::move(state));
+}
+
+}  // namespace tessaloon::platform

@@ -1,0 +1,19 @@
+#include "platform/desktop_notifier.h"
+
+namespace tessaloon::platform {
+
+namespace {
+
+// Windows shows reminders as toasts or tray balloons instead.
+class NoDesktopNotifier final : public DesktopNotifier {
+ public:
+  bool post(const std::string&, const std::string&) override { return false; }
+};
+
+}  // namespace
+
+std::shared_ptr<DesktopNotifier> make_desktop_notifier(DesktopIdentity, DiagnosticSink) {
+  return std::make_shared<NoDesktopNotifier>();
+}
+
+}  // namespace tessaloon::platform

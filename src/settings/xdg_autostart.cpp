@@ -1,0 +1,88 @@
+#include "settings/xdg_autostart.h"
+
+#include "paths.h"
+#include "platform/durable_file.h"
+
+namespace tessaloon {
+
+namespace {
+
+std::string utf8_text(const std::filesystem::path& file) {
+  const std::u8string utf8 = file.u8string();
+  return {reinterpret_cast<const char*>(utf8.data()), utf8.size()};
+}
+
+// The escapes of a string value, which a reader undoes before anything else.
+std::string as_string_value(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// One quoted argument of Exec: inside the quotes ", `, $ and \ take a backslash and % is
+// doubled; the whole is then a string value.
+std::string as_exec_argument(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') {
+      quoted += '\\';
+    } else if (c == '%') {
+      quoted += '%';
+    }
+    quoted += c;
+  }
+  return as_string_value(quoted + "\"");
+}
+
+}  // namespace
+
+std::filesystem::path xdg_autostart_dir(const std::filesystem::path& config_home,
+                                        const std::filesystem::path& home) {
+  const std::filesystem::path base = config_home.is_absolute() ? config_home : home / ".config";
+  return base / "autostart";
+}
+
+std::string xdg_autostart_entry(const std::filesystem::path& executable) {
+  const std::string path = utf8_text(executable);
+  std::string text = "[Desktop Entry]\nType=Application\n";
+  text += "Name=" + std::string(APP_NAME) + "\n";
+  text += "Exec=" + as_exec_argument(path) + "\n";
+  text += "TryExec=" + as_string_value(path) + "\n";
+  text += "Icon=" + std::string(DESKTOP_ID) + "\n";
+  text += "Terminal=false\n";
+  return text;
+}
+
+void write_xdg_autostart(bool enabled, const std::filesystem::path& dir,
+                         const std::filesystem::path& executable) {
+  std::filesystem::path entry = dir / std::string(DESKTOP_ID);
+  entry += ".desktop";
+  if (!enabled) {
+    std::filesystem::remove(entry);
+    return;
+  }
+  std::filesystem::create_directories(dir);
+  std::filesystem::path temporary = entry;
+  temporary += ".tmp";
+  platform::write_file_to_disk(temporary, xdg_autostart_entry(executable));
+  std::filesystem::rename(temporary, entry);
+}
+
+}  // namespace tessaloon

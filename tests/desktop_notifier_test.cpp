@@ -1,0 +1,147 @@
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/desktop_notifier.h"
+#include "reminders/reminder.h"
+#include "reminders/scheduler.h"
+#include "settings/config.h"
+#include "support/notification_server.h"
+#include "support/tray_host.h"
+
+namespace tessaloon::platform {
+namespace {
+
+using testing::HeardLines;
+using testing::NotificationServer;
+using testing::NotifyCall;
+using testing::PrivateBus;
+using Mode = NotificationServer::Mode;
+
+using ImageData = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, bool, std::int32_t,
+                                std::int32_t, std::vector<std::uint8_t>>;
+
+const DesktopIdentity IDENTITY{"Tessaloon",
+                               "/opt/Тесса/assets/icon.ico",
+                               "org.tessaloon.Tessaloon",
+                               {2, 1, {0x80112233, 0xFF008000}}};
+
+class DesktopNotifierTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<DesktopNotifier> make_notifier() {
+    return make_desktop_notifier(IDENTITY,
+                                 [lines = lines](const std::string& line) { lines->add(line); });
+  }
+
+  PrivateBus bus;
+  std::shared_ptr<HeardLines> lines = std::make_shared<HeardLines>();
+};
+
+TEST_F(DesktopNotifierTest, NotifyCarriesTheIdentityAndEscapesTheBodyOnlyForMarkupServers) {
+  const struct {
+    std::vector<std::string> capabilities;
+    std::string body;
+  } cases[] = {
+      {{"body", "actions"}, "Держи <спину> & плечи"},
+      {{"body", "body-markup"}, "Держи &lt;спину&gt; &amp; плечи"},
+  };
+  for (const auto& c : cases) {
+    NotificationServer server(c.capabilities);
+    const auto notifier = make_notifier();
+    ASSERT_TRUE(notifier->post("Проверь осанку", "Держи <спину> & плечи"));
+    const NotifyCall call = server.wait_for_call();
+    EXPECT_EQ(call.app_name, "Tessaloon");
+    EXPECT_EQ(call.replaces_id, 0u);
+    EXPECT_EQ(call.app_icon, "/opt/Тесса/assets/icon.ico");
+    EXPECT_EQ(call.summary, "Проверь осанку");
+    EXPECT_EQ(call.body, c.body);
+    EXPECT_TRUE(call.actions.empty());
+    ASSERT_EQ(call.hints.count("desktop-entry"), 1u);
+    EXPECT_EQ(call.hints.at("desktop-entry").get<std::string>(), "org.tessaloon.Tessaloon");
+    ASSERT_EQ(call.hints.count("image-data"), 1u);
+    EXPECT_EQ(call.hints.at("image-data").get<ImageData>(),
+              ImageData(2, 1, 8, true, 8, 4, {0x11, 0x22, 0x33, 0x80, 0x00, 0x80, 0x00, 0xFF}));
+    EXPECT_EQ(call.hints.size(), 2u);
+    EXPECT_EQ(call.expire_timeout, -1);
+  }
+  EXPECT_TRUE(lines->so_far().empty());
+}
+
+TEST_F(DesktopNotifierTest, WithoutServerSaysSoOnceAndUsesOneThatAppearsLater) {
+  const auto notifier = make_notifier();
+  ASSERT_TRUE(notifier->post("Первое", "никто не слышит"));
+  const std::vector<std::string> heard = lines->wait_for(1);
+  EXPECT_NE(heard[0].find("no notification server answers"), std::string::npos) << heard[0];
+  ASSERT_TRUE(notifier->post("Второе", "тоже никто"));
+
+  NotificationServer server({"body"});
+  ASSERT_TRUE(notifier->post("Третье", "сервер есть"));
+  // The second may have come before the server or after it.
+  while (server.wait_for_call().summary != "Третье") {
+  }
+  EXPECT_EQ(lines->so_far().size(), 1u);
+}
+
+TEST_F(DesktopNotifierTest, WithoutSessionBusSaysSo) {
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tessaloon-bus", 1);
+  const auto notifier = make_notifier();
+  ASSERT_TRUE(notifier->post("Пора размяться!", "сообщение"));
+  EXPECT_NE(lines->wait_for(1)[0].find("no notification server answers"), std::string::npos);
+}
+
+TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
+  auto silent = std::make_unique<NotificationServer>(std::vector<std::string>{}, Mode::silent);
+  const auto notifier = make_notifier();
+  // The thread waits on the first call for a second; posting meanwhile never waits.
+  std::size_t accepted = 0;
+  for (std::size_t i = 0; i < DESKTOP_QUEUE_CAPACITY + 2; ++i) {
+    accepted += notifier->post("Пора размяться!", std::to_string(i)) ? 1 : 0;
+  }
+  EXPECT_GE(accepted, DESKTOP_QUEUE_CAPACITY);
+  EXPECT_LT(accepted, DESKTOP_QUEUE_CAPACITY + 2);
+  const std::string line = lines->wait_for(1)[0];
+  EXPECT_NE(line.find("no notification server answers"), std::string::npos) << line;
+
+  silent.reset();
+  NotificationServer server({"body"});
+  ASSERT_TRUE(notifier->post("Дай отдых глазам", "после сервера, что молчал"));
+  // Whatever was still queued reaches the new server first.
+  NotifyCall call;
+  do {
+    call = server.wait_for_call();
+  } while (call.summary != "Дай отдых глазам");
+  EXPECT_EQ(call.body, "после сервера, что молчал");
+  EXPECT_EQ(lines->so_far().size(), 1u) << "said once, however many went unheard";
+}
+
+TEST_F(DesktopNotifierTest, RemindersGoOnWhileTheServerIsSilent) {
+  NotificationServer silent({}, Mode::silent);
+  const auto notifier = make_notifier();
+  const auto cfg = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "/nonexistent/config.json");
+  double now = 0;
+  std::ostringstream out;
+  Scheduler scheduler(
+      [cfg] { return cfg->read(); }, [&now] { return now; },
+      [&](const std::string& title, const std::string& message) {
+        deliver_notification(
+            title, message,
+            {false, nullptr, "", out, "Tessaloon",
+             [notifier](const std::string& t, const std::string& m) { notifier->post(t, m); }});
+      });
+  for (int minute = 1; minute <= 60; ++minute) {
+    now = minute * 60.0;
+    scheduler.tick();
+  }
+  // Every reminder of the hour was delivered at its tick, none waiting on the server.
+  const std::string console = out.str();
+  EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 2 + 3 + 1 + 1) << console;
+  EXPECT_NE(lines->wait_for(1)[0].find("no notification server answers"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessaloon::platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+namespace tessaloon::testing {
+
+// One Notify call as the server received it.
+struct NotifyCall {
+  std::string app_name;
+  std::uint32_t replaces_id = 0;
+  std::string app_icon;
+  std::string summary;
+  std::string body;
+  std::vector<std::string> actions;
+  std::map<std::string, sdbus::Variant> hints;
+  std::int32_t expire_timeout = 0;
+};
+
+// Plays org.freedesktop.Notifications on the session bus. An answering server records every
+// Notify; a silent one owns the name but never reads a message. Waits give up after a few seconds.
+class NotificationServer {
+ public:
+  enum class Mode { answering, silent };
+  explicit NotificationServer(std::vector<std::string> capabilities, Mode mode = Mode::answering);
+  ~NotificationServer();
+  NotificationServer(const NotificationServer&) = delete;
+  NotificationServer& operator=(const NotificationServer&) = delete;
+
+  // The next Notify call; throws when none comes.
+  NotifyCall wait_for_call();
+  std::size_t calls_so_far();
+
+ private:
+  const std::vector<std::string> _capabilities;
+  const Mode _mode;
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::vector<NotifyCall> _calls;
+  std::size_t _taken = 0;
+  std::unique_ptr<sdbus::IConnection> _connection;
+  std::unique_ptr<sdbus::IObject> _object;
+};
+
+// Lines a diagnostic sink was given, from any thread.
+class HeardLines {
+ public:
+  void add(const std::string& line);
+  // Waits until at least count lines came; throws when they do not.
+  std::vector<std::string> wait_for(std::size_t count);
+  std::vector<std::string> so_far();
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::vector<std::string> _lines;
+};
+
+}  // namespace tessaloon::testing
