@@ -1,7 +1,7 @@
 #include "app.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QTimer>
 
 #include "platform/console.h"
 #include "platform/desktop_notifier.h"
@@ -23,10 +22,8 @@ namespace tessaloon {
 
 namespace {
 
-constexpr int POLL_INTERVAL_MS = 150;
-
-// Set from a signal handler, so it must be a lock-free atomic and nothing more.
-std::atomic<bool> exit_requested_by_signal{false};
+// How long the exit waits for the tray's loop to end, well inside the second an exit may take.
+constexpr std::chrono::milliseconds TRAY_STOP_GRACE(300);
 
 void bring_to_front(QWidget* window) {
   if (window->isMinimized()) {
@@ -35,10 +32,6 @@ void bring_to_front(QWidget* window) {
   window->show();
   window->raise();
   window->activateWindow();
-}
-
-void report_failure(const std::string& what, const std::exception& failure) {
-  std::cerr << what << ": " << failure.what() << std::endl;
 }
 
 const char* command_name(Command command) {
@@ -114,6 +107,11 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _root = std::make_unique<QWidget>();
   _root->hide();
   _root->setWindowTitle(to_qstring(APP_NAME));
+  // Safe from any thread; a call still queued when the root goes is dropped with it.
+  _cmd_queue->set_waker([root = _root.get(), this] {
+    QMetaObject::invokeMethod(
+        root, [this] { serve_pending(); }, Qt::QueuedConnection);
+  });
 
   _tray_icon = make_tray({std::string(APP_ID), std::move(images), std::string(APP_NAME),
                           build_tray_menu(_cfg, _cmd_queue, _notify, std::string(APP_NAME)),
@@ -124,15 +122,16 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _scheduler = std::make_unique<Scheduler>([shared = _cfg] { return shared->read(); },
                                            system_wall_clock, _notify);
   _scheduler->start();
-  _tray_thread = std::thread([icon = _tray_icon] {
+  auto ended = std::make_shared<std::promise<void>>();
+  _tray_ended = ended->get_future();
+  _tray_thread = std::thread([icon = _tray_icon, ended] {
     try {
       icon->run();
-    } catch (const std::exception& failure) {
-      report_failure("Tray icon failed", failure);
+    } catch (...) {
+      platform::report_exception("Tray icon failed");
     }
+    ended->set_value();
   });
-
-  _arm_poll();
 }
 
 App::~App() {
@@ -146,25 +145,11 @@ void App::run() {
   QApplication::exec();
 }
 
-void App::request_exit_from_signal() {
-  exit_requested_by_signal.store(true);
-}
-
-void App::_arm_poll() {
-  QTimer::singleShot(POLL_INTERVAL_MS, _root.get(), [this] { _poll_queue(); });
-}
-
-void App::_poll_queue() {
-  serve_pending();
-  if (_root) {
-    _arm_poll();
-  }
+std::function<void(Command)> App::command_poster() const {
+  return [queue = _cmd_queue](Command command) { queue->post(command); };
 }
 
 void App::serve_pending() {
-  if (exit_requested_by_signal.exchange(false)) {
-    _cmd_queue->post(Command::exit);
-  }
   while (auto next = _cmd_queue->try_take()) {
     if (*next == Command::exit) {
       _do_exit();
@@ -181,23 +166,26 @@ void App::_serve(Command command) {
     } else if (command == Command::open_library) {
       _open_library_window();
     }
-  } catch (const std::exception& failure) {
-    // Polling goes on, so the menu (and "exit") keep working after a failed command.
-    report_failure(std::string("Command \"") + command_name(command) + "\" failed", failure);
+  } catch (...) {
+    // Serving goes on, so the menu (and "exit") keep working after a failed command.
+    platform::report_exception(std::string("Command \"") + command_name(command) + "\" failed");
   }
 }
 
 void App::_do_exit() {
+  // Later commands are dropped, and nothing is woken for them any more.
+  _cmd_queue->set_waker(nullptr);
   _scheduler->stop();
   bool tray_stopped = false;
   try {
     _tray_icon->stop();
     tray_stopped = true;
-  } catch (const std::exception&) {
+  } catch (...) {
     // The icon goes with the process anyway.
   }
-  // A tray that would not stop may never leave run(): its thread then ends with the process.
-  if (tray_stopped) {
+  // A tray that would not stop, or whose loop is held up (a bus peer that does not answer), may
+  // not leave run() in time: its thread then ends with the process.
+  if (tray_stopped && _tray_ended.wait_for(TRAY_STOP_GRACE) == std::future_status::ready) {
     _tray_thread.join();
   } else {
     _tray_thread.detach();

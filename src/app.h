@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -35,12 +36,11 @@ class App {
   void serve_pending();
   bool shut_down() const { return !_root; }
 
-  // Asks for the shutdown from a signal handler: the next poll serves it as "exit".
-  static void request_exit_from_signal();
+  // Posts a command from any thread, as the tray menu does, and wakes the UI thread to serve it.
+  // Safe to call after the App has gone: the command is then dropped.
+  std::function<void(Command)> command_poster() const;
 
  private:
-  void _arm_poll();
-  void _poll_queue();
   void _serve(Command command);
   void _do_exit();
   void _open_settings_window();
@@ -56,6 +56,7 @@ class App {
   std::unique_ptr<Scheduler> _scheduler;
   std::shared_ptr<platform::TrayIcon> _tray_icon;
   std::thread _tray_thread;
+  std::future<void> _tray_ended;
 };
 
 }  // namespace tessaloon

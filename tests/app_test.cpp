@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
+#include <thread>
 
 #include "app.h"
 #include "support/scoped_environment.h"
@@ -190,10 +191,25 @@ TEST_F(AppTest, FailingTrayStopStillEndsTheProgram) {
   EXPECT_TRUE(app_->shut_down());
 }
 
-TEST_F(AppTest, SignalRequestIsServedAsExit) {
-  App::request_exit_from_signal();
+// The signal watcher and a later copy's request come from threads of their own, into an event loop
+// that sleeps with nothing to poll.
+TEST_F(AppTest, CommandsFromOtherThreadsWakeTheEventLoop) {
+  QTimer::singleShot(0, [post = app_->command_poster()] {
+    std::thread([post] {
+      post(Command::open_settings);
+      post(Command::exit);
+    }).join();
+  });
   run_to_exit();
   EXPECT_TRUE(app_->shut_down());
+}
+
+TEST_F(AppTest, PostingAfterTheAppHasGoneDropsTheCommand) {
+  const auto post = app_->command_poster();
+  app_.reset();
+  post(Command::open_settings);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(settings_win(), nullptr);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "config_test_support.h"
 #include "platform/system.h"
 #include "settings/config.h"
+#include "support/gate.h"
 
 namespace tessaloon {
 namespace {
@@ -77,6 +80,88 @@ TEST(ConfigSave, MakesNoCopyOfAFileThatLoads) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"config.json"});
 }
 
+TEST(ConfigSave, MakesAgainASettingsFolderDeletedMeanwhile) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir / "Tessaloon");
+  const std::filesystem::path file = dir / "Tessaloon" / "config.json";
+  save_config(DEFAULT_CONFIG(), file);
+  std::filesystem::remove_all(dir / "Tessaloon");
+
+  save_config(sample_record(), file);
+  EXPECT_EQ(read_bytes(file), serialize_config(sample_record()));
+}
+
+TEST(ConfigSave, FailureGivesTheReasonWithoutTheFile) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir / "config.json");
+  try {
+    save_config(DEFAULT_CONFIG(), dir / "config.json");
+    ADD_FAILURE() << "saved over a folder";
+  } catch (const SaveError& failure) {
+    EXPECT_EQ(failure.what(), "Cannot save the settings to " + (dir / "config.json").string() +
+                                  ": " + failure.reason());
+    EXPECT_EQ(failure.reason().find(dir.path().string()), std::string::npos);
+    EXPECT_FALSE(failure.reason().empty());
+  }
+}
+
+// A save that waits (a slow disk, a file another program holds open) until its gate opens.
+class HeldSave {
+ public:
+  void operator()(const std::string& text, const std::filesystem::path&) {
+    gate.pass();
+    std::lock_guard lock(_mutex);
+    _saved.push_back(text);
+  }
+  std::vector<std::string> saved() {
+    std::lock_guard lock(_mutex);
+    return _saved;
+  }
+
+  test::Gate gate;
+
+ private:
+  std::mutex _mutex;
+  std::vector<std::string> _saved;
+};
+
+TEST(SharedConfig, ASlowSaveHoldsNoReaderAndTextsAreSavedInTheOrderMade) {
+  HeldSave disk;
+  SharedConfig shared(DEFAULT_CONFIG(), "config.json", std::ref(disk));
+  std::thread first([&] { shared.update([](Config& record) { record["paused"] = true; }); });
+  disk.gate.wait_until_someone_waits();
+
+  EXPECT_TRUE(shared.try_read().has_value()) << "a reader waits on the disk";
+  std::thread second([&] { shared.update([](Config& record) { record["autostart"] = true; }); });
+  while (!shared.read().cfg["autostart"].get<bool>()) {
+    std::this_thread::yield();
+  }
+  disk.gate.open();
+  first.join();
+  second.join();
+
+  Config paused = DEFAULT_CONFIG();
+  paused["paused"] = true;
+  Config both = paused;
+  both["autostart"] = true;
+  EXPECT_EQ(disk.saved(),
+            (std::vector<std::string>{serialize_config(paused), serialize_config(both)}));
+}
+
+TEST(SharedConfig, AFailedSaveLetsTheNextOneThrough) {
+  int calls = 0;
+  SharedConfig shared(DEFAULT_CONFIG(), "config.json",
+                      [&](const std::string&, const std::filesystem::path& file) {
+                        if (++calls == 1) {
+                          throw SaveError(file.string(), "disk full");
+                        }
+                      });
+  EXPECT_THROW(shared.update([](Config& record) { record["paused"] = true; }), SaveError);
+  EXPECT_TRUE(shared.read().cfg["paused"].get<bool>()) << "the change stays in memory";
+  shared.update([](Config& record) { record["paused"] = false; });
+  EXPECT_EQ(calls, 2);
+}
+
 struct SaveFailureCase {
   const char* name;
   // Prepares the folder and gives the file to save to.
@@ -91,7 +176,8 @@ void PrintTo(const SaveFailureCase& test, std::ostream* out) {
 class ConfigSaveFailure : public ::testing::TestWithParam<SaveFailureCase> {};
 
 const std::vector<SaveFailureCase> SAVE_FAILURE_CASES = {
-    {"folder_gone", [](const TempDir& dir) { return dir / "gone" / "config.json"; },
+    {"folder_and_its_parent_gone",
+     [](const TempDir& dir) { return dir / "gone" / "Tessaloon" / "config.json"; },
      std::errc::no_such_file_or_directory},
     {"folder_in_place_of_the_file",
      [](const TempDir& dir) {
@@ -113,7 +199,7 @@ const std::vector<SaveFailureCase> SAVE_FAILURE_CASES = {
        std::filesystem::create_directory(dir / "config.json.bak");
        return dir / "config.json";
      },
-     std::errc::invalid_argument},
+     std::errc::is_a_directory},
 };
 
 TEST_P(ConfigSaveFailure, ThrowsNamingFileAndReasonAndChangesNothing) {

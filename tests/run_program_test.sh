@@ -38,6 +38,8 @@ $(cat "$fresh/err")"
 [ "$(head -n 1 "$fresh/out")" = "$warning" ] || fail "first line is not the warning: $(head -n 1 "$fresh/out")"
 [ "$(grep -c 'Внимание' "$fresh/out")" = 1 ] || fail "the warning must be written once"
 [ -d "$fresh/roaming/Tessaloon" ] || fail "the settings folder was not created"
+# The process ends without the runtime's exit handlers, so a sanitizer's report is seen only here.
+! grep -q 'Sanitizer' "$fresh/err" || fail "a sanitizer reported: $(cat "$fresh/err")"
 [ ! -e "$fresh/roaming/Tessaloon/config.json" ] || fail "start-up or exit wrote the settings file"
 
 # An empty APPDATA means the home folder.

@@ -453,7 +453,8 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
 TEST_F(SettingsWindowTest, FailedSaveShowsTheReasonInABoxAndKeepsTheNewValues) {
   open_window();
   interval_boxes()[3]->set_field_text("99");
-  std::filesystem::remove_all(SETTINGS_FILE.parent_path());
+  std::filesystem::remove(SETTINGS_FILE);
+  std::filesystem::create_directory(SETTINGS_FILE);
 
   now += 31 * 60;
   BoxCloser closer;

@@ -12,7 +12,15 @@ if(NOT TESSALOON_CORE_ONLY)
   set_tests_properties(program_run PROPERTIES TIMEOUT 120 ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
 endif()
-# Not yet on Windows, where a save fails while the test's reader holds the file open.
-if(NOT TESSALOON_CORE_ONLY AND NOT WIN32)
+if(NOT TESSALOON_CORE_ONLY)
   tessaloon_test(stress_test tessaloon_ui stress_test.cpp)
+endif()
+if(NOT TESSALOON_CORE_ONLY AND NOT WIN32)
+  # Blocked output, closed descriptors, a FIFO for a settings file and a second copy, each in a
+  # session of one X display and one private bus.
+  add_test(NAME program_hostile COMMAND dbus-run-session -- xvfb-run -a -s "-screen 0 800x600x24"
+                                        /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/run_hostile_test.py
+                                        $<TARGET_FILE:tessaloon>)
+  set_tests_properties(program_hostile PROPERTIES TIMEOUT 240 ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
 endif()

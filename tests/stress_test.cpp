@@ -62,8 +62,13 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
 
   std::atomic<int> torn_reads{0};
   std::atomic<int> good_reads{0};
+  std::atomic<bool> others_done{false};
+  // Ticks for as long as the others work, since saves no longer hold it back, and a while after
+  // them, unpaused, so that reminders come due.
   std::thread ticker([&] {
-    for (int round = 0; round < TICKS; ++round) {
+    int after = 0;
+    for (int round = 0; round < TICKS || after < 100; ++round) {
+      after += others_done ? 1 : 0;
       now = now + 61.0;
       scheduler.tick();
     }
@@ -90,9 +95,10 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
     shared->update([&](Config& record) { record["intervals_min"]["eye"] = 1 + ui_saves % 240; });
     scheduler.reset_all();
   }
-  ticker.join();
   tray_thread.join();
   reader.join();
+  others_done = true;
+  ticker.join();
 
   EXPECT_EQ(torn_reads.load(), 0);
   EXPECT_GT(good_reads.load(), 0);

@@ -1,13 +1,86 @@
 #pragma once
 
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <thread>
 
 namespace tessaloon::platform {
 
 // Writes text made of whole lines to out and flushes it, under one lock shared by every caller, so
-// lines from different threads never interleave. A closed or refusing stream loses the text and is
-// made usable again for the next call; nothing is thrown.
+// lines from different threads never interleave. Once start_console has run, std::cout and
+// std::cerr hand their lines to the console writer and never wait. A closed or refusing stream
+// loses the text and is made usable again for the next call; nothing is thrown.
 void write_lines(std::ostream& out, std::string_view text) noexcept;
+
+// Writes "<what>: <reason>" for the exception being handled as one line on standard error. Only
+// inside a catch block.
+void report_exception(std::string_view what) noexcept;
+
+// Puts one writer thread behind std::cout, std::clog and std::cerr, the only code that touches
+// the standard output and error from then on. Once, on the main thread, before other threads.
+void start_console();
+
+// Gives the console writer at most timeout to write what is queued, then ends the process with
+// status without flushing anything else, so that no blocked stream can hold the exit.
+[[noreturn]] void end_process(int status, std::chrono::milliseconds timeout) noexcept;
+
+// Any of the standard descriptors that is closed is opened on the null device, so that no file
+// the program opens later takes its place. Before anything else opens a file.
+void open_missing_standard_descriptors() noexcept;
+
+enum class ConsoleStream { out, err };
+
+// Writes all of text to the real standard output or error, waiting as long as the stream does;
+// false when the stream refuses it.
+bool write_to_stream(ConsoleStream stream, std::string_view text) noexcept;
+
+// Lines queued per stream and written by a thread of its own, so that posting never waits on a
+// stream. A stream that stops holds at most capacity lines; the rest are dropped and counted, and
+// once the stream moves again the count goes to standard error as one line.
+class ConsoleWriter {
+ public:
+  // Writes the text to a stream; blocks as long as the stream does, false when it refuses.
+  using Sink = std::function<bool(ConsoleStream, std::string_view)>;
+
+  ConsoleWriter(Sink sink, std::size_t capacity);
+  // Waits for the writer thread, so the sink must return.
+  ~ConsoleWriter();
+  ConsoleWriter(const ConsoleWriter&) = delete;
+  ConsoleWriter& operator=(const ConsoleWriter&) = delete;
+
+  // Queues each line of text (a last line without its line end counts as one).
+  void post(ConsoleStream stream, std::string_view text) noexcept;
+
+  // Waits at most timeout for every queued line to be written; true when they were.
+  bool drain(std::chrono::milliseconds timeout) noexcept;
+
+ private:
+  struct Line {
+    ConsoleStream stream;
+    std::string text;
+  };
+
+  void run();
+  void write_line(const Line& line);
+
+  Sink _sink;
+  std::size_t _capacity;
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::deque<Line> _lines;
+  std::array<std::size_t, 2> _queued{};
+  std::array<std::size_t, 2> _dropped{};
+  bool _writing = false;
+  bool _stopping = false;
+  std::thread _thread;
+};
 
 }  // namespace tessaloon::platform

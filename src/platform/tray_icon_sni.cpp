@@ -15,6 +15,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "platform/console.h"
 #include "platform/tray_icon.h"
 
 namespace tessaloon::platform {
@@ -38,7 +39,7 @@ using RemovedProperties = sdbus::Struct<std::int32_t, std::vector<std::string>>;
 using MenuEvent = sdbus::Struct<std::int32_t, std::string, sdbus::Variant, std::uint32_t>;
 
 void report(const std::string& line) {
-  std::cerr << "Tray icon: " << line << std::endl;
+  write_lines(std::cerr, "Tray icon: " + line + "\n");
 }
 
 // Whatever a callback of ours throws stays on this side of sd-bus, which is C and cannot carry it.

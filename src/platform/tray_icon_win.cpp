@@ -16,6 +16,7 @@
 
 #include "platform/console.h"
 #include "platform/win_strings.h"
+#include "platform/win_window.h"
 
 namespace tessaloon::platform {
 
@@ -25,16 +26,6 @@ constexpr UINT WM_TRAY_CALLBACK = WM_APP + 1;
 constexpr UINT WM_TRAY_STOP = WM_APP + 2;
 constexpr UINT WM_TRAY_BALLOON = WM_APP + 3;
 constexpr wchar_t WINDOW_CLASS[] = L"TessaloonTrayWindow";
-
-void report_failure(const char* what) {
-  try {
-    throw;
-  } catch (const std::exception& failure) {
-    std::cerr << what << ": " << failure.what() << std::endl;
-  } catch (...) {
-    std::cerr << what << ": unknown error" << std::endl;
-  }
-}
 
 // Win32 menus read "&" as the mark of an access key; "&&" shows one.
 std::wstring menu_label(const std::string& label) {
@@ -52,7 +43,7 @@ bool read_check_state(const TrayMenuEntry& entry) {
   try {
     return entry.checked && entry.checked();
   } catch (...) {
-    report_failure("Tray menu check state failed");
+    report_exception("Tray menu check state failed");
     return false;
   }
 }
@@ -152,19 +143,14 @@ class WinTrayIcon final : public TrayIcon {
 
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
                                            LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-      const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<WinTrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = window_owner<WinTrayIcon>(window, message, lparam);
     if (self != nullptr) {
       try {
         if (self->handle(window, message, wparam, lparam)) {
           return 0;
         }
       } catch (...) {
-        report_failure("Tray icon failed");
+        report_exception("Tray icon failed");
         return 0;
       }
     }
@@ -240,7 +226,7 @@ class WinTrayIcon final : public TrayIcon {
     try {
       return create_icon(*image);
     } catch (...) {
-      report_failure("Tray picture");
+      report_exception("Tray picture");
       return nullptr;
     }
   }
@@ -283,7 +269,7 @@ class WinTrayIcon final : public TrayIcon {
     try {
       _definition.menu[index].action(*this);
     } catch (...) {
-      report_failure("Tray menu action failed");
+      report_exception("Tray menu action failed");
     }
   }
 
@@ -303,7 +289,7 @@ class WinTrayIcon final : public TrayIcon {
     copy_field(_tip, data.szTip);
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
       // No taskbar yet (an early start at log-on): its "TaskbarCreated" brings the icon.
-      std::cerr << "Tray icon: the notification area is not available yet" << std::endl;
+      write_lines(std::cerr, "Tray icon: the notification area is not available yet\n");
       return;
     }
     _icon_shown = true;

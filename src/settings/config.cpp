@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -62,22 +61,25 @@ std::optional<Config> merge_into_defaults(Config document) {
   return result;
 }
 
-std::string read_whole_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  in.exceptions(std::ios::failbit | std::ios::badbit);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The record a settings file gives, or nothing when it cannot be read or is not a record.
-std::optional<Config> read_config(const std::filesystem::path& file) {
+// The record a settings file's bytes give, or nothing when they are not a record.
+std::optional<Config> parse_config(const std::string& text) {
   try {
-    const std::string text = read_whole_file(file);
     if (text.starts_with(UTF8_BYTE_ORDER_MARK)) {
       return std::nullopt;
     }
     return merge_into_defaults(Config::parse(text, refuse_deep_nesting));
   } catch (const std::exception&) {
-    // Unreadable, not JSON, nested too deeply or out of memory: all mean the defaults.
+    // Not JSON, nested too deeply or out of memory: all mean the defaults.
+    return std::nullopt;
+  }
+}
+
+// The record a settings file gives, or nothing when it is missing, cannot be read or is not one.
+std::optional<Config> read_config(const std::filesystem::path& file) {
+  try {
+    const std::optional<std::string> text = platform::read_regular_file(file);
+    return text ? parse_config(*text) : std::nullopt;
+  } catch (const std::system_error&) {
     return std::nullopt;
   }
 }
@@ -220,21 +222,49 @@ std::filesystem::path sibling(const std::filesystem::path& file, std::string_vie
   return result;
 }
 
+// The file that a save replaces: where the links at file lead, so that they stay links.
+std::filesystem::path link_target(std::filesystem::path file) {
+  constexpr int MAX_LINKS = 40;
+  for (int links = 0; links < MAX_LINKS; ++links) {
+    if (!std::filesystem::is_symlink(file)) {
+      return file;
+    }
+    const std::filesystem::path next = std::filesystem::read_symlink(file);
+    file = next.is_absolute() ? next : file.parent_path() / next;
+  }
+  throw std::system_error(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+// A settings folder deleted while the program runs is made again; its parent must still be there.
+void ensure_folder(const std::filesystem::path& folder) {
+  if (!folder.empty() && !std::filesystem::is_directory(folder)) {
+    std::filesystem::create_directory(folder);
+  }
+}
+
 // Replacing the file by a rename would bypass its write protection and lose a hand edit that
-// does not load, so the first is refused and the second kept beside it.
-void guard_existing_file(const std::filesystem::path& file) {
-  const std::filesystem::file_status status = std::filesystem::status(file);
-  if (!std::filesystem::is_regular_file(status)) {
+// does not load, so the first is refused and the second kept beside it. Anything else there (a
+// FIFO, a device) is refused unopened, since reading it could wait for ever.
+void guard_existing_file(const std::filesystem::path& target, const std::filesystem::path& file) {
+  const std::filesystem::file_status status = std::filesystem::status(target);
+  if (status.type() == std::filesystem::file_type::not_found) {
     return;
+  }
+  if (std::filesystem::is_directory(status)) {
+    throw std::system_error(std::make_error_code(std::errc::is_a_directory));
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    throw SaveError(utf8_name(file), "not a regular file");
   }
   if ((status.permissions() & std::filesystem::perms::owner_write) ==
       std::filesystem::perms::none) {
-    throw std::filesystem::filesystem_error("write-protected", file,
-                                            std::make_error_code(std::errc::permission_denied));
+    throw std::system_error(std::make_error_code(std::errc::permission_denied));
   }
-  if (!read_config(file)) {
-    std::filesystem::copy_file(file, sibling(file, ".bak"),
-                               std::filesystem::copy_options::overwrite_existing);
+  const std::optional<std::string> text = platform::read_regular_file(target);
+  if (text && !parse_config(*text)) {
+    const std::filesystem::path backup = sibling(target, ".bak");
+    platform::remove_leftover_temporaries(backup);
+    platform::replace_file(backup, *text, target);
   }
 }
 
@@ -250,17 +280,33 @@ Config load_config(const std::filesystem::path& file) {
 }
 
 void save_config(const Config& cfg, const std::filesystem::path& file) {
-  const std::string text = serialize_config(cfg);
-  const std::filesystem::path temporary = sibling(file, ".tmp");
+  write_config_text(serialize_config(cfg), file);
+}
+
+void write_config_text(const std::string& text, const std::filesystem::path& file) {
   try {
-    guard_existing_file(file);
-    platform::write_file_to_disk(temporary, text);
-    std::filesystem::rename(temporary, file);
+    const std::filesystem::path target = link_target(file);
+    ensure_folder(target.parent_path());
+    guard_existing_file(target, file);
+    platform::remove_leftover_temporaries(target);
+    platform::replace_file(target, text, target);
   } catch (const std::system_error& failure) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
     throw SaveError(utf8_name(file), failure.code().message());
   }
+}
+
+void SharedConfig::_save_in_turn(std::uint64_t turn, const std::string& text) {
+  std::unique_lock lock(_save_mutex);
+  _turn_changed.wait(lock, [&] { return _texts_saved == turn; });
+  // The next text's turn comes whether this save succeeds or throws.
+  struct NextTurn {
+    SharedConfig& shared;
+    ~NextTurn() {
+      ++shared._texts_saved;
+      shared._turn_changed.notify_all();
+    }
+  } next_turn{*this};
+  _writer(text, _file);
 }
 
 std::string serialize_config(const Config& cfg) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -33,10 +36,17 @@ class SaveError : public std::runtime_error {
 // copy of the defaults and is left untouched.
 Config load_config(const std::filesystem::path& file);
 
-// Replaces the file atomically with the record in its fixed layout, through a temporary file
-// beside it. A previous file that does not load is first copied beside it with ".bak" appended; a
-// write-protected one is not replaced. Throws SaveError; the previous file then stays as it was.
+// Replaces the file atomically with the record in its fixed layout, through a
+// temporary file of its own beside it; a link there is followed and kept, the file's permissions
+// are kept, and a settings folder deleted meanwhile is made again. A previous file that does not
+// load is first copied beside it with ".bak" appended (a whole copy or none); a write-protected one
+// or one that is no regular file is not replaced. Throws SaveError; the previous file then stays
+// as it was.
 void save_config(const Config& cfg, const std::filesystem::path& file);
+
+// The part of save_config after the record has been made into text, for callers that make the
+// text under one lock and write it under another.
+void write_config_text(const std::string& text, const std::filesystem::path& file);
 
 // The file's exact text for a record: two-blank indent, UTF-8 kept, platform line ends, no
 // final line end.
@@ -55,11 +65,16 @@ struct ConfigView {
   const Config& cfg;
 };
 
-// The one settings record of a run with the lock that serialises every access and every save.
+// Writes a record's text to the settings file; write_config_text unless a test gives another.
+using ConfigSaver = std::function<void(const std::string& text, const std::filesystem::path& file)>;
+
+// The one settings record of a run with the lock that serialises every access to it. Saves are
+// serialised by a lock of their own, so that no reader waits on a slow disk, and run in the order
+// their texts were made, so that an older text never replaces a newer one.
 class SharedConfig {
  public:
-  SharedConfig(Config record, std::filesystem::path file)
-      : _cfg(std::move(record)), _file(std::move(file)) {}
+  SharedConfig(Config record, std::filesystem::path file, ConfigSaver writer = write_config_text)
+      : _cfg(std::move(record)), _file(std::move(file)), _writer(std::move(writer)) {}
 
   ConfigView read() { return {std::unique_lock(_mutex), _cfg}; }
   // The view, unless another thread holds the record.
@@ -71,19 +86,33 @@ class SharedConfig {
     return ConfigView{std::move(lock), _cfg};
   }
 
-  // Applies change to the record and saves it, all under the lock. A failed save throws what
-  // save_config throws and leaves the change in memory.
+  // Applies change to the record and makes its text under the record's lock, then saves the text
+  // once every earlier text is saved. A failed save throws SaveError and leaves the change in
+  // memory.
   template <typename Change>
   void update(Change&& change) {
-    std::lock_guard lock(_mutex);
-    change(_cfg);
-    save_config(_cfg, _file);
+    std::string text;
+    std::uint64_t turn = 0;
+    {
+      std::lock_guard lock(_mutex);
+      change(_cfg);
+      text = serialize_config(_cfg);
+      turn = _texts_made++;
+    }
+    _save_in_turn(turn, text);
   }
 
  private:
+  void _save_in_turn(std::uint64_t turn, const std::string& text);
+
   std::mutex _mutex;
   Config _cfg;
+  std::uint64_t _texts_made = 0;
   const std::filesystem::path _file;
+  const ConfigSaver _writer;
+  std::mutex _save_mutex;
+  std::condition_variable _turn_changed;
+  std::uint64_t _texts_saved = 0;
 };
 
 }  // namespace tessaloon

@@ -79,10 +79,8 @@ void write_xdg_autostart(bool enabled, const std::filesystem::path& dir,
     return;
   }
   std::filesystem::create_directories(dir);
-  std::filesystem::path temporary = entry;
-  temporary += ".tmp";
-  platform::write_file_to_disk(temporary, xdg_autostart_entry(executable));
-  std::filesystem::rename(temporary, entry);
+  platform::remove_leftover_temporaries(entry);
+  platform::replace_file(entry, xdg_autostart_entry(executable), entry);
 }
 
 }  // namespace tessaloon

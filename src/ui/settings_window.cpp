@@ -31,8 +31,8 @@ template <typename Action>
 void run_guarded(const char* what, Action action) {
   try {
     action();
-  } catch (const std::exception& failure) {
-    std::cerr << what << ": " << failure.what() << std::endl;
+  } catch (...) {
+    platform::report_exception(what);
   }
 }
 
