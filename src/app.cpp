@@ -120,6 +120,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   platform::TrayIconSpec tray{
       std::string(APP_ID), std::move(images), std::string(APP_NAME),
       build_tray_menu(_cfg, _cmd_queue, _scheduler, _notify, std::string(APP_NAME))};
+  tray.close_requested = [queue = _cmd_queue] { queue->post(Command::exit); };
   tray.tooltip = tray_tooltip(_scheduler);
   tray.greyed = tray_greyed(_scheduler);
   _tray_icon = make_tray(std::move(tray));

@@ -157,6 +157,14 @@ TEST_F(AppTest, ExitShutsDownAndLeavesLaterCommandsUnserved) {
       << "neither start-up nor exit writes the settings";
 }
 
+// What an installer asks through the tray: the program ends as by "Выход".
+TEST_F(AppTest, TheSystemsCloseRequestShutsDown) {
+  ASSERT_TRUE(tray_->spec.close_requested);
+  tray_->spec.close_requested();
+  run_to_exit();
+  EXPECT_TRUE(app_->shut_down());
+}
+
 TEST_F(AppTest, ExitWhileTheSaveConfirmationIsOpenEndsCleanly) {
   click(SETTINGS);
   app_->serve_pending();

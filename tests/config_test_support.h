@@ -89,4 +89,16 @@ inline std::string with_platform_line_ends(std::string_view text) {
   return result;
 }
 
+// The system's own words for why saving to file fails (they differ between systems), as a
+// user is to be shown them.
+inline std::string save_failure_reason(const std::filesystem::path& file) {
+  try {
+    save_config(DEFAULT_CONFIG(), file);
+  } catch (const SaveError& failure) {
+    return failure.reason();
+  }
+  ADD_FAILURE() << "saving to " << file << " did not fail";
+  return {};
+}
+
 }  // namespace tessaloon::test_support

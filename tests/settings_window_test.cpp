@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "config_test_support.h"
 #include "platform/registry.h"
 #include "reminders/reminder.h"
 #include "reminders/scheduler.h"
@@ -297,9 +298,21 @@ TEST_F(SettingsWindowTest, ShowsItsElementsInOrderInAFixedWindow) {
 
   // The button row sits below the rest at its own height; what is left stays empty below it.
   const QRect save(buttons[0]->mapTo(window.data(), QPoint(0, 0)), buttons[0]->size());
+  const QRect test(buttons[1]->mapTo(window.data(), QPoint(0, 0)), buttons[1]->size());
   const QRect close(buttons[2]->mapTo(window.data(), QPoint(0, 0)), buttons[2]->size());
   EXPECT_EQ(save.left(), 12);
-  EXPECT_EQ(close.right() + 1, 420 - 12);
+  EXPECT_EQ(test.top(), save.top());
+  EXPECT_EQ(close.top(), save.top());
+  EXPECT_LT(save.left(), test.left());
+  EXPECT_LT(test.left(), close.left());
+  // Close keeps to the right margin, which a font too wide for the fixed window cannot allow:
+  // then the row overflows and is only kept inside the window.
+  const bool row_fits = buttons[2]->parentWidget()->minimumSizeHint().width() <= 420 - 24;
+  if (row_fits) {
+    EXPECT_EQ(close.right() + 1, 420 - 12);
+  } else {
+    EXPECT_LE(close.right() + 1, 420);
+  }
   EXPECT_LT(save.bottom() + 1 + 16, 420) << "the button row is not pinned to the bottom";
   EXPECT_GE(save.width(), 14 * buttons[0]->fontMetrics().averageCharWidth());
   EXPECT_GE(close.width(), 10 * buttons[2]->fontMetrics().averageCharWidth());
@@ -454,8 +467,7 @@ TEST_F(SettingsWindowTest, FailedSaveShowsTheReasonInABoxAndKeepsTheNewValues) {
   ASSERT_EQ(closer.seen.size(), 1u) << "no confirmation follows the error";
   EXPECT_EQ(closer.seen[0].title.toStdString(), "Tessaloon");
   EXPECT_EQ(closer.seen[0].text.toStdString(),
-            "Не удалось сохранить настройки.\n" +
-                std::make_error_code(std::errc::is_a_directory).message());
+            "Не удалось сохранить настройки.\n" + test_support::save_failure_reason(SETTINGS_FILE));
   EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
   EXPECT_EQ(closer.seen[0].buttons, 1);
   EXPECT_EQ(closer.seen[0].owner, window.data());

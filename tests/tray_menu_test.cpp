@@ -15,22 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
-#include "app.h"
-#include "paths.h"
 #include "platform/local_time.h"
-#include "support/notification_server.h"
 #include "support/shared_record.h"
-#include "support/top_level.h"
-#include "support/tray_host.h"
+#include "support/temp_settings.h"
 
 namespace tessaloon {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::TrayMenuEntry;
-using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
 using Kind = TrayMenuEntry::Kind;
 
 constexpr std::size_t PAUSE = 2, HALF_HOUR = 3, HOUR = 4, REST_OF_DAY = 5, RESUME = 6, EXIT = 8;
@@ -45,30 +38,7 @@ class RebuildCounter : public platform::TrayIcon {
   int rebuilds = 0;
 };
 
-// APPDATA in a fresh folder of its own, so the settings file lies there.
-class TempSettings {
- public:
-  TempSettings() {
-    std::string pattern = (fs::temp_directory_path() / "tessaloon-tray-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    _dir = pattern;
-    setenv("APPDATA", _dir.c_str(), 1);
-    _locations = find_locations();
-  }
-  ~TempSettings() {
-    std::error_code ignored;
-    fs::remove_all(_dir, ignored);
-  }
-  const fs::path& dir() const { return _dir; }
-  const Locations& locations() const { return _locations; }
-  const fs::path& config_file() const { return _locations.config_file; }
-
- private:
-  fs::path _dir;
-  Locations _locations;
-};
+using test::TempSettings;
 
 std::string file_text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -186,7 +156,7 @@ TEST_F(TrayMenu, FailedSaveKeepsTheFlipShowsItAndTellsTheUser) {
   EXPECT_EQ(paused_of(record()), Config(true));
   EXPECT_TRUE(menu[PAUSE].checked());
   EXPECT_EQ(icon.rebuilds, 1) << "the mark follows the record, not the file";
-  const std::string reason = std::make_error_code(std::errc::no_such_file_or_directory).message();
+  const std::string reason = test_support::save_failure_reason(settings.config_file());
   EXPECT_EQ(notified, (std::vector<std::pair<std::string, std::string>>{
                           {"Tessaloon", "Не удалось сохранить настройки.\n" + reason}}));
   // The lock went with the failure.
@@ -281,138 +251,6 @@ TEST(TrayImages, TheShippedIconGivesEverySize) {
                                     [](const auto& image) { return image.width == 256; });
   EXPECT_EQ(large.argb[0] >> 24, 0u);
   EXPECT_EQ(large.argb[128 * 256 + 20] >> 24, 0xFFu);
-}
-
-// The App's own icon on a private bus, clicked as a panel clicks it.
-class AppTrayIcon : public ::testing::Test {
- protected:
-  // A widget-test main may already have made the QApplication.
-  static std::unique_ptr<QApplication> qt_unless_running() {
-    if (QCoreApplication::instance() != nullptr) {
-      return nullptr;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tray_menu_test";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-  }
-
-  testing::PrivateBus bus;
-  testing::TrayPanel panel;
-  testing::NotificationServer notifications{{"body"}};
-  TempSettings settings;
-  std::unique_ptr<QApplication> qt = qt_unless_running();
-  std::unique_ptr<App> app = std::make_unique<App>(settings.locations());
-  testing::TrayClient client{panel.wait_for_item()};
-
-  // The record as the App holds it, read back from the file it saves to.
-  Config saved() { return load_config(settings.config_file()); }
-};
-
-TEST_F(AppTrayIcon, ShowsTheIdentityTheFallbackImageAndTheMenu) {
-  EXPECT_EQ(client.item_property("Id").get<std::string>(), APP_ID);
-  EXPECT_EQ(client.item_property("Title").get<std::string>(), APP_NAME);
-  // No assets folder lies beside the test binary, so the icon is the green square.
-  ASSERT_FALSE(fs::exists(settings.locations().icon_file));
-  auto pixmaps = client.item_property("IconPixmap").get<std::vector<Pixmap>>();
-  ASSERT_EQ(pixmaps.size(), 1u);
-  EXPECT_EQ(pixmaps[0].get<0>(), 64);
-  EXPECT_EQ(std::vector<std::uint8_t>(pixmaps[0].get<2>().begin(), pixmaps[0].get<2>().begin() + 4),
-            (std::vector<std::uint8_t>{0xFF, 0x00, 0x80, 0x00}));
-
-  auto rows = client.layout().rows;
-  ASSERT_EQ(rows.size(), 9u);
-  EXPECT_EQ(rows[0].text("label"), "Открыть настройки");
-  EXPECT_EQ(rows[1].text("label"), "Библиотека упражнений");
-  EXPECT_EQ(rows[2].text("label"), "На паузе");
-  EXPECT_EQ(rows[2].text("toggle-type"), "checkmark");
-  EXPECT_EQ(rows[2].number("toggle-state"), 0);
-  EXPECT_EQ(rows[3].text("label"), "Пауза на 30 минут");
-  EXPECT_EQ(rows[4].text("label"), "Пауза на 1 час");
-  EXPECT_EQ(rows[5].text("label"), "Пауза до конца дня");
-  EXPECT_EQ(rows[6].text("label"), "Возобновить");
-  EXPECT_FALSE(rows[6].flag("visible"));
-  EXPECT_EQ(rows[7].text("type"), "separator");
-  EXPECT_EQ(rows[8].text("label"), "Выход");
-}
-
-TEST_F(AppTrayIcon, TheTooltipAndThePictureFollowTheTimedPause) {
-  using ToolTip = sdbus::Struct<std::string, std::vector<Pixmap>, std::string, std::string>;
-  auto tooltip = [&] { return client.item_property("ToolTip").get<ToolTip>(); };
-  auto first_pixel = [&] {
-    auto bytes = client.item_property("IconPixmap").get<std::vector<Pixmap>>().at(0).get<2>();
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4);
-  };
-  EXPECT_EQ(tooltip().get<2>(), "Tessaloon");
-  EXPECT_EQ(tooltip().get<3>(),
-            "Разминка — через 30 мин\nОтдых для глаз — через 20 мин\nОсанка — через 60 мин\n"
-            "Вода — через 45 мин");
-  const std::vector<std::uint8_t> green{0xFF, 0x00, 0x80, 0x00};
-  EXPECT_EQ(first_pixel(), green);
-
-  client.click(4);  // "Пауза на 30 минут"
-  std::set<std::string> announced{panel.wait_for_item_signal(), panel.wait_for_item_signal()};
-  EXPECT_EQ(announced, (std::set<std::string>{"NewToolTip", "NewIcon"}));
-  const std::string paused_tip = tooltip().get<3>();
-  EXPECT_EQ(paused_tip.rfind("Пауза до ", 0), 0u) << paused_tip;
-  EXPECT_EQ(paused_tip.size(), std::string("Пауза до 12:34").size());
-  EXPECT_EQ(first_pixel(), (std::vector<std::uint8_t>{0xFF, 0x4B, 0x4B, 0x4B}));
-  EXPECT_TRUE(client.layout().rows[6].flag("visible")) << "\"Возобновить\" while it runs";
-
-  client.click(7);  // "Возобновить"
-  announced = {panel.wait_for_item_signal(), panel.wait_for_item_signal()};
-  EXPECT_EQ(announced, (std::set<std::string>{"NewToolTip", "NewIcon"}));
-  EXPECT_EQ(tooltip().get<3>().rfind("Разминка — через 30 мин\n", 0), 0u);
-  EXPECT_EQ(first_pixel(), green);
-  EXPECT_FALSE(client.layout().rows[6].flag("visible"));
-}
-
-TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
-  Config paused = DEFAULT_CONFIG();
-  paused["paused"] = true;
-  client.click(3);
-  EXPECT_EQ(paused_of(saved()), Config(true));
-  EXPECT_EQ(file_text(settings.config_file()), serialize_config(paused));
-  EXPECT_NE(file_text(settings.config_file()).find("\"paused\": true"), std::string::npos);
-  const std::uint32_t revision = panel.wait_for_menu_signal("LayoutUpdated").revision;
-  EXPECT_EQ(panel.wait_for_menu_signal("ItemsPropertiesUpdated").toggle,
-            (std::map<std::int32_t, std::int32_t>{{3, 1}}));
-  EXPECT_EQ(client.layout().rows[2].number("toggle-state"), 1);
-
-  // A failed save: the flip stays in memory and the menu shows it; the user is told on the
-  // desktop and in the console line, and the loop goes on.
-  fs::remove_all(settings.dir());
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  client.click(3);
-  const std::string reported = ::testing::internal::GetCapturedStderr();
-  const std::string console = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
-  const std::string told = "Не удалось сохранить настройки.\n" +
-                           std::make_error_code(std::errc::no_such_file_or_directory).message();
-  EXPECT_EQ(console, "[Tessaloon] " + told + "\n");
-  const testing::NotifyCall call = notifications.wait_for_call();
-  EXPECT_EQ(call.summary, "Tessaloon");
-  EXPECT_EQ(call.body, told);
-  EXPECT_EQ(call.hints.at("desktop-entry").get<std::string>(), "org.tessaloon.Tessaloon");
-  auto after = client.layout();
-  EXPECT_GT(after.revision, revision);
-  EXPECT_EQ(after.rows[2].number("toggle-state"), 0);
-  // The next flip starts from the value kept in memory.
-  fs::create_directories(settings.config_file().parent_path());
-  client.click(3);
-  EXPECT_EQ(paused_of(saved()), Config(true));
-
-  // The plain items reach the App's own commands.
-  client.click(1);
-  client.click(2);
-  app->serve_pending();
-  EXPECT_NE(test::shown_window("Настройки"), nullptr);
-  EXPECT_NE(test::shown_window("Библиотека упражнений"), nullptr);
-  client.click(9);
-  app->serve_pending();
-  EXPECT_TRUE(app->shut_down());
 }
 
 }  // namespace

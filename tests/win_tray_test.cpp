@@ -45,9 +45,12 @@ TrayImage solid_image(int size, std::uint32_t argb) {
 // A tray icon whose run() serves on a thread of its own, as the program's tray thread does.
 class RunningTray {
  public:
-  explicit RunningTray(std::vector<TrayMenuEntry> menu)
-      : icon(make_tray_icon(
-            {"Tessaloon.Test", {solid_image(16, 0xFF008000)}, "Тест", std::move(menu)})) {
+  explicit RunningTray(std::vector<TrayMenuEntry> menu, std::function<void()> close_requested = {})
+      : icon(make_tray_icon({"Tessaloon.Test",
+                             {solid_image(16, 0xFF008000)},
+                             "Тест",
+                             std::move(menu),
+                             std::move(close_requested)})) {
     std::packaged_task<std::thread::id()> body([tray = icon] {
       tray->run();
       return std::this_thread::get_id();
@@ -141,6 +144,22 @@ bool icon_shown(HWND window) {
   data.hWnd = window;
   data.uID = TRAY_ICON_ID;
   return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+// What an installer or taskkill sends: the program is asked to end, the icon serves until it does.
+TEST(WinTrayLoop, CloseMessageAsksTheProgramToEndAndKeepsTheIcon) {
+  std::promise<std::thread::id> asked;
+  RunningTray tray({item("Выход", [](TrayIcon&) {})},
+                   [&] { asked.set_value(std::this_thread::get_id()); });
+  const HWND window = tray.window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(SendMessageW(window, WM_CLOSE, 0, 0), 0);
+  auto asker = asked.get_future();
+  ASSERT_EQ(asker.wait_for(PATIENCE), std::future_status::ready);
+  EXPECT_EQ(asker.get(), tray.runner_id);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_TRUE(icon_shown(window));
+  EXPECT_EQ(tray.ended.wait_for(0s), std::future_status::timeout);
 }
 
 TEST(WinTrayLoop, IconIsShownWhileRunningAndAddedAgainForANewTaskbar) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12 (through sudo unless root).
-# --windows adds the mingw-w64 cross compiler and Wine for the Windows build of the core.
+# --windows adds what the Windows program needs: the mingw-w64 cross compiler, dpkg-dev (for
+# building Qt from Debian's source), Wine and what its end-to-end runs use, NSIS and zip.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang-format
@@ -12,7 +13,7 @@ packages=(
   dpkg-dev file lintian desktop-file-utils appstream
 )
 if [[ "${1:-}" == "--windows" ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 wine)
+  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev wine64 wine fonts-symbola x11-utils nsis zip unzip)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,30 +1,25 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows core with mingw-w64 and runs every test executable under Wine, in a
-# fresh Wine prefix and a virtual X display (the tray icon needs a taskbar). Exits non-zero on
-# any failure.
+# Cross-builds the Windows program and its tests (mingw-w64, the static Qt of tools/qt-mingw.sh),
+# checks that the program imports only Windows' own DLLs, and runs every test executable under
+# Wine, in a fresh Wine prefix and a virtual X display (the tray icon needs a taskbar). Exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [[ "${1:-}" != "--inside-xvfb" ]]; then
-  cmake --preset mingw ${TESSALOON_WERROR:+-DTESSALOON_WERROR=$TESSALOON_WERROR}
-  cmake --build --preset mingw
+  tools/qt-mingw.sh
+  cmake --preset windows ${TESSALOON_WERROR:+-DTESSALOON_WERROR=$TESSALOON_WERROR}
+  cmake --build --preset windows
+  tools/check-windows-imports.sh build/windows/tessaloon.exe
   exec xvfb-run --auto-servernum "$0" --inside-xvfb
 fi
 
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine names Unix files in the locale's character set: without UTF-8, Cyrillic paths cannot exist.
-export LC_ALL=C.UTF-8
-WINEPREFIX="$(mktemp -d /tmp/tessaloon-wine.XXXXXX)"
-export WINEPREFIX
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
-wineboot --init >/dev/null 2>&1
-# A crash prints its backtrace and ends the test instead of waiting in a dialog.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-timeout 60 wineserver -w || true
+source tools/wine-session.sh
 
-mapfile -t tests < <(find build/mingw/tests -maxdepth 1 -name '*_test.exe' | sort)
+# The build's own list, so an executable left from a removed test is not run.
+mapfile -t tests < <(sort build/windows/tests/test_executables.txt)
 if ((${#tests[@]} == 0)); then
-  echo "No test executables in build/mingw/tests" >&2
+  echo "No test executables in build/windows/tests/test_executables.txt" >&2
   exit 1
 fi
 

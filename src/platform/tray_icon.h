@@ -23,7 +23,7 @@ struct TrayMenuEntry {
   Kind kind = Kind::item;
   std::string label;
   std::function<void(TrayIcon&)> action;  // runs on the thread inside run()
-  std::function<bool()> checked;  // checkable only: read whenever the menu is shown or rebuilt
+  std::function<bool()> checked;       // checkable only: read whenever the menu is shown or rebuilt
   std::function<bool()> visible = {};  // read likewise; none: always shown
 };
 
@@ -32,6 +32,9 @@ struct TrayIconSpec {
   std::vector<TrayImage> images;
   std::string title;
   std::vector<TrayMenuEntry> menu;
+  // The system asks the program to end (Windows: WM_CLOSE to the icon's window, as installers
+  // and taskkill send it); runs on the thread inside run().
+  std::function<void()> close_requested{};
   // The tooltip's lines below the title; none: the title alone. Read on the thread inside run()
   // when the system shows the tooltip, and by update_status() on its caller's thread.
   std::function<std::vector<std::string>()> tooltip = {};

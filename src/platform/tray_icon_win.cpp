@@ -199,6 +199,13 @@ class WinTrayIcon final : public TrayIcon {
       show_status(window);
       return true;
     }
+    if (message == WM_CLOSE) {
+      // Left to DefWindowProc, it would destroy the window and leave the program running unseen.
+      if (_definition.close_requested) {
+        _definition.close_requested();
+      }
+      return true;
+    }
     if (message == WM_TRAY_STOP) {
       EndMenu();
       remove_icon(window);

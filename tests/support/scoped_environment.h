@@ -9,6 +9,19 @@
 
 namespace tessaloon::testing {
 
+// The C runtime's own environment, which getenv reads; Windows' runtime has no setenv.
+inline void set_environment(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  ::_putenv_s(name.c_str(), value ? value->c_str() : "");  // "" removes it
+#else
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+#endif
+}
+
 // Sets each of names to its entry in values, or unsets it when values has none; puts every one
 // back as it was on destruction.
 class ScopedEnvironment {
@@ -19,20 +32,13 @@ class ScopedEnvironment {
       const char* value = ::getenv(name.c_str());
       _saved[name] = value == nullptr ? std::nullopt : std::optional<std::string>(value);
       const auto wanted = values.find(name);
-      if (wanted == values.end()) {
-        ::unsetenv(name.c_str());
-      } else {
-        ::setenv(name.c_str(), wanted->second.c_str(), 1);
-      }
+      set_environment(
+          name, wanted == values.end() ? std::nullopt : std::optional<std::string>(wanted->second));
     }
   }
   ~ScopedEnvironment() {
     for (const auto& [name, value] : _saved) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
+      set_environment(name, value);
     }
   }
   ScopedEnvironment(const ScopedEnvironment&) = delete;

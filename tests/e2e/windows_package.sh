@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The Windows release under Wine, in a fresh prefix: the zip's program starts from its unpacked
+# folder; the silent installer puts the files, the shortcut and the registry entries in place and
+# closes a running copy first; the installed program starts; the silent uninstaller closes it and
+# leaves only the user's settings. Screenshots in build/e2e-windows-package/ (or $TESSALOON_SHOTS).
+#   tests/e2e/windows_package.sh [dist/tessaloon-<version>-windows-x64.zip dist/tessaloon-<version>-setup.exe]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+if [[ "${1:-}" != "--inside-xvfb" ]]; then
+  zip_file="$(realpath "${1:-$(ls dist/tessaloon-*-windows-x64.zip | tail -1)}")"
+  setup="$(realpath "${2:-$(ls dist/tessaloon-*-setup.exe | tail -1)}")"
+  exec xvfb-run --auto-servernum -s "-screen 0 1024x768x24" "$0" --inside-xvfb "$zip_file" "$setup"
+fi
+zip_file=$2
+setup=$3
+shots="${TESSALOON_SHOTS:-build/e2e-windows-package}"
+source tests/e2e/wine_desktop.sh
+
+windows_folder() {
+  winepath -u "$(wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r')"
+}
+appdata="$(windows_folder APPDATA)"
+install_dir="$(windows_folder LOCALAPPDATA)/Programs/Tessaloon"
+shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Tessaloon.lnk"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaloon'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+aumid_key='HKCU\Software\Classes\AppUserModelId\Tessaloon'
+
+registry_has() {
+  wine reg query "$@" >/dev/null 2>&1
+}
+
+registry_value() {
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+
+# Starts the program in the desktop and waits for its tray icon: its pid, then "x y" of the icon.
+start_program() {
+  start_in_desktop "$1"
+  pid="$(program_pid tessaloon.exe)" || fail "$1 did not start"
+  icon="$(wait_for_tray_icon)" || fail "$1 showed no tray icon"
+}
+
+# Runs an installer or uninstaller silently and waits until it and the copy it may start of
+# itself ($2) have ended.
+run_silently_to_end() {
+  wine "$1" /S >>"$WINEPREFIX/desktop.log" 2>&1 || fail "$(basename "$1") /S failed"
+  if [[ -n "${2:-}" ]] && find_pid "$2" >/dev/null; then
+    wait_for_exit "$(find_pid "$2")" || fail "$2 did not end"
+  fi
+}
+
+# The tray picture is the shipped icon, not the green square shown when assets\icon.ico is missing.
+icon_is_the_shipped_one() {
+  local at=($1) colours
+  import -window root "$WINEPREFIX/screen.png"
+  colours="$(convert "$WINEPREFIX/screen.png" -crop 12x12+$((at[0] - 6))+$((at[1] - 6)) +repage \
+    -unique-colors txt: | tail -n +2 | wc -l)"
+  ((colours > 2))
+}
+
+unpacked="$WINEPREFIX/drive_c/unpacked"
+mkdir -p "$unpacked"
+unzip -q "$zip_file" -d "$unpacked"
+start_program "$unpacked/Tessaloon/tessaloon.exe"
+icon_is_the_shipped_one "$icon" || fail "the zip's program shows the fallback picture"
+shot 1-zip-program
+choose_from_tray_menu "$icon" 4
+wait_for_exit "$pid" || fail "Выход did not end the zip's program"
+
+run_silently_to_end "$setup"
+for file in tessaloon.exe uninstall.exe assets/icon.ico translations/qtbase_ru.qm \
+  licenses/README.txt licenses/LGPL-3.txt; do
+  [[ -f "$install_dir/$file" ]] || fail "the installer did not put $file in $install_dir"
+done
+[[ -f "$shortcut" ]] || fail "no Start-menu shortcut"
+exe_windows="$(winepath -w "$install_dir/tessaloon.exe")"
+# The link keeps its target as text, in the system's code page and in UTF-16.
+link_text="$(strings -a "$shortcut"; strings -a -el "$shortcut")"
+grep -qixF "$exe_windows" <<<"$link_text" || fail "the shortcut does not point at $exe_windows"
+[[ "$(registry_value "$uninstall_key" DisplayName)" == Tessaloon ]] || fail "no DisplayName in $uninstall_key"
+[[ "$(registry_value "$uninstall_key" UninstallString)" == "\"$(winepath -w "$install_dir")\\uninstall.exe\"" ]] ||
+  fail "UninstallString does not name the uninstaller"
+
+start_program "$install_dir/tessaloon.exe"
+icon_is_the_shipped_one "$icon" || fail "the installed program shows the fallback picture"
+shot 2-installed-program
+# A saved setting ("На паузе" writes the file), a Run value and the toast identity, as a user's
+# runs leave them on Windows (Wine shows no toasts, so the identity is written here).
+choose_from_tray_menu "$icon" 3
+wait_for_file_text "$appdata/Tessaloon/config.json" '"paused": true' || fail "pausing saved nothing"
+wine reg add "$run_key" /v Tessaloon /t REG_SZ /d "\"$exe_windows\"" /f >/dev/null 2>&1
+wine reg add "$aumid_key" /v DisplayName /t REG_SZ /d Tessaloon /f >/dev/null 2>&1
+
+# Installing over a running copy closes it first.
+run_silently_to_end "$setup"
+process_gone "$pid" || fail "the installer left the running copy running"
+[[ -f "$install_dir/tessaloon.exe" ]] || fail "installing again lost the program"
+
+# The silent uninstaller relaunches itself from %TEMP% as Un.exe: wait for that copy too.
+start_program "$install_dir/tessaloon.exe"
+run_silently_to_end "$install_dir/uninstall.exe" Un.exe
+process_gone "$pid" || fail "the uninstaller left the program running"
+[[ ! -e "$install_dir" ]] || fail "the uninstaller left $(find "$install_dir" | head -5)"
+[[ ! -e "$shortcut" ]] || fail "the uninstaller left the shortcut"
+! registry_has "$run_key" /v Tessaloon || fail "the uninstaller left the Run value"
+! registry_has "$aumid_key" || fail "the uninstaller left the toast identity"
+! registry_has "$uninstall_key" || fail "the uninstaller left its own entry"
+file_has_text "$appdata/Tessaloon/config.json" '"paused": true' || fail "the uninstaller took the settings"
+echo "The Windows zip and installer passed under Wine; screenshots in $shots"

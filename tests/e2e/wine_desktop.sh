@@ -1,0 +1,164 @@
+# Sourced by the end-to-end scripts, inside Xvfb, with $shots naming the folder for screenshots:
+# a fresh Wine prefix (tools/wine-session.sh), a virtual desktop with a taskbar, and a user's
+# hands on it. Every wait gives up after about POLLS * 0.2 s.
+rm -rf "$shots"
+mkdir -p "$shots"
+source tools/wine-session.sh
+POLLS=150
+TASKBAR_Y=758  # the middle of the 20-pixel taskbar of a 1024x768 desktop
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -z "${shots:-}" ]] || import -window root "$shots/failure.png" 2>/dev/null || true
+  exit 1
+}
+
+shot() {
+  import -window root "$shots/$1.png"
+}
+
+poll() {
+  local _
+  for _ in $(seq "$POLLS"); do
+    if "$@"; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# Every program of the prefix joins that desktop, so one started with plain "wine", which waits
+# for it, still finds the program's tray window.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d shell /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /t REG_SZ /d 1024x768 /f >/dev/null 2>&1
+
+start_in_desktop() {
+  wine explorer /desktop=shell,1024x768 "$@" >>"$WINEPREFIX/desktop.log" 2>&1 &
+}
+
+# The Linux pid of the Windows program named $1 in this prefix (Linux keeps 15 characters of it).
+find_pid() {
+  local candidate
+  for candidate in $(pgrep -x "${1:0:15}" || true); do
+    if { tr '\0' '\n' <"/proc/$candidate/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      echo "$candidate"
+      return 0
+    fi
+  done
+  return 1
+}
+
+program_pid() {
+  poll find_pid "$1" >/dev/null && find_pid "$1"
+}
+
+# The centre of the icon at the right end of the taskbar, as "x y".
+find_tray_icon() {
+  local shot_file="$WINEPREFIX/taskbar.png" background box
+  import -window root -crop 1024x20+0+$((TASKBAR_Y - 10)) +repage "$shot_file"
+  background="$(convert "$shot_file" -format '%[pixel:p{600,10}]' info:)"
+  box="$(convert "$shot_file" -crop 224x20+800+0 +repage -fuzz 5% -fill black -opaque "$background" \
+    -fill white +opaque black -format '%@' info: 2>/dev/null)"
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  ((BASH_REMATCH[1] >= 12 && BASH_REMATCH[1] <= 32 && BASH_REMATCH[2] >= 12)) || return 1
+  echo "$((800 + BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((TASKBAR_Y - 10 + BASH_REMATCH[4] + BASH_REMATCH[2] / 2))"
+}
+
+wait_for_tray_icon() {
+  poll find_tray_icon >/dev/null && find_tray_icon
+}
+
+no_tray_icon() {
+  ! find_tray_icon >/dev/null
+}
+
+visible_windows() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
+}
+
+count_windows() {
+  visible_windows "$1" | wc -l
+}
+
+has_window() {
+  (($(count_windows "$1") > 0))
+}
+
+no_window() {
+  ! has_window "$1"
+}
+
+wait_for_window() {
+  poll has_window "$1" && visible_windows "$1" | head -1
+}
+
+# "x y width height" of an X window.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+                           /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# The tray menu: a visible window of the program without a title.
+find_menu() {
+  local window
+  for window in $(xdotool search --onlyvisible --class "$1" 2>/dev/null); do
+    if [[ -z "$(xdotool getwindowname "$window" 2>/dev/null)" ]]; then
+      echo "$window"
+      return 0
+    fi
+  done
+  return 1
+}
+
+no_menu() {
+  ! find_menu "$1" >/dev/null
+}
+
+# Right-clicks the icon at "x y" and clicks entry 1 to 4 of its menu ("Открыть настройки",
+# "Библиотека упражнений", "На паузе", "Выход"). Four items and one separator before the last:
+# the rows share what the frame and the separator leave.
+choose_from_tray_menu() {
+  local icon=($1) entry=$2 program=${3:-tessaloon.exe} menu x y w h row
+  xdotool mousemove "${icon[0]}" "${icon[1]}" click 3
+  poll find_menu "$program" >/dev/null || fail "no menu opened on the tray icon"
+  menu="$(find_menu "$program")"
+  read -r x y w h < <(geometry "$menu")
+  row=$(((h - 15) / 4))
+  if ((entry < 4)); then
+    y=$((y + 3 + (entry - 1) * row + row / 2))
+  else
+    y=$((y + h - 3 - row / 2))
+  fi
+  xdotool mousemove $((x + w / 2)) "$y" click 1
+  poll no_menu "$program" || fail "the menu stayed open"
+}
+
+# Lets a request the program cannot confirm (a window raised, not made) take effect.
+sleep_until_settled() {
+  sleep 1
+}
+
+# Every line break is CR LF, and there is at least one.
+has_crlf_line_ends() {
+  local breaks
+  breaks="$(tr -cd '\n' <"$1" | wc -c)"
+  ((breaks > 0 && breaks == $(grep -c $'\r$' "$1")))
+}
+
+file_has_text() {
+  grep -qF "$2" "$1" 2>/dev/null
+}
+
+wait_for_file_text() {
+  poll file_has_text "$1" "$2"
+}
+
+# An ended Wine process may stay a zombie until its parent reaps it.
+process_gone() {
+  local state
+  state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
+  [[ -z "$state" || "$state" == Z* ]]
+}
+
+wait_for_exit() {
+  poll process_gone "$1"
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Makes the Windows release in dist/: tessaloon-<version>-windows-x64.zip, the program's folder
+# (stripped tessaloon.exe, assets\, translations\, licenses\), and tessaloon-<version>-setup.exe,
+# its per-user installer made with NSIS from packaging/windows/tessaloon.nsi.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/windows
+
+tools/qt-mingw.sh
+cmake --preset windows ${TESSALOON_WERROR:+-DTESSALOON_WERROR=$TESSALOON_WERROR} >/dev/null
+cmake --build --preset windows --target tessaloon
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+
+package="$build/package"
+stage="$package/Tessaloon"
+rm -rf "$package"
+cmake --install "$build" --prefix "$stage" --strip >/dev/null
+tools/check-windows-imports.sh "$stage/tessaloon.exe"
+
+licenses="$stage/licenses"
+mkdir -p "$licenses"
+cp packaging/windows/LICENSES.txt "$licenses/README.txt"
+cp /usr/share/common-licenses/LGPL-3 "$licenses/LGPL-3.txt"
+cp /usr/share/common-licenses/GPL-3 "$licenses/GPL-3.txt"
+while read -r name package_name; do
+  cp "/usr/share/doc/$package_name/copyright" "$licenses/$name.copyright.txt"
+done <<'LIST'
+qt6-base libqt6core6
+freetype libfreetype6
+harfbuzz libharfbuzz0b
+libpng libpng16-16
+zlib zlib1g
+pcre2 libpcre2-16-0
+nlohmann-json nlohmann-json3-dev
+mingw-w64 mingw-w64-common
+gcc-runtime gcc-mingw-w64-base
+LIST
+{
+  echo "Tessaloon $version"
+  git log -1 --format='built from commit %H (%cs)' 2>/dev/null || true
+} >"$licenses/VERSION.txt"
+# Notepad before Windows 10 1809 shows LF-only text as one line.
+find "$licenses" -type f -exec sed -i 's/\r*$/\r/' {} +
+
+mkdir -p dist
+zip_file="dist/tessaloon-$version-windows-x64.zip"
+rm -f "$zip_file"
+(cd "$package" && zip -qrX "../../../$zip_file" Tessaloon)
+
+# The installer's file lists, made from the folder, so install and uninstall never drift apart.
+files="$package/files.nsh"
+removals="$package/removals.nsh"
+: >"$files"
+: >"$removals"
+while read -r dir; do
+  relative="${dir#"$stage"}"
+  windows_dir="\$INSTDIR${relative//\//\\}"
+  echo "SetOutPath \"$windows_dir\"" >>"$files"
+  while read -r file; do
+    echo "File \"$(realpath "$file")\"" >>"$files"
+    echo "Delete \"$windows_dir\\$(basename "$file")\"" >>"$removals"
+  done < <(find "$dir" -maxdepth 1 -type f | sort)
+done < <(find "$stage" -type d | sort)
+find "$stage" -mindepth 1 -type d | sort -r | while read -r dir; do
+  relative="${dir#"$stage"}"
+  echo "RMDir \"\$INSTDIR${relative//\//\\}\"" >>"$removals"
+done
+echo "SetOutPath \"\$INSTDIR\"" >>"$files"
+
+setup="dist/tessaloon-$version-setup.exe"
+makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" -DFILES="$(realpath "$files")" \
+  -DREMOVALS="$(realpath "$removals")" -DSIZE_KB="$(du -sk "$stage" | cut -f1)" \
+  -DOUTFILE="$(realpath -m "$setup")" packaging/windows/tessaloon.nsi
+ls -l "$zip_file" "$setup"
