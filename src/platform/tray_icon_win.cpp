@@ -55,7 +55,7 @@ bool read_visibility(const TrayMenuEntry& entry) {
   try {
     return !entry.visible || entry.visible();
   } catch (...) {
-    report_failure("Tray menu visibility failed");
+    report_exception("Tray menu visibility failed");
     return true;
   }
 }
@@ -273,7 +273,7 @@ class WinTrayIcon final : public TrayIcon {
                          _definition.tooltip ? _definition.tooltip() : std::vector<std::string>{});
       greyed = _definition.greyed && _definition.greyed();
     } catch (...) {
-      report_failure("Tray status");
+      report_exception("Tray status");
     }
     const bool changed = tip != _tip || greyed != _greyed;
     _tip = std::move(tip);
