@@ -1,5 +1,5 @@
-# Cross build of the Qt-free core for 64-bit Windows with Debian's mingw-w64 (posix threads, so
-# std::thread and std::mutex work); the tests run under Wine.
+# Cross build for 64-bit Windows with Debian's mingw-w64 (posix threads, so std::thread and
+# std::mutex work); the tests run under Wine. Qt for mingw is built with it too (tools/qt-mingw.sh).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -16,23 +16,12 @@ setup=$3
 shots="${TESSALOON_SHOTS:-build/e2e-windows-package}"
 source tests/e2e/wine_desktop.sh
 
-windows_folder() {
-  winepath -u "$(wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r')"
-}
 appdata="$(windows_folder APPDATA)"
 install_dir="$(windows_folder LOCALAPPDATA)/Programs/Tessaloon"
 shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Tessaloon.lnk"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaloon'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 aumid_key='HKCU\Software\Classes\AppUserModelId\Tessaloon'
-
-registry_has() {
-  wine reg query "$@" >/dev/null 2>&1
-}
-
-registry_value() {
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
-}
 
 # Starts the program in the desktop and waits for its tray icon: its pid, then "x y" of the icon.
 start_program() {

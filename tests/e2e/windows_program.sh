@@ -15,7 +15,7 @@ shots="${TESSALOON_SHOTS:-build/e2e-windows}"
 source tests/e2e/wine_desktop.sh
 
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
-appdata="$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")"
+appdata="$(windows_folder APPDATA)"
 config="$appdata/Tessaloon/config.json"
 
 start_in_desktop "$exe"
@@ -24,7 +24,7 @@ icon="$(wait_for_tray_icon)" || fail "no tray icon in the taskbar"
 shot 1-tray
 
 choose_from_tray_menu "$icon" 1
-settings="$(wait_for_window 'Tessaloon — Настройки')" || fail "no settings window"
+wait_for_window 'Tessaloon — Настройки' >/dev/null || fail "no settings window"
 # A second request raises the open window instead of making another.
 choose_from_tray_menu "$icon" 1
 sleep_until_settled
@@ -38,8 +38,7 @@ wait_for_file_text "$config" '"autostart": true' || fail "saving did not write a
 shot 3-saved
 has_crlf_line_ends "$config" || fail "config.json has line ends other than CR LF"
 expected="\"$(winepath -w "$exe")\""
-value="$(wine reg query "$run_key" /v Tessaloon 2>/dev/null | tr -d '\r' |
-  sed -n 's/^ *Tessaloon *REG_SZ *//p')"
+value="$(registry_value "$run_key" Tessaloon)"
 [[ "$value" == "$expected" ]] || fail "the Run value is [$value], not [$expected]"
 
 close_confirmation() {
@@ -52,9 +51,7 @@ close_confirmation
 # Back in the window, "Сохранить" has the focus again.
 xdotool key shift+Tab space Tab space
 wait_for_file_text "$config" '"autostart": false' || fail "saving did not write autostart off"
-if wine reg query "$run_key" /v Tessaloon >/dev/null 2>&1; then
-  fail "the Run value is still there after saving with autostart off"
-fi
+! registry_has "$run_key" /v Tessaloon || fail "the Run value is still there after saving with autostart off"
 close_confirmation
 
 choose_from_tray_menu "$icon" 2

@@ -67,10 +67,6 @@ wait_for_tray_icon() {
   poll find_tray_icon >/dev/null && find_tray_icon
 }
 
-no_tray_icon() {
-  ! find_tray_icon >/dev/null
-}
-
 visible_windows() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
 }
@@ -135,6 +131,20 @@ choose_from_tray_menu() {
 # Lets a request the program cannot confirm (a window raised, not made) take effect.
 sleep_until_settled() {
   sleep 1
+}
+
+# The Unix path of a Windows folder variable such as APPDATA.
+windows_folder() {
+  winepath -u "$(wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r')"
+}
+
+registry_has() {
+  wine reg query "$@" >/dev/null 2>&1
+}
+
+# The data of value $2 under key $1, or nothing.
+registry_value() {
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 
 # Every line break is CR LF, and there is at least one.
