@@ -2,10 +2,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
+#include "platform/durable_file.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "ui/tray_menu.h"
@@ -30,9 +29,10 @@ class CountingTray : public platform::TrayIcon {
   std::atomic<int> updates{0};
 };
 
+// Read as the program reads it: a reader that refuses to share deletion would itself block the
+// replacements, or on Windows fail to open the file while one is under way.
 std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return platform::read_regular_file(file).value_or("");
 }
 
 // Every thread that shares the record works at once, as fast as it can: the scheduler ticking on a
