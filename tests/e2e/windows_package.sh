@@ -54,7 +54,7 @@ unzip -q "$zip_file" -d "$unpacked"
 start_program "$unpacked/Tessaloon/tessaloon.exe"
 icon_is_the_shipped_one "$icon" || fail "the zip's program shows the fallback picture"
 shot 1-zip-program
-choose_from_tray_menu "$icon" 4
+choose_from_tray_menu "$icon" "Выход"
 wait_for_exit "$pid" || fail "Выход did not end the zip's program"
 
 run_silently_to_end "$setup"
@@ -76,7 +76,7 @@ icon_is_the_shipped_one "$icon" || fail "the installed program shows the fallbac
 shot 2-installed-program
 # A saved setting ("На паузе" writes the file), a Run value and the toast identity, as a user's
 # runs leave them on Windows (Wine shows no toasts, so the identity is written here).
-choose_from_tray_menu "$icon" 3
+choose_from_tray_menu "$icon" "На паузе"
 wait_for_file_text "$appdata/Tessaloon/config.json" '"paused": true' || fail "pausing saved nothing"
 wine reg add "$run_key" /v Tessaloon /t REG_SZ /d "\"$exe_windows\"" /f >/dev/null 2>&1
 wine reg add "$aumid_key" /v DisplayName /t REG_SZ /d Tessaloon /f >/dev/null 2>&1

@@ -23,10 +23,10 @@ pid="$(program_pid tessaloon.exe)" || fail "tessaloon.exe did not start"
 icon="$(wait_for_tray_icon)" || fail "no tray icon in the taskbar"
 shot 1-tray
 
-choose_from_tray_menu "$icon" 1
+choose_from_tray_menu "$icon" "Открыть настройки"
 wait_for_window 'Tessaloon — Настройки' >/dev/null || fail "no settings window"
 # A second request raises the open window instead of making another.
-choose_from_tray_menu "$icon" 1
+choose_from_tray_menu "$icon" "Открыть настройки"
 sleep_until_settled
 (($(count_windows 'Tessaloon — Настройки') == 1)) || fail "more than one settings window"
 shot 2-settings
@@ -54,10 +54,10 @@ wait_for_file_text "$config" '"autostart": false' || fail "saving did not write 
 ! registry_has "$run_key" /v Tessaloon || fail "the Run value is still there after saving with autostart off"
 close_confirmation
 
-choose_from_tray_menu "$icon" 2
+choose_from_tray_menu "$icon" "Библиотека упражнений"
 wait_for_window 'Tessaloon — Библиотека упражнений' >/dev/null || fail "no library window"
 shot 4-library
 
-choose_from_tray_menu "$icon" 4
+choose_from_tray_menu "$icon" "Выход"
 wait_for_exit "$pid" || fail "Выход did not end the program"
 echo "The Windows program passed its run under Wine; screenshots in $shots"

@@ -109,18 +109,25 @@ no_menu() {
   ! find_menu "$1" >/dev/null
 }
 
-# Right-clicks the icon at "x y" and clicks entry 1 to 4 of its menu ("Открыть настройки",
-# "Библиотека упражнений", "На паузе", "Выход"). Four items and one separator before the last:
-# the rows share what the frame and the separator leave.
+# The tray menu's items in order while no timed pause runs; a separator stands before the last.
+TRAY_MENU=("Открыть настройки" "Библиотека упражнений" "На паузе" "Пауза на 30 минут" "Пауза на 1 час"
+  "Пауза до конца дня" "Выход")
+
+# Right-clicks the icon at "x y" and clicks the menu item labelled $2. The rows share what the
+# frame and the separator leave.
 choose_from_tray_menu() {
-  local icon=($1) entry=$2 program=${3:-tessaloon.exe} menu x y w h row
+  local icon=($1) label=$2 program=${3:-tessaloon.exe} menu x y w h row index count=${#TRAY_MENU[@]}
+  for index in "${!TRAY_MENU[@]}"; do
+    [[ "${TRAY_MENU[index]}" == "$label" ]] && break
+  done
+  [[ "${TRAY_MENU[index]}" == "$label" ]] || fail "no menu item \"$label\""
   xdotool mousemove "${icon[0]}" "${icon[1]}" click 3
   poll find_menu "$program" >/dev/null || fail "no menu opened on the tray icon"
   menu="$(find_menu "$program")"
   read -r x y w h < <(geometry "$menu")
-  row=$(((h - 15) / 4))
-  if ((entry < 4)); then
-    y=$((y + 3 + (entry - 1) * row + row / 2))
+  row=$(((h - 15) / count))
+  if ((index < count - 1)); then
+    y=$((y + 3 + index * row + row / 2))
   else
     y=$((y + h - 3 - row / 2))
   fi
