@@ -14,6 +14,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "platform/desktop_notifier.h"
+#include "platform/markup.h"
 
 namespace tessaloon::platform {
 
@@ -51,27 +52,6 @@ struct Pending {
   std::string title;
   std::string message;
 };
-
-std::string escape_markup(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
 
 // Shared by the notifier and its thread, which may outlive it.
 struct State {

@@ -2,36 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/markup.h"
+
 namespace tessaloon::platform {
 
 namespace {
-
-std::string xml_escaped(const std::string& text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&apos;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
 
 // ASCII only, whatever the C locale says about the bytes of other characters.
 bool kept_in_uri_path(char c) {
@@ -67,12 +42,12 @@ std::string file_uri(const std::filesystem::path& path) {
 }
 
 std::string toast_xml(const ToastRequest& request) {
-  std::string xml = "<toast duration=\"" + xml_escaped(request.duration) +
+  std::string xml = "<toast duration=\"" + escape_markup(request.duration) +
                     "\"><visual><binding template=\"ToastGeneric\"><text>" +
-                    xml_escaped(request.title) + "</text><text>" + xml_escaped(request.message) +
-                    "</text>";
+                    escape_markup(request.title) + "</text><text>" +
+                    escape_markup(request.message) + "</text>";
   if (!request.icon.empty()) {
-    xml += "<image placement=\"appLogoOverride\" src=\"" + xml_escaped(file_uri(request.icon)) +
+    xml += "<image placement=\"appLogoOverride\" src=\"" + escape_markup(file_uri(request.icon)) +
            "\"/>";
   }
   return xml + "</binding></visual></toast>";
