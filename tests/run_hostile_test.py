@@ -71,8 +71,12 @@ class Run:
 
     def hand_over(self, first):
         """Starts a second copy, which must ask the first to show its settings window and end."""
-        if not wait_for(lambda: listening(instance_socket(self.settings))):
+        if not wait_for(lambda: listening(instance_socket(self.settings)) or
+                        first.poll() is not None):
             return fail(self.case, "the first copy did not claim its settings folder")
+        if first.poll() is not None:
+            return fail(self.case, f"the first copy ended with {first.returncode} before it "
+                                   "claimed its settings folder")
         second = self.start(stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if not ended(second, 100):
             second.kill()
