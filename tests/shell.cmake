@@ -28,4 +28,7 @@ if(NOT TESSALOON_CORE_ONLY AND NOT WIN32)
                                         $<TARGET_FILE:tessaloon>)
   set_tests_properties(program_hostile PROPERTIES TIMEOUT 240 ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
+  # xvfb-run -a takes a display number that looks free without holding it, so X servers started
+  # at the same moment can collide and the program then cannot connect to its display.
+  set_tests_properties(program_run idle_run program_hostile PROPERTIES RESOURCE_LOCK x_display)
 endif()
