@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 // Stands in for the tray: keeps the menu it was given, so a test clicks it as a user would.
 class FakeTray : public platform::TrayIcon {
  public:
-  explicit FakeTray(platform::TrayIconSpec definition, bool failing_stop = false)
-      : spec(std::move(definition)), _failing_stop(failing_stop) {}
+  explicit FakeTray(platform::TrayIconSpec given, bool failing_stop = false)
+      : definition(std::move(given)), _failing_stop(failing_stop) {}
   void run() override {}
   void update_menu() override {}
   void update_status() override {}
@@ -31,7 +31,7 @@ class FakeTray : public platform::TrayIcon {
   }
 
   void click(const std::string& label) {
-    for (platform::TrayMenuEntry& entry : spec.menu) {
+    for (platform::TrayMenuEntry& entry : definition.menu) {
       if (entry.label == label) {
         entry.action(*this);
         return;
@@ -40,7 +40,7 @@ class FakeTray : public platform::TrayIcon {
     ADD_FAILURE() << "no menu entry " << label;
   }
 
-  platform::TrayIconSpec spec;
+  platform::TrayIconSpec definition;
 
  private:
   bool _failing_stop;
@@ -64,11 +64,12 @@ class AppTest : public ::testing::Test {
 
   void start(bool failing_stop = false) {
     app_.reset();
-    app_ = std::make_unique<App>(locations(), [this, failing_stop](platform::TrayIconSpec spec) {
-      auto tray = std::make_shared<FakeTray>(std::move(spec), failing_stop);
-      tray_ = tray.get();
-      return tray;
-    });
+    app_ =
+        std::make_unique<App>(locations(), [this, failing_stop](platform::TrayIconSpec definition) {
+          auto tray = std::make_shared<FakeTray>(std::move(definition), failing_stop);
+          tray_ = tray.get();
+          return tray;
+        });
   }
 
   Locations locations() const { return {dir_ / "config.json", dir_ / "no-such-icon.ico"}; }
@@ -159,8 +160,8 @@ TEST_F(AppTest, ExitShutsDownAndLeavesLaterCommandsUnserved) {
 
 // What an installer asks through the tray: the program ends as by "Выход".
 TEST_F(AppTest, TheSystemsCloseRequestShutsDown) {
-  ASSERT_TRUE(tray_->spec.close_requested);
-  tray_->spec.close_requested();
+  ASSERT_TRUE(tray_->definition.close_requested);
+  tray_->definition.close_requested();
   run_to_exit();
   EXPECT_TRUE(app_->shut_down());
 }

@@ -317,19 +317,19 @@ class StatusTray : public ::testing::Test {
       std::lock_guard lock(status->mutex);
       return status->resume_shown;
     };
-    TrayIconSpec spec{"status.id",
-                      {filled(2, 0x80112233), filled(4, 0xFF00FF00)},
-                      "Title",
-                      {entry(TrayMenuEntry::Kind::item, "Always", [](TrayIcon&) {}), resume}};
-    spec.tooltip = [status = status] {
+    TrayIconSpec definition{"status.id",
+                            {filled(2, 0x80112233), filled(4, 0xFF00FF00)},
+                            "Title",
+                            {entry(TrayMenuEntry::Kind::item, "Always", [](TrayIcon&) {}), resume}};
+    definition.tooltip = [status = status] {
       std::lock_guard lock(status->mutex);
       return status->lines;
     };
-    spec.greyed = [status = status] {
+    definition.greyed = [status = status] {
       std::lock_guard lock(status->mutex);
       return status->greyed;
     };
-    return make_tray_icon(std::move(spec));
+    return make_tray_icon(std::move(definition));
   }
 
   std::string description() { return client.item_property("ToolTip").get<ToolTip>().get<3>(); }
