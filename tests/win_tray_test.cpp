@@ -351,15 +351,15 @@ TEST(WinTrayLoop, StatusIsReadOnTheTrayThreadWhenPushedAndOnHoverAtMostOnceASeco
   std::atomic<int> reads{0};
   std::atomic<bool> other_thread{false};
   std::thread::id runner;
-  TrayIconSpec spec{"Tessaloon.Test", {solid_image(16, 0xFF008000)}, "Тест", {}};
-  spec.tooltip = [&] {
+  TrayIconSpec definition{"Tessaloon.Test", {solid_image(16, 0xFF008000)}, "Тест", {}};
+  definition.tooltip = [&] {
     if (std::this_thread::get_id() != runner)
       other_thread = true;
     ++reads;
     return std::vector<std::string>{"Разминка — через 5 мин"};
   };
-  spec.greyed = [] { return true; };
-  const auto icon = make_tray_icon(std::move(spec));
+  definition.greyed = [] { return true; };
+  const auto icon = make_tray_icon(std::move(definition));
   std::thread serving([&] {
     runner = std::this_thread::get_id();
     icon->run();
