@@ -28,7 +28,7 @@ import dbus
 
 BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
 REPO_DIR = os.path.dirname(BENCH_DIR)
-sys.path.insert(0, os.path.join(REPO_DIR, "tests"))
+sys.path.insert(0, os.path.join(REPO_DIR, "tests", "e2e"))
 
 from footprint import read_smaps_rollup
 

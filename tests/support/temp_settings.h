@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "config_test_support.h"
 #include "paths.h"
+#include "support/config_files.h"
 
 namespace tessaloon::test {
 

@@ -1,0 +1,84 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "support/config_files.h"
+#include "support/scoped_environment.h"
+
+namespace tessaloon {
+namespace {
+
+using test_support::TempDir;
+
+const std::vector<std::string> SESSION_VARIABLES = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
+                                                    "XDG_RUNTIME_DIR"};
+
+// A Unix socket that accepts connections, as a compositor's would, for as long as it lives.
+class ListeningSocket {
+ public:
+  explicit ListeningSocket(const std::filesystem::path& path)
+      : _descriptor(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::bind(_descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(_descriptor, 4) != 0) {
+      ADD_FAILURE() << "cannot listen on " << path;
+    }
+  }
+  ~ListeningSocket() { ::close(_descriptor); }
+  ListeningSocket(const ListeningSocket&) = delete;
+  ListeningSocket& operator=(const ListeningSocket&) = delete;
+
+ private:
+  int _descriptor;
+};
+
+TEST(GraphicalSession, AvailableOnlyWhenQtIsToldAPlatformOrADisplayAnswers) {
+  TempDir runtime;
+  ListeningSocket compositor(runtime / "wayland-7");
+  const std::string socket_path = (runtime / "wayland-7").string();
+  const std::string runtime_dir = runtime.path().string();
+  // No X server listens on display 4711: its socket would lie in /tmp/.X11-unix.
+  ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4711"));
+
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> environment;
+    bool available;
+  };
+  const Case cases[] = {
+      {"nothing set", {}, false},
+      {"everything empty",
+       {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+       false},
+      {"a platform chosen", {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+      {"an X display nobody serves", {{"DISPLAY", ":4711"}}, false},
+      {"a Wayland socket under XDG_RUNTIME_DIR",
+       {{"WAYLAND_DISPLAY", "wayland-7"}, {"XDG_RUNTIME_DIR", runtime_dir}},
+       true},
+      {"a Wayland socket by absolute path", {{"WAYLAND_DISPLAY", socket_path}}, true},
+      {"a Wayland name without XDG_RUNTIME_DIR", {{"WAYLAND_DISPLAY", "wayland-7"}}, false},
+      {"a Wayland socket nobody serves",
+       {{"WAYLAND_DISPLAY", "wayland-8"}, {"XDG_RUNTIME_DIR", runtime_dir}},
+       false},
+      {"a dead X display beside a live Wayland socket",
+       {{"DISPLAY", ":4711"}, {"WAYLAND_DISPLAY", socket_path}},
+       true},
+  };
+  for (const Case& c : cases) {
+    testing::ScopedEnvironment environment(SESSION_VARIABLES, c.environment);
+    EXPECT_EQ(platform::graphical_session_available(), c.available) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tessaloon

@@ -1,0 +1,544 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/registry.h"
+#include "reminders/reminder.h"
+#include "reminders/scheduler.h"
+#include "settings/config.h"
+#include "support/config_files.h"
+#include "support/shared_record.h"
+#include "ui/interval_field.h"
+#include "ui/settings_window.h"
+#include "ui/translations.h"
+
+namespace tessaloon {
+namespace {
+
+constexpr std::int64_t INT64_MAX_VALUE = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t INT64_MIN_VALUE = std::numeric_limits<std::int64_t>::min();
+
+TEST(ReadInterval, ReadsWholeAndDecimalNumbersAndNothingElse) {
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+      {"45", 45},
+      {"+3", 3},
+      {"-5", -5},
+      {" 45", 45},
+      {"\t7 \n", 7},
+      {"007", 7},
+      {"0", 0},
+      {"500", 500},
+      {"9223372036854775807", INT64_MAX_VALUE},
+      {"-9223372036854775808", INT64_MIN_VALUE},
+      {"12.7", 12},
+      {"-12.7", -12},
+      {"-0.5", 0},
+      {"0.5", 0},
+      {"12.", 12},
+      {".5", 0},
+      {" 29.99 ", 29},
+      {"1e3", 1000},
+      {"1.5E2", 150},
+      {"+2.5e+1", 25},
+      {"0.05e2", 5},
+      {"250e-1", 25},
+      {"1e-999", 0},
+      {"0.000000000000000000000001e25", 10},
+      {"9.223372036854775807e18", INT64_MAX_VALUE},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"abc", std::nullopt},
+      {"12,5", std::nullopt},
+      {"12 min", std::nullopt},
+      {"1 2", std::nullopt},
+      {"0x10", std::nullopt},
+      {"--5", std::nullopt},
+      {"+", std::nullopt},
+      {".", std::nullopt},
+      {"e3", std::nullopt},
+      {"1e", std::nullopt},
+      {"1e+", std::nullopt},
+      {"12.5.1", std::nullopt},
+      {"1_000", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"1e999", std::nullopt},
+      {"1e19", std::nullopt},
+      {"9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt},
+      {"١٢", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(read_interval(text), expected) << "text: \"" << text << "\"";
+  }
+}
+
+TEST(IntervalToStore, FallsBackToTheRecordThenTheDefaultAndNeverGoesBelowOne) {
+  struct Case {
+    std::string field;
+    Config recorded;
+    std::int64_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"12.7", 30, 12},  {"0", 30, 1},     {"-5", 30, 1},
+      {"0.5", 30, 1},    {"500", 30, 500}, {"", 30, 30},
+      {"12,5", 45, 45},  {"", 0, 1},       {"", -3, 1},
+      {"", 29.9, 29},    {"", 1e300, 20},  {"", "abc", 20},
+      {"", nullptr, 20}, {"", true, 20},   {"", Config::parse("18446744073709551615"), 20},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(interval_to_store(c.field, c.recorded, 20), c.expected)
+        << "field \"" << c.field << "\", record " << c.recorded.dump();
+  }
+}
+
+TEST(IntervalFieldText, ShowsNumbersAsWrittenAndTextsAsThemselves) {
+  EXPECT_EQ(interval_field_text(30), "30");
+  EXPECT_EQ(interval_field_text(500), "500");
+  EXPECT_EQ(interval_field_text(12.5), "12.5");
+  EXPECT_EQ(interval_field_text("abc"), "abc");
+  EXPECT_EQ(interval_field_text(nullptr), "null");
+}
+
+// Catches what one of the standard streams receives while it lives.
+class CapturedStream {
+ public:
+  explicit CapturedStream(std::ostream& stream) : _stream(stream) {
+    _previous = stream.rdbuf(_captured.rdbuf());
+  }
+  ~CapturedStream() { _stream.rdbuf(_previous); }
+  std::string text() const { return _captured.str(); }
+
+ private:
+  std::ostream& _stream;
+  std::ostringstream _captured;
+  std::streambuf* _previous;
+};
+
+// Notes and dismisses (with its OK button) the modal box that is open, if any.
+class BoxCloser {
+ public:
+  struct Seen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    int buttons;
+    QWidget* owner;
+  };
+
+  void dismiss() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      return;
+    }
+    seen.push_back({box->windowTitle(), box->text(), box->icon(),
+                    static_cast<int>(box->buttons().size()), box->parentWidget()});
+    box->button(QMessageBox::Ok)->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  std::vector<Seen> seen;
+};
+
+std::vector<std::string> texts_of(const std::vector<QAbstractButton*>& buttons) {
+  std::vector<std::string> texts;
+  for (const QAbstractButton* button : buttons) {
+    texts.push_back(button->text().toStdString());
+  }
+  return texts;
+}
+
+class SettingsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::remove_all(SETTINGS_FILE.parent_path());
+    std::filesystem::create_directories(SETTINGS_FILE.parent_path());
+  }
+
+  void TearDown() override {
+    delete window.data();
+    std::filesystem::remove_all(SETTINGS_FILE.parent_path());
+  }
+
+  Config& record() { return test::unlocked_record(*cfg); }
+
+  void open_window() {
+    const NotificationSender sender{"Tessaloon", "",
+                                    [this](const std::string& title, const std::string& message) {
+                                      fallback_shown.emplace_back(title, message);
+                                    }};
+    window =
+        create_settings_window(nullptr, {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
+                               {[this](bool enabled) {
+                                  autostart_calls.push_back(enabled);
+                                  return autostart_failure;
+                                },
+                                [sender](const std::string& title, const std::string& message) {
+                                  show_notification(title, message, sender);
+                                }});
+    window->show();
+    QApplication::processEvents();
+  }
+
+  // Widgets of a kind, top to bottom and then left to right.
+  template <typename Widget>
+  std::vector<Widget*> in_reading_order() const {
+    QList<Widget*> found = window->findChildren<Widget*>();
+    std::vector<Widget*> ordered(found.begin(), found.end());
+    std::stable_sort(ordered.begin(), ordered.end(), [this](Widget* a, Widget* b) {
+      const QPoint pa = a->mapTo(window.data(), QPoint(0, 0));
+      const QPoint pb = b->mapTo(window.data(), QPoint(0, 0));
+      return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return ordered;
+  }
+
+  std::vector<QCheckBox*> check_boxes() const { return in_reading_order<QCheckBox>(); }
+  std::vector<IntervalSpinBox*> interval_boxes() const {
+    return in_reading_order<IntervalSpinBox>();
+  }
+  QPushButton* button(const char* text) const {
+    for (QPushButton* candidate : window->findChildren<QPushButton*>()) {
+      if (candidate->text() == QString::fromUtf8(text)) {
+        return candidate;
+      }
+    }
+    ADD_FAILURE() << "no button " << text;
+    return nullptr;
+  }
+  int left_in_window(const QWidget* widget) const {
+    return widget->mapTo(window.data(), QPoint(0, 0)).x();
+  }
+  std::vector<std::string> delivered_titles() {
+    std::vector<std::string> titles;
+    titles.swap(_delivered);
+    return titles;
+  }
+
+  const std::filesystem::path SETTINGS_FILE =
+      std::filesystem::temp_directory_path() /
+      ("tessaloon-settings-window-" + std::to_string(::getpid())) / "Tessaloon" / "config.json";
+  double now = 1'000'000;
+  std::shared_ptr<SharedConfig> cfg =
+      std::make_shared<SharedConfig>(DEFAULT_CONFIG(), SETTINGS_FILE);
+  Scheduler scheduler{
+      [shared = cfg] { return shared->read(); }, [this] { return now; },
+      [this](const std::string& title, const std::string&) { _delivered.push_back(title); }};
+  QPointer<QWidget> window;
+  std::optional<std::string> autostart_failure;  // what set_autostart reports
+  std::vector<bool> autostart_calls;
+  std::vector<std::pair<std::string, std::string>> fallback_shown;
+
+ private:
+  std::vector<std::string> _delivered;
+};
+
+TEST_F(SettingsWindowTest, ShowsItsElementsInOrderInAFixedWindow) {
+  open_window();
+  EXPECT_EQ(window->windowTitle().toStdString(), "Tessaloon — Настройки");
+  EXPECT_EQ(window->size(), QSize(420, 420));
+  EXPECT_EQ(window->minimumSize(), QSize(420, 420));
+  EXPECT_EQ(window->maximumSize(), QSize(420, 420));
+
+  const std::vector<QLabel*> labels = in_reading_order<QLabel>();
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels.front()->text().toStdString(), "Напоминания");
+  EXPECT_EQ(labels.front()->font().family().toStdString(), "Segoe UI");
+  EXPECT_EQ(labels.front()->font().pointSize(), 12);
+  EXPECT_TRUE(labels.front()->font().bold());
+  EXPECT_EQ(labels.front()->mapTo(window.data(), QPoint(0, 0)), QPoint(12, 6));
+
+  const std::vector<QCheckBox*> checks = check_boxes();
+  // The switch names what starts the program: Windows itself, or the desktop session.
+  const char* autostart_text = platform::RUN_KEY_STARTS_PROGRAMS ? "Запускать вместе с Windows"
+                                                                 : "Запускать при входе в систему";
+  EXPECT_EQ(texts_of({checks.begin(), checks.end()}),
+            (std::vector<std::string>{"🏃 Разминка", "👁️ Отдых для глаз",
+                                      "🪑 Осанка", "💧 Вода", autostart_text}));
+  const std::vector<QPushButton*> buttons = in_reading_order<QPushButton>();
+  EXPECT_EQ(texts_of({buttons.begin(), buttons.end()}),
+            (std::vector<std::string>{"Сохранить", "Тест уведомления", "Закрыть"}));
+
+  const QFrame* separator = nullptr;
+  for (const QFrame* frame : window->findChildren<QFrame*>()) {
+    if (frame->frameShape() == QFrame::HLine) {
+      separator = frame;
+    }
+  }
+  ASSERT_NE(separator, nullptr);
+  const int separator_y = separator->mapTo(window.data(), QPoint(0, 0)).y();
+  EXPECT_LT(checks[3]->mapTo(window.data(), QPoint(0, 0)).y(), separator_y);
+  EXPECT_GT(checks[4]->mapTo(window.data(), QPoint(0, 0)).y(), separator_y);
+  EXPECT_EQ(left_in_window(separator), 12);
+  EXPECT_EQ(separator->width(), 420 - 24);
+
+  // The button row sits below the rest at its own height; what is left stays empty below it.
+  const QRect save(buttons[0]->mapTo(window.data(), QPoint(0, 0)), buttons[0]->size());
+  const QRect test(buttons[1]->mapTo(window.data(), QPoint(0, 0)), buttons[1]->size());
+  const QRect close(buttons[2]->mapTo(window.data(), QPoint(0, 0)), buttons[2]->size());
+  EXPECT_EQ(save.left(), 12);
+  EXPECT_EQ(test.top(), save.top());
+  EXPECT_EQ(close.top(), save.top());
+  EXPECT_LT(save.left(), test.left());
+  EXPECT_LT(test.left(), close.left());
+  // Close keeps to the right margin, which a font too wide for the fixed window cannot allow:
+  // then the row overflows and is only kept inside the window.
+  const bool row_fits = buttons[2]->parentWidget()->minimumSizeHint().width() <= 420 - 24;
+  if (row_fits) {
+    EXPECT_EQ(close.right() + 1, 420 - 12);
+  } else {
+    EXPECT_LE(close.right() + 1, 420);
+  }
+  EXPECT_LT(save.bottom() + 1 + 16, 420) << "the button row is not pinned to the bottom";
+  EXPECT_GE(save.width(), 14 * buttons[0]->fontMetrics().averageCharWidth());
+  EXPECT_GE(close.width(), 10 * buttons[2]->fontMetrics().averageCharWidth());
+}
+
+TEST_F(SettingsWindowTest, CategoryRowsLineUpInColumnsWithNothingCutOff) {
+  open_window();
+  const std::vector<QCheckBox*> checks = check_boxes();
+  const std::vector<IntervalSpinBox*> intervals = interval_boxes();
+  ASSERT_EQ(intervals.size(), 4u);
+  for (std::size_t row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(left_in_window(checks[row]), 12);
+    EXPECT_GE(checks[row]->width(), 18 * checks[row]->fontMetrics().averageCharWidth());
+    EXPECT_GE(checks[row]->width(), checks[row]->sizeHint().width());
+    EXPECT_EQ(left_in_window(intervals[row]), left_in_window(intervals[0]));
+    EXPECT_GT(left_in_window(intervals[row]), left_in_window(checks[row]) + checks[row]->width());
+    EXPECT_EQ(intervals[row]->minimum(), 1);
+    EXPECT_EQ(intervals[row]->maximum(), 240);
+    EXPECT_FALSE(intervals[row]->wrapping());
+  }
+}
+
+TEST_F(SettingsWindowTest, OpensWithWhatTheRecordHolds) {
+  record()["enabled"]["movement"] = false;
+  record()["enabled"]["eye"] = "yes";
+  record()["enabled"]["posture"] = 0;
+  record()["intervals_min"]["eye"] = 500;
+  record()["intervals_min"]["posture"] = "abc";
+  record()["intervals_min"]["water"] = 12.5;
+  record()["autostart"] = true;
+  open_window();
+
+  const std::vector<QCheckBox*> checks = check_boxes();
+  std::vector<bool> ticked;
+  for (const QCheckBox* check : checks) {
+    ticked.push_back(check->isChecked());
+  }
+  EXPECT_EQ(ticked, (std::vector<bool>{false, true, false, true, true}));
+  std::vector<std::string> shown;
+  for (const IntervalSpinBox* interval : interval_boxes()) {
+    shown.push_back(interval->field_text().toStdString());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"30", "500", "abc", "12.5"}));
+}
+
+TEST_F(SettingsWindowTest, IntervalBoxStepsWithinItsRangeAndKeepsAnyTypedText) {
+  open_window();
+  IntervalSpinBox* box = interval_boxes()[0];
+  const auto press = [box](Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(box, &event);
+  };
+
+  struct Case {
+    std::string start;
+    std::vector<Qt::Key> keys;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"239", {Qt::Key_Up}, "240"},
+      {"239", {Qt::Key_Up, Qt::Key_Up}, "240"},
+      {"2", {Qt::Key_Down, Qt::Key_Down}, "1"},
+      {"500", {Qt::Key_Down}, "240"},
+      {"12.7", {Qt::Key_Up}, "13"},
+      {"-9223372036854775808", {Qt::Key_Up}, "1"},
+      {"abc", {Qt::Key_Up}, "1"},
+  };
+  for (const Case& c : cases) {
+    box->set_field_text(QString::fromStdString(c.start));
+    for (const Qt::Key key : c.keys) {
+      press(key);
+    }
+    EXPECT_EQ(box->field_text().toStdString(), c.expected) << "from " << c.start;
+  }
+  box->set_field_text("9223372036854775807");
+  box->stepBy(1);
+  EXPECT_EQ(box->field_text().toStdString(), "240");
+
+  // Leaving the field or pressing Enter must not correct what was typed.
+  for (const QString& typed : {QString("12,5"), QString(""), QString("abc")}) {
+    box->set_field_text(typed);
+    press(Qt::Key_Return);
+    QFocusEvent focus_out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &focus_out);
+    EXPECT_EQ(box->field_text().toStdString(), typed.toStdString());
+  }
+}
+
+TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirms) {
+  record()["intervals_min"]["extra"] = 7;
+  record()["enabled"]["extra"] = "x";
+  record()["paused"] = true;
+  open_window();
+  check_boxes()[0]->setChecked(false);
+  check_boxes()[4]->setChecked(true);
+  const std::vector<IntervalSpinBox*> intervals = interval_boxes();
+  intervals[1]->set_field_text("12.7");
+  intervals[2]->set_field_text("");
+  intervals[3]->set_field_text("500");
+
+  now += 31 * 60;  // movement and eye are due
+  BoxCloser closer;
+  button("Сохранить")->click();
+  closer.dismiss();
+
+  ASSERT_EQ(closer.seen.size(), 1u);
+  EXPECT_EQ(closer.seen[0].title.toStdString(), "Tessaloon");
+  EXPECT_EQ(closer.seen[0].text.toStdString(), "Настройки сохранены.");
+  EXPECT_EQ(closer.seen[0].icon, QMessageBox::Information);
+  EXPECT_EQ(closer.seen[0].buttons, 1);
+  EXPECT_EQ(closer.seen[0].owner, window.data());
+  EXPECT_EQ(autostart_calls, std::vector<bool>{true});
+
+  const Config expected = Config::parse(R"({
+    "intervals_min": {"movement": 30, "eye": 12, "posture": 60, "water": 500, "extra": 7},
+    "enabled": {"movement": false, "eye": true, "posture": true, "water": true, "extra": "x"},
+    "autostart": true,
+    "paused": true
+  })");
+  EXPECT_EQ(record(), expected);
+  std::ifstream file(SETTINGS_FILE);
+  ASSERT_TRUE(file.is_open());
+  EXPECT_EQ(Config::parse(file), expected);
+
+  EXPECT_EQ(intervals[1]->field_text(), "12.7") << "the fields are not rewritten from the record";
+  EXPECT_EQ(intervals[2]->field_text(), "");
+  EXPECT_TRUE(window->isVisible());
+
+  record()["paused"] = false;
+  scheduler.tick();
+  EXPECT_TRUE(delivered_titles().empty()) << "every countdown starts again at the save";
+  for (int minute = 1; minute <= 12; ++minute) {  // a pass a minute, as the thread makes them
+    now += 60;
+    scheduler.tick();
+  }
+  EXPECT_EQ(delivered_titles(), std::vector<std::string>{"Дай отдых глазам"});
+}
+
+TEST_F(SettingsWindowTest, FailedSaveShowsTheReasonInABoxAndKeepsTheNewValues) {
+  open_window();
+  interval_boxes()[3]->set_field_text("99");
+  std::filesystem::remove(SETTINGS_FILE);
+  std::filesystem::create_directory(SETTINGS_FILE);
+
+  now += 31 * 60;
+  BoxCloser closer;
+  CapturedStream errors(std::cerr);
+  button("Сохранить")->click();
+  closer.dismiss();
+
+  ASSERT_EQ(closer.seen.size(), 1u) << "no confirmation follows the error";
+  EXPECT_EQ(closer.seen[0].title.toStdString(), "Tessaloon");
+  EXPECT_EQ(closer.seen[0].text.toStdString(),
+            "Не удалось сохранить настройки.\n" + test_support::save_failure_reason(SETTINGS_FILE));
+  EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(closer.seen[0].buttons, 1);
+  EXPECT_EQ(closer.seen[0].owner, window.data());
+  EXPECT_NE(errors.text().find(SETTINGS_FILE.string()), std::string::npos) << errors.text();
+  EXPECT_TRUE(autostart_calls.empty());
+  EXPECT_EQ(record()["intervals_min"]["water"], 99);
+  EXPECT_TRUE(window->isVisible());
+  scheduler.tick();
+  EXPECT_EQ(delivered_titles(), (std::vector<std::string>{"Пора размяться!", "Дай отдых глазам"}))
+      << "the timers were not restarted";
+}
+
+TEST_F(SettingsWindowTest, SavedButAutostartFailedSaysSoUnderTheConfirmation) {
+  autostart_failure = "Access is denied.";
+  open_window();
+  now += 31 * 60;
+  BoxCloser closer;
+  button("Сохранить")->click();
+  closer.dismiss();
+
+  ASSERT_EQ(closer.seen.size(), 1u);
+  EXPECT_EQ(closer.seen[0].text.toStdString(),
+            "Настройки сохранены.\nНе удалось настроить автозапуск.\nAccess is denied.");
+  EXPECT_EQ(closer.seen[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(closer.seen[0].owner, window.data());
+  EXPECT_TRUE(std::filesystem::exists(SETTINGS_FILE));
+  scheduler.tick();
+  EXPECT_TRUE(delivered_titles().empty()) << "the timers restart as after any save";
+}
+
+TEST_F(SettingsWindowTest, TestButtonDeliversAMovementReminderAndMovesNoTimer) {
+  record()["paused"] = true;
+  record()["enabled"]["movement"] = false;
+  open_window();
+  check_boxes()[0]->setChecked(true);
+  now += 31 * 60;
+  {
+    CapturedStream output(std::cout);
+    button("Тест уведомления")->click();
+    const std::string line = output.text();
+    EXPECT_EQ(line.rfind("[Пора размяться!] ", 0), 0u) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    // Without toasts the reminder also goes where the person sees it.
+    ASSERT_EQ(fallback_shown.size(), 1u);
+    EXPECT_EQ("[" + fallback_shown[0].first + "] " + fallback_shown[0].second + "\n", line);
+  }
+  EXPECT_EQ(record()["enabled"]["movement"], false) << "the record is left alone";
+
+  record()["paused"] = false;
+  record()["enabled"]["movement"] = true;
+  scheduler.tick();
+  EXPECT_EQ(delivered_titles(), (std::vector<std::string>{"Пора размяться!", "Дай отдых глазам"}));
+}
+
+TEST_F(SettingsWindowTest, CloseDestroysTheWindowAndReopeningShowsTheRecordAsItIsNow) {
+  open_window();
+  interval_boxes()[0]->set_field_text("99");
+  button("Закрыть")->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(record()["intervals_min"]["movement"], 30) << "unsaved edits are dropped";
+
+  record()["intervals_min"]["movement"] = 77;
+  open_window();
+  EXPECT_EQ(interval_boxes()[0]->field_text(), "77");
+}
+
+TEST(Translations, TheToolkitSpeaksRussian) {
+  install_translations(*qApp);
+  EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy").toStdString(), "&Копировать");
+}
+
+}  // namespace
+}  // namespace tessaloon
