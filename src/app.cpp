@@ -1,4 +1,5 @@
 #include "app.h"
+#include "identity.h"
 
 #include <algorithm>
 #include <chrono>

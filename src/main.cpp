@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "app.h"
+#include "identity.h"
 #include "paths.h"
 #include "platform/console.h"
 #include "platform/display.h"

@@ -1,4 +1,5 @@
 #include "paths.h"
+#include "identity.h"
 
 #include "platform/system.h"
 

@@ -1,14 +1,8 @@
 #pragma once
 
 #include <filesystem>
-#include <string_view>
 
 namespace tessaloon {
-
-inline constexpr std::string_view APP_NAME = "Tessaloon";
-inline constexpr std::string_view APP_ID = "Tessaloon.PC.Wellness";
-// The desktop id: the Linux desktop file's name without ".desktop"; desktop notifications name it.
-inline constexpr std::string_view DESKTOP_ID = "org.tessaloon.Tessaloon";
 
 // The settings folder: APPDATA (or the home folder when it is unset or empty) joined with
 // APP_NAME, created with its parents. Throws std::filesystem::filesystem_error when something

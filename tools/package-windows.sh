@@ -68,7 +68,11 @@ done
 echo "SetOutPath \"\$INSTDIR\"" >>"$files"
 
 setup="dist/tessaloon-$version-setup.exe"
+# The installer finds the running program by its tray window's class, named once in identity.h.
+tray_window_class="$(sed -n 's/.*TRAY_WINDOW_CLASS\[\] = L"\(.*\)";$/\1/p' src/identity.h)"
+[ -n "$tray_window_class" ] || { echo "No TRAY_WINDOW_CLASS in src/identity.h" >&2; exit 1; }
 makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" -DFILES="$(realpath "$files")" \
   -DREMOVALS="$(realpath "$removals")" -DSIZE_KB="$(du -sk "$stage" | cut -f1)" \
-  -DOUTFILE="$(realpath -m "$setup")" packaging/windows/tessaloon.nsi
+  -DOUTFILE="$(realpath -m "$setup")" -DTRAY_WINDOW_CLASS="$tray_window_class" \
+  packaging/windows/tessaloon.nsi
 ls -l "$zip_file" "$setup"

@@ -1,7 +1,8 @@
 ; The per-user installer of the Windows program: no administrator rights, into
 ; %LOCALAPPDATA%\Programs\Tessaloon, with a Start-menu shortcut that carries the toast identity.
 ; tools/package-windows.sh passes VERSION, STAGE (the folder to install), FILES and REMOVALS
-; (the install and uninstall lists made from it) and OUTFILE.
+; (the install and uninstall lists made from it), OUTFILE and TRAY_WINDOW_CLASS (the class of
+; the running program's tray window, from src/identity.h).
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
@@ -18,7 +19,6 @@ SetCompressor /SOLID lzma
 ; The toast's application identity: the program registers it and shows toasts under it.
 !define AUMID "Tessaloon"
 !define EXE "tessaloon.exe"
-!define TRAY_WINDOW_CLASS "TessaloonTrayWindow"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_NAME}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define AUMID_KEY "Software\Classes\AppUserModelId\${AUMID}"

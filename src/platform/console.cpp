@@ -6,7 +6,7 @@
 #include <streambuf>
 #include <utility>
 
-#include "paths.h"
+#include "identity.h"
 
 namespace tessaloon::platform {
 

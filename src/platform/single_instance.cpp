@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "paths.h"
+#include "identity.h"
 
 namespace tessaloon::platform {
 

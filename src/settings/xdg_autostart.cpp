@@ -1,6 +1,6 @@
 #include "settings/xdg_autostart.h"
 
-#include "paths.h"
+#include "identity.h"
 #include "platform/durable_file.h"
 
 namespace tessaloon {

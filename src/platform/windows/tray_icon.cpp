@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "identity.h"
 #include "platform/console.h"
 #include "platform/windows/strings.h"
 #include "platform/windows/window.h"
@@ -28,7 +29,6 @@ constexpr UINT WM_TRAY_STATUS = WM_APP + 4;
 constexpr std::size_t TIP_CAPACITY = 127;
 // The mouse over the icon reads the tooltip again, but not at every move.
 constexpr ULONGLONG TIP_REFRESH_MS = 1000;
-constexpr wchar_t WINDOW_CLASS[] = L"TessaloonTrayWindow";
 
 // Win32 menus read "&" as the mark of an access key; "&&" shows one.
 std::wstring menu_label(const std::string& label) {
@@ -77,7 +77,7 @@ void register_window_class(WNDPROC procedure) {
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = procedure;
   window_class.hInstance = GetModuleHandleW(nullptr);
-  window_class.lpszClassName = WINDOW_CLASS;
+  window_class.lpszClassName = TRAY_WINDOW_CLASS;
   if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     throw_system_error("cannot register the tray icon's window class", GetLastError());
   }
@@ -157,7 +157,7 @@ class WinTrayIcon final : public TrayIcon {
     register_window_class(&WinTrayIcon::window_procedure);
     // Hidden and top-level, not message-only: only top-level windows hear "TaskbarCreated".
     _window =
-        CreateWindowExW(WS_EX_TOOLWINDOW, WINDOW_CLASS, to_wide(_definition.title).c_str(),
+        CreateWindowExW(WS_EX_TOOLWINDOW, TRAY_WINDOW_CLASS, to_wide(_definition.title).c_str(),
                         WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (_window == nullptr) {
       throw_system_error("cannot create the tray icon's window", GetLastError());
