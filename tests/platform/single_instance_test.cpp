@@ -15,7 +15,7 @@ namespace tessaloon::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::TempDir;
+using test::TempDir;
 
 // What a later copy's ask gives while this thread serves the requests (on Windows the first
 // copy's window hears them through this thread's message loop).

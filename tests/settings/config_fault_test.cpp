@@ -20,8 +20,8 @@
 namespace tessaloon {
 namespace {
 
-using test_support::read_bytes;
-using test_support::TempDir;
+using test::read_bytes;
+using test::TempDir;
 
 Config record_with_extras(int count, const std::string& text) {
   Config cfg = DEFAULT_CONFIG();

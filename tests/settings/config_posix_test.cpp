@@ -26,9 +26,9 @@
 namespace tessaloon {
 namespace {
 
-using test_support::read_bytes;
-using test_support::TempDir;
-using test_support::write_bytes;
+using test::read_bytes;
+using test::TempDir;
+using test::write_bytes;
 
 std::string failure_message(const std::filesystem::path& file, std::errc reason) {
   return "Cannot save the settings to " + file.string() + ": " +

@@ -17,10 +17,10 @@
 namespace tessaloon {
 namespace {
 
-using test_support::expect_same_record;
-using test_support::read_bytes;
-using test_support::TempDir;
-using test_support::write_bytes;
+using test::expect_same_record;
+using test::read_bytes;
+using test::TempDir;
+using test::write_bytes;
 
 Config sample_record() {
   Config cfg = DEFAULT_CONFIG();

@@ -9,11 +9,11 @@
 namespace tessaloon {
 namespace {
 
-using test_support::expect_same_record;
-using test_support::read_bytes;
-using test_support::TempDir;
-using test_support::with_platform_line_ends;
-using test_support::write_bytes;
+using test::expect_same_record;
+using test::read_bytes;
+using test::TempDir;
+using test::with_platform_line_ends;
+using test::write_bytes;
 
 const std::string DEFAULT_TEXT = R"({
   "intervals_min": {

@@ -12,8 +12,8 @@
 namespace tessaloon {
 namespace {
 
-using test_support::read_bytes;
-using test_support::TempDir;
+using test::read_bytes;
+using test::TempDir;
 
 bool saving_now(const TempDir& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

@@ -14,9 +14,9 @@ namespace tessaloon {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::read_bytes;
-using test_support::TempDir;
-using test_support::write_bytes;
+using test::read_bytes;
+using test::TempDir;
+using test::write_bytes;
 
 fs::path from_utf8(std::string_view utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
@@ -110,7 +110,7 @@ TEST(XdgAutostart, TheSwitchWritesTheRunningProgramsEntryUnderXdgConfigHomeElseD
        sandbox / "home" / ".config" / "autostart" / "org.tessaloon.Tessaloon.desktop"},
   };
   for (const Case& c : cases) {
-    testing::ScopedEnvironment environment({"HOME", "XDG_CONFIG_HOME"}, c.environment);
+    test::ScopedEnvironment environment({"HOME", "XDG_CONFIG_HOME"}, c.environment);
     EXPECT_EQ(set_autostart(true, "Tessaloon"), std::nullopt);
     EXPECT_EQ(read_bytes(c.entry), xdg_autostart_entry(program)) << c.entry;
     EXPECT_EQ(set_autostart(false, "Tessaloon"), std::nullopt);

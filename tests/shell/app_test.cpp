@@ -93,8 +93,7 @@ class AppTest : public ::testing::Test {
 
   fs::path dir_ = fs::temp_directory_path() / ("tessaloon-app-" + std::to_string(::getpid()));
   // A save also writes the autostart entry, which must not be the user's own.
-  testing::ScopedEnvironment environment_{{"XDG_CONFIG_HOME"},
-                                          {{"XDG_CONFIG_HOME", dir_.string()}}};
+  test::ScopedEnvironment environment_{{"XDG_CONFIG_HOME"}, {{"XDG_CONFIG_HOME", dir_.string()}}};
   std::unique_ptr<App> app_;
   FakeTray* tray_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <QApplication>
 
 #include "app.h"
+#include "identity.h"
 #include "support/notification_server.h"
 #include "support/temp_settings.h"
 #include "support/top_level.h"
@@ -51,13 +52,13 @@ class AppTrayIcon : public ::testing::Test {
     return std::make_unique<QApplication>(argc, argv);
   }
 
-  testing::PrivateBus bus;
-  testing::TrayPanel panel;
-  testing::NotificationServer notifications{{"body"}};
+  test::PrivateBus bus;
+  test::TrayPanel panel;
+  test::NotificationServer notifications{{"body"}};
   TempSettings settings;
   std::unique_ptr<QApplication> qt = qt_unless_running();
   std::unique_ptr<App> app = std::make_unique<App>(settings.locations());
-  testing::TrayClient client{panel.wait_for_item()};
+  test::TrayClient client{panel.wait_for_item()};
 
   // The record as the App holds it, read back from the file it saves to.
   Config saved() { return load_config(settings.config_file()); }
@@ -145,7 +146,7 @@ TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
   const std::string told = "Не удалось сохранить настройки.\n" +
                            std::make_error_code(std::errc::no_such_file_or_directory).message();
   EXPECT_EQ(console, "[Tessaloon] " + told + "\n");
-  const testing::NotifyCall call = notifications.wait_for_call();
+  const test::NotifyCall call = notifications.wait_for_call();
   EXPECT_EQ(call.summary, "Tessaloon");
   EXPECT_EQ(call.body, told);
   EXPECT_EQ(call.hints.at("desktop-entry").get<std::string>(), "org.tessaloon.Tessaloon");

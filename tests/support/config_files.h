@@ -15,7 +15,7 @@
 #include "platform/system.h"
 #include "settings/config.h"
 
-namespace tessaloon::test_support {
+namespace tessaloon::test {
 
 inline std::string read_bytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -101,4 +101,4 @@ inline std::string save_failure_reason(const std::filesystem::path& file) {
   return {};
 }
 
-}  // namespace tessaloon::test_support
+}  // namespace tessaloon::test

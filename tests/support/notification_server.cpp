@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <tuple>
 
-namespace tessaloon::testing {
+namespace tessaloon::test {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::vector<std::string> HeardLines::so_far() {
   return _lines;
 }
 
-}  // namespace tessaloon::testing
+}  // namespace tessaloon::test

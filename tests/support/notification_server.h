@@ -10,7 +10,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-namespace tessaloon::testing {
+namespace tessaloon::test {
 
 // One Notify call as the server received it.
 struct NotifyCall {
@@ -63,4 +63,4 @@ class HeardLines {
   std::vector<std::string> _lines;
 };
 
-}  // namespace tessaloon::testing
+}  // namespace tessaloon::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tessaloon::testing {
+namespace tessaloon::test {
 
 // The C runtime's own environment, which getenv reads; Windows' runtime has no setenv.
 inline void set_environment(const std::string& name, const std::optional<std::string>& value) {
@@ -48,4 +48,4 @@ class ScopedEnvironment {
   std::map<std::string, std::optional<std::string>> _saved;
 };
 
-}  // namespace tessaloon::testing
+}  // namespace tessaloon::test

@@ -19,7 +19,7 @@ class TempSettings {
   const std::filesystem::path& config_file() const { return _locations.config_file; }
 
  private:
-  test_support::TempDir _dir;
+  test::TempDir _dir;
   Locations _locations;
 };
 

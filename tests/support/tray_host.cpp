@@ -12,7 +12,7 @@
 #include <system_error>
 #include <tuple>
 
-namespace tessaloon::testing {
+namespace tessaloon::test {
 
 namespace {
 
@@ -256,4 +256,4 @@ bool TrayClient::name_has_owner(const std::string& name) {
   return owned;
 }
 
-}  // namespace tessaloon::testing
+}  // namespace tessaloon::test

@@ -13,7 +13,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-namespace tessaloon::testing {
+namespace tessaloon::test {
 
 // A session bus of this test alone: started on construction, DBUS_SESSION_BUS_ADDRESS points
 // at it until it is killed on destruction.
@@ -109,4 +109,4 @@ class TrayClient {
   std::unique_ptr<sdbus::IProxy> _bus;
 };
 
-}  // namespace tessaloon::testing
+}  // namespace tessaloon::test

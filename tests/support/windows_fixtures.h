@@ -10,17 +10,17 @@
 namespace tessaloon::test {
 
 // Sets (or, with nullopt, removes) a variable of the C runtime's environment; restores it after.
-class ScopedEnvironment {
+class ScopedWideEnvironment {
  public:
-  ScopedEnvironment(const wchar_t* name, std::optional<std::wstring> value) : _name(name) {
+  ScopedWideEnvironment(const wchar_t* name, std::optional<std::wstring> value) : _name(name) {
     if (const wchar_t* old = _wgetenv(name)) {
       _old = old;
     }
     set(value);
   }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-  ~ScopedEnvironment() { set(_old); }
+  ScopedWideEnvironment(const ScopedWideEnvironment&) = delete;
+  ScopedWideEnvironment& operator=(const ScopedWideEnvironment&) = delete;
+  ~ScopedWideEnvironment() { set(_old); }
 
  private:
   void set(const std::optional<std::wstring>& value) {

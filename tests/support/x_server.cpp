@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace tessaloon::testing {
+namespace tessaloon::test {
 
 PrivateX::PrivateX() {
   int pipe_fds[2];
@@ -51,4 +51,4 @@ void PrivateX::run(const std::string& command) const {
     throw std::runtime_error("failed: " + command);
 }
 
-}  // namespace tessaloon::testing
+}  // namespace tessaloon::test

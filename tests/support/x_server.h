@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tessaloon::testing {
+namespace tessaloon::test {
 
 // An Xvfb of this test alone: started on construction, DISPLAY names it until it is killed on
 // destruction. Its idle time counts from its start.
@@ -22,4 +22,4 @@ class PrivateX {
   pid_t _server = -1;
 };
 
-}  // namespace tessaloon::testing
+}  // namespace tessaloon::test

@@ -156,7 +156,7 @@ TEST_F(TrayMenu, FailedSaveKeepsTheFlipShowsItAndTellsTheUser) {
   EXPECT_EQ(paused_of(record()), Config(true));
   EXPECT_TRUE(menu[PAUSE].checked());
   EXPECT_EQ(icon.rebuilds, 1) << "the mark follows the record, not the file";
-  const std::string reason = test_support::save_failure_reason(settings.config_file());
+  const std::string reason = test::save_failure_reason(settings.config_file());
   EXPECT_EQ(notified, (std::vector<std::pair<std::string, std::string>>{
                           {"Tessaloon", "Не удалось сохранить настройки.\n" + reason}}));
   // The lock went with the failure.

@@ -17,10 +17,10 @@
 namespace tessaloon::platform {
 namespace {
 
-using testing::HeardLines;
-using testing::NotificationServer;
-using testing::NotifyCall;
-using testing::PrivateBus;
+using test::HeardLines;
+using test::NotificationServer;
+using test::NotifyCall;
+using test::PrivateBus;
 using Mode = NotificationServer::Mode;
 
 using ImageData = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, bool, std::int32_t,

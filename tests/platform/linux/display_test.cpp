@@ -16,7 +16,7 @@
 namespace tessaloon {
 namespace {
 
-using test_support::TempDir;
+using test::TempDir;
 
 const std::vector<std::string> SESSION_VARIABLES = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
                                                     "XDG_RUNTIME_DIR"};
@@ -75,7 +75,7 @@ TEST(GraphicalSession, AvailableOnlyWhenQtIsToldAPlatformOrADisplayAnswers) {
        true},
   };
   for (const Case& c : cases) {
-    testing::ScopedEnvironment environment(SESSION_VARIABLES, c.environment);
+    test::ScopedEnvironment environment(SESSION_VARIABLES, c.environment);
     EXPECT_EQ(platform::graphical_session_available(), c.available) << c.what;
   }
 }

@@ -17,8 +17,8 @@
 namespace tessaloon::platform {
 namespace {
 
-using testing::PrivateBus;
-using testing::PrivateX;
+using test::PrivateBus;
+using test::PrivateX;
 
 // Sets an environment variable for one scope; unset when value is null.
 class ScopedEnv {

@@ -20,10 +20,10 @@
 namespace tessaloon::platform {
 namespace {
 
-using testing::MenuLayout;
-using testing::PrivateBus;
-using testing::TrayClient;
-using testing::TrayPanel;
+using test::MenuLayout;
+using test::PrivateBus;
+using test::TrayClient;
+using test::TrayPanel;
 using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
 using ToolTip = sdbus::Struct<std::string, std::vector<Pixmap>, std::string, std::string>;
 

@@ -18,7 +18,7 @@ namespace tessaloon {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScopedEnvironment;
+using test::ScopedWideEnvironment;
 using test::TemporaryFolder;
 
 constexpr wchar_t CHILD_MODE[] = L"TESSALOON_TEST_CHILD_MODE";
@@ -47,7 +47,7 @@ std::string read_bytes(const fs::path& file) {
 // Runs program in the given child mode with its standard output going to output; gives its exit
 // status.
 DWORD run_child(const fs::path& program, const wchar_t* mode, const fs::path& output) {
-  const ScopedEnvironment child_mode(CHILD_MODE, mode);
+  const ScopedWideEnvironment child_mode(CHILD_MODE, mode);
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   const HANDLE out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -82,19 +82,19 @@ bool folder_exists(const fs::path& path) {
 
 TEST(WinEnvironment, ValuesComeFromWideStrings) {
   const std::wstring value = L"C:\\users\\Пользователь\\AppData\\Roaming";
-  const ScopedEnvironment set(L"TESSALOON_TEST_VALUE", value);
+  const ScopedWideEnvironment set(L"TESSALOON_TEST_VALUE", value);
   EXPECT_EQ(platform::environment_path("TESSALOON_TEST_VALUE").wstring(), value);
 
-  const ScopedEnvironment unset(L"TESSALOON_TEST_VALUE", std::nullopt);
+  const ScopedWideEnvironment unset(L"TESSALOON_TEST_VALUE", std::nullopt);
   EXPECT_TRUE(platform::environment_path("TESSALOON_TEST_VALUE").empty());
 }
 
 TEST(WinEnvironment, HomeIsTheProfileFolder) {
   {
-    const ScopedEnvironment profile(L"USERPROFILE", L"C:\\users\\Пользователь");
+    const ScopedWideEnvironment profile(L"USERPROFILE", L"C:\\users\\Пользователь");
     EXPECT_EQ(platform::home_dir().wstring(), L"C:\\users\\Пользователь");
   }
-  const ScopedEnvironment no_profile(L"USERPROFILE", std::nullopt);
+  const ScopedWideEnvironment no_profile(L"USERPROFILE", std::nullopt);
   const fs::path home = platform::home_dir();
   EXPECT_TRUE(home.is_absolute()) << home;
   EXPECT_TRUE(folder_exists(home)) << home;
@@ -103,7 +103,7 @@ TEST(WinEnvironment, HomeIsTheProfileFolder) {
 TEST(WinPaths, SettingsFolderUnderACyrillicAppData) {
   const TemporaryFolder temporary;
   const fs::path appdata = temporary.path() / L"users" / L"Пользователь" / L"AppData" / L"Roaming";
-  const ScopedEnvironment set(L"APPDATA", appdata.wstring());
+  const ScopedWideEnvironment set(L"APPDATA", appdata.wstring());
 
   const fs::path dir = get_config_dir();
   EXPECT_EQ(dir, appdata / L"Tessaloon");
@@ -114,7 +114,7 @@ TEST(WinPaths, SettingsFolderUnderACyrillicAppData) {
 TEST(WinPaths, SettingsRoundTripUnderACyrillicAppData) {
   const TemporaryFolder temporary;
   const fs::path appdata = temporary.path() / L"users" / L"Пользователь" / L"AppData" / L"Roaming";
-  const ScopedEnvironment set(L"APPDATA", appdata.wstring());
+  const ScopedWideEnvironment set(L"APPDATA", appdata.wstring());
   const fs::path file = find_locations().config_file;
   ASSERT_EQ(file, appdata / L"Tessaloon" / L"config.json");
 
@@ -129,8 +129,8 @@ TEST(WinPaths, SettingsRoundTripUnderACyrillicAppData) {
 TEST(WinPaths, SettingsFolderUnderTheProfileWithoutAppData) {
   const TemporaryFolder temporary;
   const fs::path profile = temporary.path() / L"Пользователь";
-  const ScopedEnvironment no_appdata(L"APPDATA", std::nullopt);
-  const ScopedEnvironment set_profile(L"USERPROFILE", profile.wstring());
+  const ScopedWideEnvironment no_appdata(L"APPDATA", std::nullopt);
+  const ScopedWideEnvironment set_profile(L"USERPROFILE", profile.wstring());
 
   EXPECT_EQ(get_config_dir(), profile / L"Tessaloon");
   EXPECT_TRUE(folder_exists(profile / L"Tessaloon"));
