@@ -1,5 +1,7 @@
 # Tests of src/settings.
 tessaloon_test(config_test tessaloon_core config_test.cpp config_save_test.cpp)
+# What the record means: the scheduler's plan, the settings window's fields.
+tessaloon_test(settings_meaning_test tessaloon_core plan_test.cpp window_fields_test.cpp)
 if(WIN32)
   tessaloon_test(config_win_test tessaloon_core config_win_test.cpp)
 endif()
