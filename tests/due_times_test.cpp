@@ -162,6 +162,17 @@ TEST(DueTimes, TimeAwayIsABreak) {
   EXPECT_EQ(day.times_of(WATER), (std::vector<double>{returned_seen, returned_seen + 2700}));
 }
 
+TEST(DueTimes, WaterKeepsItsCountdownThroughAnAbsenceThatEndsBeforeItFallsDue) {
+  Day day;
+  day.at_work = {{0, 1000}, {2000, 2000}, {2100, 1e9}};  // away at the movement check, back at 2000
+  day.run_until(2600);
+  EXPECT_EQ(day.fired, (std::vector<Fired>{{1200, EYE}}));
+  day.run_until(4000);
+  EXPECT_EQ(day.times_of(WATER), (std::vector<double>{2700})) << "counted from 0, not the return";
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{1200, 3200})) << "restarted at the return";
+  EXPECT_EQ(day.times_of(MOVEMENT), (std::vector<double>{3800}));
+}
+
 TEST(DueTimes, WithoutAnIdleSourceAwayIsNeverSeen) {
   Day day;
   day.idle_source = false;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -374,6 +375,22 @@ TEST_F(SchedulerTest, FailingIdleSourceIsReportedAndRemindersComeAsWithoutOne) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(advance_to(1200), Keys{"eye"});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Idle time failed: no display\n");
+}
+
+TEST(WaitDeadline, AimsAtTheDeadlineButNeverMoreThanAMinuteAhead) {
+  constexpr double NOW = 1'000'000;
+  // Seconds from now: the deadline a pass asked for, and where the wait must end.
+  const std::vector<std::pair<double, double>> cases = {
+      {30, 30},
+      {-5, -5},  // already passed: no wait at all
+      {LONGEST_WAIT_SECONDS, LONGEST_WAIT_SECONDS},
+      {LONGEST_WAIT_SECONDS + 1, LONGEST_WAIT_SECONDS},
+      {86400, LONGEST_WAIT_SECONDS},  // the clock was set back a day after the pass
+      {std::numeric_limits<double>::infinity(), LONGEST_WAIT_SECONDS},
+      {std::numeric_limits<double>::quiet_NaN(), LONGEST_WAIT_SECONDS},
+  };
+  for (const auto& [asked, waited] : cases)
+    EXPECT_EQ(wait_deadline(NOW + asked, NOW) - NOW, waited) << "asked for now + " << asked;
 }
 
 TEST_F(SchedulerTest, TimedPausesShowInTheStatusAndTellTheListener) {
