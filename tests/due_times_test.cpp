@@ -15,12 +15,13 @@ constexpr CategoryId MOVEMENT = CategoryId::movement, EYE = CategoryId::eye,
                      POSTURE = CategoryId::posture, WATER = CategoryId::water;
 constexpr double MINUTE = 60;
 
-// The default intervals: 30, 20, 60 and 45 minutes, every category on.
+// The four categories on at their default intervals: 30, 20, 60 and 45 minutes.
 SchedulePlan default_plan() {
   SchedulePlan plan;
-  const double minutes[] = {30, 20, 60, 45};
-  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i)
-    plan.categories[i] = {true, minutes[i] * MINUTE};
+  const std::pair<CategoryId, double> minutes[] = {
+      {MOVEMENT, 30}, {EYE, 20}, {POSTURE, 60}, {WATER, 45}};
+  for (const auto& [id, interval] : minutes)
+    plan.of(id) = {true, interval * MINUTE};
   return plan;
 }
 

@@ -76,8 +76,10 @@ class SchedulerTest : public testing::Test {
   Config& cfg() { return test::unlocked_record(*shared); }
 
   void enable_only(const Keys& keys) {
-    for (const std::string& key : ALL)
+    for (const Category& row : CATEGORIES) {
+      const std::string key(row.key);
       cfg()["enabled"][key] = std::find(keys.begin(), keys.end(), key) != keys.end();
+    }
   }
 
   PlanSource plans() {
@@ -149,7 +151,7 @@ TEST_F(SchedulerTest, FirstRemindersComeOneFullIntervalAfterConstruction) {
   clock.step = 1;  // so each category's start time shows which reading it got
   create_at(0);
   clock.step = 0;
-  EXPECT_EQ(clock.reads, 4);
+  EXPECT_EQ(clock.reads, static_cast<int>(CATEGORY_COUNT));
   std::map<std::string, int> first_fired;
   for (int second = 4; second <= 3602; ++second) {
     for (const std::string& key : advance_to(second))
