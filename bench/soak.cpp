@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reminders/exercises.h"
+#include "reminders/categories.h"
 #include "reminders/scheduler.h"
 
 namespace {
@@ -47,23 +47,23 @@ Memory sample_memory() {
 }
 
 std::size_t category_index(const std::string& title) {
-  for (std::size_t i = 0; i < CATEGORY_TITLES.size(); ++i) {
-    if (CATEGORY_TITLES[i].second == title)
-      return i;
+  for (const Category& row : CATEGORIES) {
+    if (row.reminder_title == title)
+      return index_of(row.id);
   }
-  return CATEGORY_TITLES.size();
+  return CATEGORY_COUNT;
 }
 
-bool report_counts(const std::array<long, 4>& counts) {
+bool report_counts(const PerCategory<long>& counts) {
   bool all_ok = true;
   std::cout << "reminders in " << DAYS << " days:\n";
-  for (std::size_t i = 0; i < CATEGORIES.size(); ++i) {
-    std::string key(CATEGORIES[i].first);
-    long interval_min = DEFAULT_CONFIG().at("intervals_min").at(key).get<long>();
-    long expected = DAYS * 24 * 60 / interval_min;
-    bool ok = counts[i] == expected;
+  for (const Category& row : CATEGORIES) {
+    const long interval_min = row.default_interval_min;
+    const long expected = DAYS * 24 * 60 / interval_min;
+    const long counted = counts[index_of(row.id)];
+    bool ok = counted == expected;
     all_ok = all_ok && ok;
-    std::cout << "  " << key << " (every " << interval_min << " min): " << counts[i]
+    std::cout << "  " << row.key << " (every " << interval_min << " min): " << counted
               << ", expected " << expected << (ok ? "  OK" : "  FAIL") << "\n";
   }
   return all_ok;
@@ -102,13 +102,14 @@ bool report_memory(const std::vector<Memory>& hourly) {
 int main() {
   auto shared = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "");
   double now = 0;
-  std::array<long, 4> counts{};
-  Scheduler scheduler([shared] { return shared->read(); }, [&now] { return now; },
-                      [&counts](const std::string& title, const std::string&) {
-                        std::size_t index = category_index(title);
-                        if (index < counts.size())
-                          ++counts[index];
-                      });
+  PerCategory<long> counts{};
+  Scheduler scheduler(
+      plan_source(shared), [&now] { return now; },
+      [&counts](const std::string& title, const std::string&) {
+        std::size_t index = category_index(title);
+        if (index < counts.size())
+          ++counts[index];
+      });
 
   // Filled in up front, so that the samples' own pages do not show as growth.
   std::vector<Memory> hourly(SECONDS / SAMPLE_EVERY);

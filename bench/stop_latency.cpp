@@ -22,9 +22,9 @@ double one_run() {
   auto shared = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "");
   std::atomic<int> ticks{0};
   Scheduler scheduler(
-      [&] {
+      [&, plans = plan_source(shared)] {
         ++ticks;
-        return shared->read();
+        return plans();
       },
       system_wall_clock, [](const std::string&, const std::string&) {});
   scheduler.start();

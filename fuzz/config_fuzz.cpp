@@ -9,16 +9,24 @@
 #include <string>
 #include <string_view>
 
+#include "reminders/categories.h"
 #include "settings/config.h"
+#include "settings/keys.h"
 
 namespace {
 
 using tessaloon::Config;
 
-constexpr std::array<std::string_view, 4> MEMBERS = {"intervals_min", "enabled", "autostart",
-                                                     "paused"};
-constexpr std::array<std::string_view, 2> TABLES = {"intervals_min", "enabled"};
-constexpr std::array<std::string_view, 4> CATEGORY_KEYS = {"movement", "eye", "posture", "water"};
+using tessaloon::CATEGORY_COUNT;
+
+constexpr std::array<std::string_view, 2> TABLES = {tessaloon::KEY_INTERVALS,
+                                                    tessaloon::KEY_ENABLED};
+constexpr std::array<std::string_view, CATEGORY_COUNT> CATEGORY_KEYS = [] {
+  std::array<std::string_view, CATEGORY_COUNT> keys;
+  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i)
+    keys[i] = tessaloon::CATEGORIES[i].key;
+  return keys;
+}();
 
 void require(bool holds, const char* what) {
   if (!holds) {
@@ -44,7 +52,8 @@ bool starts_with_keys(const Config& object, const std::array<std::string_view, N
 }
 
 bool has_record_shape(const Config& cfg) {
-  if (!starts_with_keys(cfg, MEMBERS) || cfg.size() != MEMBERS.size()) {
+  if (!starts_with_keys(cfg, tessaloon::RECORD_KEYS) ||
+      cfg.size() != tessaloon::RECORD_KEYS.size()) {
     return false;
   }
   for (const std::string_view table : TABLES) {

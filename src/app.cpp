@@ -115,8 +115,8 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   });
 
   // Built before the tray, whose menu acts on it; started once the tray can show its state.
-  _scheduler = std::make_shared<Scheduler>([shared = _cfg] { return shared->read(); },
-                                           system_wall_clock, _notify, platform::make_idle_time());
+  _scheduler = std::make_shared<Scheduler>(plan_source(_cfg), system_wall_clock, _notify,
+                                           platform::make_idle_time());
 
   platform::TrayIconSpec tray{
       std::string(APP_ID), std::move(images), std::string(APP_NAME),

@@ -4,14 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "reminders/exercises.h"
-
 namespace tessaloon {
 
 namespace {
-
-constexpr std::size_t WATER = 3;
-static_assert(CATEGORIES.size() == CATEGORY_COUNT);
 
 // Beyond this the minute arithmetic would lose its seconds; such a countdown never shows a change.
 constexpr double LONGEST_SHOWN_COUNTDOWN = 1e9;
@@ -32,21 +27,20 @@ DueTimes::DueTimes(double now) {
 }
 
 void DueTimes::reset_all(double now) {
-  std::array<double, CATEGORY_COUNT> starts;
+  PerCategory<double> starts;
   starts.fill(now);
   reset_all(starts);
 }
 
-void DueTimes::reset_all(const std::array<double, CATEGORY_COUNT>& starts) {
+void DueTimes::reset_all(const PerCategory<double>& starts) {
   _last_fired = starts;
   _away = false;
-  _water_owed = false;
+  _owed.fill(false);
 }
 
-void DueTimes::reset_timer(std::size_t index, double now) {
-  _last_fired.at(index) = now;
-  if (index == WATER)
-    _water_owed = false;
+void DueTimes::reset_timer(CategoryId id, double now) {
+  _last_fired[index_of(id)] = now;
+  _owed[index_of(id)] = false;
 }
 
 void DueTimes::pause(TimedPause timed) {
@@ -63,8 +57,8 @@ std::optional<TimedPause> DueTimes::timed_pause(double now) const {
   return std::nullopt;
 }
 
-double DueTimes::due_at(std::size_t index, const SchedulePlan& plan) const {
-  return _last_fired.at(index) + plan.categories.at(index).interval_seconds;
+double DueTimes::due_at(CategoryId id, const SchedulePlan& plan) const {
+  return _last_fired[index_of(id)] + plan.of(id).interval_seconds;
 }
 
 bool DueTimes::held(const SchedulePlan& plan, double now) const {
@@ -74,13 +68,24 @@ bool DueTimes::held(const SchedulePlan& plan, double now) const {
 bool DueTimes::wants_idle(const SchedulePlan& plan, double now) const {
   if (held(plan, now))
     return false;
-  if (_away || _water_owed)
+  if (_away || owes_any())
     return true;
-  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
-    if (plan.categories[i].enabled && now >= due_at(i, plan))
+  for (const Category& row : CATEGORIES) {
+    if (plan.of(row.id).enabled && now >= due_at(row.id, plan))
       return true;
   }
   return false;
+}
+
+bool DueTimes::owes_any() const {
+  return std::find(_owed.begin(), _owed.end(), true) != _owed.end();
+}
+
+void DueTimes::keep_what_fell_due_in_absence(const SchedulePlan& plan, double now) {
+  for (const Category& row : CATEGORIES) {
+    if (row.counts_through_absence && plan.of(row.id).enabled && now >= due_at(row.id, plan))
+      _owed[index_of(row.id)] = true;
+  }
 }
 
 // The clock set back: a countdown that would start in the future starts now.
@@ -90,8 +95,7 @@ void DueTimes::correct_clock_changes(double now) {
 }
 
 void DueTimes::restart_after_sleep(const SchedulePlan& plan, double now) {
-  if (plan.categories[WATER].enabled && now >= due_at(WATER, plan))
-    _water_owed = true;
+  keep_what_fell_due_in_absence(plan, now);
   _last_fired.fill(now);
   _away = false;
 }
@@ -100,11 +104,11 @@ void DueTimes::restart_after_pause(double now) {
   reset_all(now);
 }
 
-// Water goes on counting through an absence; the others restart from the return.
+// A category that counts through an absence goes on; the others restart from the return.
 void DueTimes::come_back(double returned_at) {
-  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
-    if (i != WATER)
-      _last_fired[i] = returned_at;
+  for (const Category& row : CATEGORIES) {
+    if (!row.counts_through_absence)
+      _last_fired[index_of(row.id)] = returned_at;
   }
   _away = false;
 }
@@ -113,9 +117,9 @@ double DueTimes::next_wake(const SchedulePlan& plan, double now) const {
   double wake = now + LONGEST_WAIT_SECONDS;
   if (_away)
     return wake;
-  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
-    if (plan.categories[i].enabled)
-      wake = std::min(wake, next_minute_boundary(due_at(i, plan), now));
+  for (const Category& row : CATEGORIES) {
+    if (plan.of(row.id).enabled)
+      wake = std::min(wake, next_minute_boundary(due_at(row.id, plan), now));
   }
   return wake;
 }
@@ -131,7 +135,7 @@ StepResult DueTimes::step(const SchedulePlan& plan, double now, std::optional<do
   if (held(plan, now)) {
     _was_held = true;
     _away = false;
-    _water_owed = false;
+    _owed.fill(false);
     result.wake_at = now + LONGEST_WAIT_SECONDS;
     if (_timed_pause && !plan.paused)
       result.wake_at = std::min(result.wake_at, _timed_pause->end);
@@ -144,8 +148,7 @@ StepResult DueTimes::step(const SchedulePlan& plan, double now, std::optional<do
   const bool away = idle && *idle >= AWAY_AFTER_SECONDS;
   if (away && wants_idle(plan, now)) {
     _away = true;
-    if (plan.categories[WATER].enabled && now >= due_at(WATER, plan))
-      _water_owed = true;
+    keep_what_fell_due_in_absence(plan, now);
     result.wake_at = next_wake(plan, now);
     _aimed_at = result.wake_at;
     return result;
@@ -153,15 +156,16 @@ StepResult DueTimes::step(const SchedulePlan& plan, double now, std::optional<do
   if (_away)
     come_back(idle ? now - *idle : now);
 
-  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
-    if (!plan.categories[i].enabled)
+  for (const Category& row : CATEGORIES) {
+    if (!plan.of(row.id).enabled)
       continue;
-    if (now >= due_at(i, plan) || (i == WATER && _water_owed)) {
+    const std::size_t i = index_of(row.id);
+    if (now >= due_at(row.id, plan) || _owed[i]) {
       _last_fired[i] = now;
-      result.due.push_back(i);
+      result.due.push_back(row.id);
     }
   }
-  _water_owed = false;
+  _owed.fill(false);
   result.wake_at = next_wake(plan, now);
   _aimed_at = result.wake_at;
   return result;

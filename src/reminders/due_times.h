@@ -1,13 +1,12 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <optional>
 #include <vector>
 
-namespace tessaloon {
+#include "reminders/categories.h"
+#include "settings/plan.h"
 
-inline constexpr std::size_t CATEGORY_COUNT = 4;
+namespace tessaloon {
 
 // Seconds without keyboard or mouse input after which the person counts as away.
 inline constexpr double AWAY_AFTER_SECONDS = 5 * 60;
@@ -16,17 +15,6 @@ inline constexpr double LONGEST_WAIT_SECONDS = 60;
 // Waking this far past the aimed deadline means the machine slept or the clock moved forward.
 inline constexpr double SLEPT_AFTER_SECONDS = 2 * 60;
 
-struct CategoryPlan {
-  bool enabled = false;
-  double interval_seconds = 0;
-};
-
-// What one step needs of the settings record, in catalog order.
-struct SchedulePlan {
-  bool paused = false;  // the lasting pause of the record
-  std::array<CategoryPlan, CATEGORY_COUNT> categories{};
-};
-
 // A pause of the current run only: until a moment, or until the next local midnight.
 struct TimedPause {
   double end = 0;
@@ -34,8 +22,8 @@ struct TimedPause {
 };
 
 struct StepResult {
-  std::vector<std::size_t> due;  // indexes of the categories to deliver now, in catalog order
-  double wake_at = 0;            // wall-clock deadline of the next wait
+  std::vector<CategoryId> due;  // the categories to deliver now, in catalog order
+  double wake_at = 0;           // wall-clock deadline of the next wait
 };
 
 // The countdowns of every category as plain arithmetic on wall-clock readings (seconds): no
@@ -47,8 +35,8 @@ class DueTimes {
 
   void reset_all(double now);
   // Each countdown from its own reading, in catalog order; forgets an absence.
-  void reset_all(const std::array<double, CATEGORY_COUNT>& starts);
-  void reset_timer(std::size_t index, double now);
+  void reset_all(const PerCategory<double>& starts);
+  void reset_timer(CategoryId id, double now);
 
   // A new timed pause replaces a running one.
   void pause(TimedPause timed);
@@ -65,23 +53,26 @@ class DueTimes {
   StepResult step(const SchedulePlan& plan, double now, std::optional<double> idle);
 
   // When the category's next reminder is due, by its countdown.
-  double due_at(std::size_t index, const SchedulePlan& plan) const;
+  double due_at(CategoryId id, const SchedulePlan& plan) const;
 
  private:
   bool held(const SchedulePlan& plan, double now) const;
   void correct_clock_changes(double now);
   void restart_after_sleep(const SchedulePlan& plan, double now);
   void restart_after_pause(double now);
+  void keep_what_fell_due_in_absence(const SchedulePlan& plan, double now);
+  bool owes_any() const;
   void come_back(double returned_at);
   double next_wake(const SchedulePlan& plan, double now) const;
 
   // Start of each countdown: the last reminder or the last restart.
-  std::array<double, CATEGORY_COUNT> _last_fired{};
+  PerCategory<double> _last_fired{};
   std::optional<TimedPause> _timed_pause;
   std::optional<double> _aimed_at;  // the deadline the last step asked the wait to aim at
   bool _was_held = false;
   bool _away = false;
-  bool _water_owed = false;  // water fell due while away or asleep: shown once on return
+  // Fell due while away or asleep and counts through an absence: shown once on return.
+  PerCategory<bool> _owed{};
 };
 
 }  // namespace tessaloon

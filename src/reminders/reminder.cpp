@@ -6,26 +6,10 @@
 #include <random>
 
 #include "platform/console.h"
-#include "reminders/exercises.h"
 
 namespace tessaloon {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> CATEGORY_TITLES = {{
-    {"movement", "Пора размяться!"},
-    {"eye", "Дай отдых глазам"},
-    {"posture", "Проверь осанку"},
-    {"water", "Не забывай пить воду"},
-}};
-
 namespace {
-
-std::string_view reminder_title(std::string_view category) {
-  for (const auto& [key, title] : CATEGORY_TITLES) {
-    if (key == category)
-      return title;
-  }
-  return CATEGORY_TITLES[0].second;
-}
 
 std::mt19937::result_type random_seed() {
   try {
@@ -83,13 +67,13 @@ std::string try_toast(const std::string& title, const std::string& message,
 
 }  // namespace
 
-ReminderText build_reminder_text(std::string_view category_key) {
-  const auto& items = category(category_key).items;
-  std::uniform_int_distribution<std::size_t> pick(0, items.size() - 1);
-  const Exercise& item = items[pick(thread_generator())];
+ReminderText build_reminder_text(CategoryId id) {
+  const Category& shown = category(id);
+  std::uniform_int_distribution<std::size_t> pick(0, shown.items.size() - 1);
+  const Exercise& item = shown.items[pick(thread_generator())];
   std::string message;
   message.append(item.emoji).append(" ").append(item.name).append(": ").append(item.desc);
-  return {std::string(reminder_title(category_key)), std::move(message)};
+  return {std::string(shown.reminder_title), std::move(message)};
 }
 
 void deliver_notification(const std::string& title, const std::string& message,

@@ -1,20 +1,15 @@
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "platform/toast.h"
+#include "reminders/categories.h"
 
 namespace tessaloon {
-
-// Titles of each category's reminders, in catalog order. Constant and trivially destructible,
-// like the catalog.
-extern const std::array<std::pair<std::string_view, std::string_view>, 4> CATEGORY_TITLES;
 
 struct ReminderText {
   std::string title;
@@ -23,7 +18,7 @@ struct ReminderText {
 
 // A reminder naming one item of the category, picked uniformly at random. Safe to call from
 // several threads at once.
-ReminderText build_reminder_text(std::string_view category);
+ReminderText build_reminder_text(CategoryId category);
 
 // Shows a reminder that no toast showed, without waiting: the desktop's notification service,
 // the tray icon's balloon.

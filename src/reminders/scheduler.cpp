@@ -1,7 +1,6 @@
 #include "reminders/scheduler.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -15,73 +14,10 @@
 
 #include "platform/console.h"
 #include "platform/local_time.h"
-#include "reminders/exercises.h"
-#include "settings/number_text.h"
 
 namespace tessaloon {
 
 namespace {
-
-// The member of an object record, or null when the record is no object or lacks it.
-const Config* member(const Config* record, std::string_view key) {
-  if (record == nullptr || !record->is_object())
-    return nullptr;
-  auto found = record->find(key);
-  return found == record->end() ? nullptr : &*found;
-}
-
-// A missing entry counts as null, so as off.
-bool entry_counts_as_on(const Config* value) {
-  return value != nullptr && counts_as_on(*value);
-}
-
-// An optionally signed whole decimal number with blanks around it. Kept as a double, so that any
-// number of digits gives a huge (at worst infinite) value rather than wrapping.
-std::optional<double> parse_whole_decimal(std::string_view text) {
-  const std::optional<WholeNumberText> whole = read_whole_number(text);
-  if (!whole)
-    return std::nullopt;
-  double value = 0;
-  for (char c : whole->digits)
-    value = value * 10 + (c - '0');
-  return whole->negative ? -value : value;
-}
-
-// Whole minutes of an interval entry, or nothing when it cannot be converted.
-std::optional<double> whole_minutes(const Config* value) {
-  if (value == nullptr)
-    return std::nullopt;
-  if (value->is_boolean())
-    return value->get<bool>() ? 1.0 : 0.0;
-  if (value->is_number())
-    return std::trunc(value->get<double>());
-  if (value->is_string())
-    return parse_whole_decimal(value->get_ref<const std::string&>());
-  return std::nullopt;
-}
-
-// An entry that cannot be converted takes the category's default, so a typo in the file does not
-// silently end that category's reminders.
-double interval_seconds(const Config* entry, std::string_view category) {
-  std::optional<double> minutes = whole_minutes(entry);
-  if (!minutes)
-    minutes = DEFAULT_CONFIG().at("intervals_min").at(std::string(category)).get<double>();
-  return std::max(*minutes, 1.0) * 60.0;
-}
-
-// What a pass needs of the settings record.
-SchedulePlan read_plan(const Config& cfg) {
-  SchedulePlan plan;
-  plan.paused = is_paused(cfg);
-  const Config* enabled = member(&cfg, "enabled");
-  const Config* intervals = member(&cfg, "intervals_min");
-  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
-    std::string_view key = CATEGORIES[i].first;
-    plan.categories[i] = {entry_counts_as_on(member(enabled, key)),
-                          interval_seconds(member(intervals, key), key)};
-  }
-  return plan;
-}
 
 // Runs action; a failure becomes one line on standard error. True when it succeeded.
 template <class Action>
@@ -102,7 +38,7 @@ bool guarded(std::string_view what, Action&& action) {
 }  // namespace
 
 struct Scheduler::State {
-  ConfigGetter cfg_getter;
+  PlanSource plans;
   WallClock clock;
   ReminderSink deliver;
   platform::IdleTime idle;
@@ -118,8 +54,9 @@ struct Scheduler::State {
   std::atomic<bool> started{false};
   std::atomic<bool> in_loop{false};
 
-  State(ConfigGetter getter, WallClock wall_clock, ReminderSink sink, platform::IdleTime idle_time)
-      : cfg_getter(std::move(getter)),
+  State(PlanSource plan_source, WallClock wall_clock, ReminderSink sink,
+        platform::IdleTime idle_time)
+      : plans(std::move(plan_source)),
         clock(std::move(wall_clock)),
         deliver(std::move(sink)),
         idle(std::move(idle_time)),
@@ -138,23 +75,20 @@ struct Scheduler::State {
   }
 
   void reset_all() {
-    std::array<double, CATEGORY_COUNT> starts;
+    PerCategory<double> starts;
     for (double& start : starts)
       start = clock();
     change([&] { due.reset_all(starts); });
   }
 
-  void reset(std::size_t index) {
+  void reset(CategoryId id) {
     double now = clock();
-    change([&] { due.reset_timer(index, now); });
+    change([&] { due.reset_timer(id, now); });
   }
 
   void pause(TimedPause timed) {
     change([&] { due.pause(timed); });
   }
-
-  // The view, and with it the record's lock, is gone before anything is delivered.
-  SchedulePlan read_settings() const { return read_plan(cfg_getter().cfg); }
 
   std::optional<double> read_idle() {
     std::optional<double> seconds;
@@ -168,7 +102,7 @@ struct Scheduler::State {
     SchedulePlan plan;
     double now = 0;
     if (!guarded("Reminder timers failed", [&] {
-          plan = read_settings();
+          plan = plans();
           now = clock();
         })) {
       return system_wall_clock() + LONGEST_WAIT_SECONDS;
@@ -184,9 +118,9 @@ struct Scheduler::State {
       std::lock_guard lock(mutex);
       result = due.step(plan, now, idle_seconds);
     }
-    for (std::size_t index : result.due) {
+    for (CategoryId id : result.due) {
       guarded("Reminder delivery failed", [&] {
-        ReminderText text = build_reminder_text(CATEGORIES[index].first);
+        ReminderText text = build_reminder_text(id);
         deliver(text.title, text.message);
       });
     }
@@ -205,23 +139,21 @@ struct Scheduler::State {
   }
 
   SchedulerStatus status() const {
-    SchedulePlan plan = read_settings();
+    SchedulePlan plan = plans();
     double now = clock();
     std::lock_guard lock(mutex);
     SchedulerStatus shown{now, plan.paused, due.timed_pause(now), {}};
-    for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
-      if (plan.categories[i].enabled)
-        shown.countdowns.push_back({i, due.due_at(i, plan)});
+    for (const Category& row : CATEGORIES) {
+      if (plan.of(row.id).enabled)
+        shown.countdowns.push_back({row.id, due.due_at(row.id, plan)});
     }
     return shown;
   }
 
-  // Aims at the wall-clock deadline, so that the wait follows the clock the reminders follow;
-  // never beyond a minute from now, whatever the deadline.
+  // Aims at the wall-clock deadline, so that the wait follows the clock the reminders follow.
   static std::chrono::system_clock::time_point deadline_of(double wake_at) {
     using namespace std::chrono;
-    const double latest = system_wall_clock() + LONGEST_WAIT_SECONDS;
-    const double aimed = std::isfinite(wake_at) ? std::min(wake_at, latest) : latest;
+    const double aimed = wait_deadline(wake_at, system_wall_clock());
     return system_clock::time_point(duration_cast<system_clock::duration>(duration<double>(aimed)));
   }
 
@@ -242,9 +174,14 @@ double system_wall_clock() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-Scheduler::Scheduler(ConfigGetter cfg_getter, WallClock clock, ReminderSink deliver,
+double wait_deadline(double wake_at, double now) {
+  const double latest = now + LONGEST_WAIT_SECONDS;
+  return std::isfinite(wake_at) ? std::min(wake_at, latest) : latest;
+}
+
+Scheduler::Scheduler(PlanSource plans, WallClock clock, ReminderSink deliver,
                      platform::IdleTime idle)
-    : _state(std::make_shared<State>(std::move(cfg_getter), std::move(clock), std::move(deliver),
+    : _state(std::make_shared<State>(std::move(plans), std::move(clock), std::move(deliver),
                                      std::move(idle))) {}
 
 Scheduler::~Scheduler() {
@@ -267,11 +204,8 @@ void Scheduler::reset_all() {
   _state->reset_all();
 }
 
-void Scheduler::reset_timer(std::string_view category) {
-  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
-    if (CATEGORIES[i].first == category)
-      _state->reset(i);
-  }
+void Scheduler::reset_timer(CategoryId category) {
+  _state->reset(category);
 }
 
 void Scheduler::settings_changed() {

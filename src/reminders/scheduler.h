@@ -1,22 +1,18 @@
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/idle_time.h"
 #include "reminders/due_times.h"
 #include "reminders/reminder.h"
-#include "settings/config.h"
+#include "settings/plan.h"
 
 namespace tessaloon {
 
-// Gives the live settings record, locked while the view lives.
-using ConfigGetter = std::function<ConfigView()>;
 // Wall-clock time in seconds with fractions.
 using WallClock = std::function<double()>;
 using ReminderSink = std::function<void(const std::string& title, const std::string& message)>;
@@ -25,9 +21,13 @@ using StatusListener = std::function<void()>;
 
 double system_wall_clock();
 
+// The wall-clock moment a wait aims at for a pass that asked to wake at wake_at: that moment, but
+// never more than LONGEST_WAIT_SECONDS past now, whatever wake_at holds (far off, infinite, NaN).
+double wait_deadline(double wake_at, double now);
+
 struct CategoryCountdown {
-  std::size_t index;  // in the catalog
-  double due;         // wall-clock time of its next reminder
+  CategoryId category;
+  double due;  // wall-clock time of its next reminder
 };
 
 // What the tray shows: the pauses and the countdown of every enabled category.
@@ -45,8 +45,7 @@ class Scheduler {
  public:
   // Sets every countdown to the clock's time, reading it once per category in catalog order.
   // Without an idle source, time away is not told from time at work.
-  Scheduler(ConfigGetter cfg_getter, WallClock clock, ReminderSink deliver,
-            platform::IdleTime idle = {});
+  Scheduler(PlanSource plans, WallClock clock, ReminderSink deliver, platform::IdleTime idle = {});
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
   // Stops the thread, as nothing could stop it once this object is gone.
@@ -58,7 +57,7 @@ class Scheduler {
   void stop();
   // Each of these wakes the thread.
   void reset_all();
-  void reset_timer(std::string_view category);
+  void reset_timer(CategoryId category);
   // The record changed (the lasting pause): the thread looks again now.
   void settings_changed();
   // A timed pause, in memory only; a new one replaces a running one.
@@ -72,7 +71,7 @@ class Scheduler {
   void set_status_listener(StatusListener listener);
 
   // One pass of the loop: delivers what is due and gives the wall-clock deadline of the next wait.
-  // A failure of the getter, the clock, the idle source or a delivery is written to standard
+  // A failure of the plan source, the clock, the idle source or a delivery is written to standard
   // error; nothing is thrown.
   double tick();
   // Whether the thread is still inside its loop.

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/local_time.h"
-#include "reminders/exercises.h"
+#include "reminders/categories.h"
 
 namespace tessaloon {
 
@@ -35,7 +35,7 @@ std::vector<std::string> status_lines(const SchedulerStatus& status) {
     return {"Все напоминания выключены"};
   std::vector<std::string> lines;
   for (const CategoryCountdown& countdown : status.countdowns) {
-    lines.push_back(std::string(CATEGORIES.at(countdown.index).second.title) + " — через " +
+    lines.push_back(std::string(category(countdown.category).heading) + " — через " +
                     minutes_to_go(countdown.due, status.now) + " мин");
   }
   return lines;

@@ -11,6 +11,8 @@
 
 #include "platform/durable_file.h"
 #include "platform/system.h"
+#include "reminders/categories.h"
+#include "settings/keys.h"
 
 namespace tessaloon {
 
@@ -22,11 +24,17 @@ constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr int MAX_NESTING = 256;
 
 Config make_default_config() {
+  Config intervals = Config::object();
+  Config enabled = Config::object();
+  for (const Category& row : CATEGORIES) {
+    intervals[row.key] = row.default_interval_min;
+    enabled[row.key] = true;
+  }
   Config cfg = Config::object();
-  cfg["intervals_min"] = {{"movement", 30}, {"eye", 20}, {"posture", 60}, {"water", 45}};
-  cfg["enabled"] = {{"movement", true}, {"eye", true}, {"posture", true}, {"water", true}};
-  cfg["autostart"] = false;
-  cfg["paused"] = false;
+  cfg[KEY_INTERVALS] = std::move(intervals);
+  cfg[KEY_ENABLED] = std::move(enabled);
+  cfg[KEY_AUTOSTART] = false;
+  cfg[KEY_PAUSED] = false;
   return cfg;
 }
 
@@ -46,9 +54,9 @@ std::optional<Config> merge_into_defaults(Config document) {
   }
   Config result = DEFAULT_CONFIG();
   for (auto& [key, value] : document.items()) {
-    if (key == "autostart" || key == "paused") {
+    if (key == KEY_AUTOSTART || key == KEY_PAUSED) {
       result[key] = std::move(value);
-    } else if (key == "intervals_min" || key == "enabled") {
+    } else if (key == KEY_INTERVALS || key == KEY_ENABLED) {
       if (!value.is_object()) {
         return std::nullopt;
       }
@@ -337,12 +345,29 @@ bool counts_as_on(const Config& value) {
   return false;
 }
 
+const Config* table_entry(const Config& record, std::string_view table, std::string_view key) {
+  const Config* found = &record;
+  for (const std::string_view name : {table, key}) {
+    if (!found->is_object())
+      return nullptr;
+    const auto member = found->find(name);
+    if (member == found->end())
+      return nullptr;
+    found = &*member;
+  }
+  return found;
+}
+
 bool is_paused(const Config& record) {
   if (!record.is_object()) {
     return false;
   }
-  const auto paused = record.find("paused");
+  const auto paused = record.find(KEY_PAUSED);
   return paused != record.end() && counts_as_on(*paused);
+}
+
+void toggle_paused(Config& record) {
+  record[KEY_PAUSED] = !is_paused(record);
 }
 
 }  // namespace tessaloon

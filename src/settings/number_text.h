@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -17,5 +18,10 @@ struct WholeNumberText {
 // Reads an optionally signed run of decimal digits with blanks around it; nothing for any other
 // text. The digits are left for the caller to convert, as its range requires.
 std::optional<WholeNumberText> read_whole_number(std::string_view text);
+
+// The whole number an interval field's text stands for: an optionally signed decimal integer,
+// or else a decimal number (point, optional exponent) cut toward zero; blanks around either are
+// ignored. Nothing for any other text and for numbers beyond 64 bits.
+std::optional<std::int64_t> read_interval(std::string_view text);
 
 }  // namespace tessaloon

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QScrollArea>
 
-#include "reminders/exercises.h"
+#include "reminders/categories.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
@@ -47,8 +47,8 @@ QWidget* build_item(const Exercise& item) {
 QWidget* build_content() {
   auto* content = new QWidget();
   QBoxLayout* column = new_box(QBoxLayout::TopToBottom, content);
-  for (const auto& [key, category] : CATEGORIES) {
-    QLabel* heading = new_label(std::string(category.icon) + "  " + std::string(category.title),
+  for (const Category& category : CATEGORIES) {
+    QLabel* heading = new_label(std::string(category.icon) + "  " + std::string(category.heading),
                                 segoe_ui(12, true));
     add_with_margins(*column, heading, QMargins(10, 14, 10, 4), Placement::left);
     for (const Exercise& item : category.items) {

@@ -14,8 +14,9 @@
 
 #include "platform/console.h"
 #include "platform/system.h"
-#include "reminders/exercises.h"
+#include "reminders/categories.h"
 #include "reminders/reminder.h"
+#include "settings/window_fields.h"
 #include "ui/interval_field.h"
 #include "ui/window_kit.h"
 
@@ -37,7 +38,6 @@ void run_guarded(const char* what, Action action) {
 }
 
 struct CategoryRow {
-  std::string key;
   QCheckBox* enabled;
   IntervalSpinBox* interval;
 };
@@ -53,19 +53,20 @@ class SettingsWindow : public QWidget {
         _services(std::move(services)) {
     init_top_level(*this, identity, "Настройки");
     setFixedSize(420, 420);
-    _build(_cfg->read().cfg);
+    _build(window_fields(_cfg->read().cfg));
   }
 
  private:
-  void _build(const Config& record) {
+  void _build(const WindowFields& shown) {
     QBoxLayout* column = new_box(QBoxLayout::TopToBottom, this);
 
     auto* heading = new QLabel(QStringLiteral("Напоминания"));
     heading->setFont(segoe_ui(12, true));
     add_with_margins(*column, heading, PAD, Placement::left);
 
-    for (const auto& [key, category] : CATEGORIES) {
-      add_with_margins(*column, _build_row(key, category, record), PAD, Placement::stretched);
+    for (const Category& row : CATEGORIES) {
+      add_with_margins(*column, _build_row(row, shown.categories[index_of(row.id)]), PAD,
+                       Placement::stretched);
     }
     std::vector<QAbstractButton*> category_buttons;
     for (const CategoryRow& row : _rows) {
@@ -79,33 +80,32 @@ class SettingsWindow : public QWidget {
     add_with_margins(*column, separator, QMargins(12, 8, 12, 8), Placement::stretched);
 
     _autostart = new QCheckBox(to_qstring(platform::AUTOSTART_SWITCH_TEXT));
-    _autostart->setChecked(counts_as_on(record.at("autostart")));
+    _autostart->setChecked(shown.autostart);
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
     add_with_margins(*column, _build_buttons(), QMargins(12, 16, 12, 16), Placement::stretched);
     column->addStretch();
   }
 
-  QWidget* _build_row(std::string_view key, const Category& category, const Config& record) {
+  QWidget* _build_row(const Category& category, const CategoryFields& shown) {
     auto* row = new QWidget();
     QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
 
     auto* enabled =
-        new QCheckBox(to_qstring(std::string(category.icon) + " " + std::string(category.title)));
-    enabled->setChecked(counts_as_on(record.at("enabled").at(std::string(key))));
+        new QCheckBox(to_qstring(std::string(category.icon) + " " + std::string(category.heading)));
+    enabled->setChecked(shown.enabled);
     line->addWidget(enabled);
 
     line->addWidget(new QLabel(QStringLiteral("каждые")));
     auto* interval = new IntervalSpinBox(1, 240, 5);
-    interval->set_field_text(
-        to_qstring(interval_field_text(record.at("intervals_min").at(std::string(key)))));
+    interval->set_field_text(to_qstring(shown.interval_text));
     line->addSpacing(4);
     line->addWidget(interval);
     line->addSpacing(4);
     line->addWidget(new QLabel(QStringLiteral("мин.")));
     line->addStretch();
 
-    _rows.push_back({std::string(key), enabled, interval});
+    _rows[index_of(category.id)] = {enabled, interval};
     return row;
   }
 
@@ -154,16 +154,13 @@ class SettingsWindow : public QWidget {
   }
 
   void _write_record(bool autostart) {
-    _cfg->update([&](Config& record) {
-      for (const CategoryRow& row : _rows) {
-        record.at("enabled")[row.key] = row.enabled->isChecked();
-        Config& interval = record.at("intervals_min")[row.key];
-        interval =
-            interval_to_store(row.interval->field_text().toStdString(), interval,
-                              DEFAULT_CONFIG().at("intervals_min").at(row.key).get<std::int64_t>());
-      }
-      record["autostart"] = autostart;
-    });
+    WindowFields fields;
+    for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
+      fields.categories[i] = {_rows[i].enabled->isChecked(),
+                              _rows[i].interval->field_text().toStdString()};
+    }
+    fields.autostart = autostart;
+    _cfg->update([&](Config& record) { store_window_fields(record, fields); });
   }
 
   // Modal, but shown without a nested event loop: an exit from the tray while the box is open
@@ -177,7 +174,7 @@ class SettingsWindow : public QWidget {
   }
 
   void _send_test_reminder() {
-    const ReminderText reminder = build_reminder_text("movement");
+    const ReminderText reminder = build_reminder_text(CategoryId::movement);
     _services.notify(reminder.title, reminder.message);
   }
 
@@ -185,7 +182,7 @@ class SettingsWindow : public QWidget {
   std::shared_ptr<SharedConfig> _cfg;
   Scheduler& _scheduler;
   SettingsServices _services;
-  std::vector<CategoryRow> _rows;
+  PerCategory<CategoryRow> _rows{};
   QCheckBox* _autostart = nullptr;
 };
 

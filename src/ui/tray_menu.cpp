@@ -81,7 +81,7 @@ TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg, std::shared_ptr<Sc
                   app_name = std::move(app_name)](TrayIcon& icon) {
     std::optional<std::string> failure;
     try {
-      cfg->update([](Config& record) { record["paused"] = !is_paused(record); });
+      cfg->update(toggle_paused);
     } catch (const SaveError& error) {
       platform::write_lines(std::cerr, std::string("Pausing: ") + error.what() + "\n");
       failure = error.reason();

@@ -11,26 +11,28 @@
 namespace tessaloon {
 namespace {
 
-constexpr std::size_t MOVEMENT = 0, EYE = 1, POSTURE = 2, WATER = 3;
+constexpr CategoryId MOVEMENT = CategoryId::movement, EYE = CategoryId::eye,
+                     POSTURE = CategoryId::posture, WATER = CategoryId::water;
 constexpr double MINUTE = 60;
 
-// The default intervals: 30, 20, 60 and 45 minutes, every category on.
+// The four categories on at their default intervals: 30, 20, 60 and 45 minutes.
 SchedulePlan default_plan() {
   SchedulePlan plan;
-  const double minutes[] = {30, 20, 60, 45};
-  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i)
-    plan.categories[i] = {true, minutes[i] * MINUTE};
+  const std::pair<CategoryId, double> minutes[] = {
+      {MOVEMENT, 30}, {EYE, 20}, {POSTURE, 60}, {WATER, 45}};
+  for (const auto& [id, interval] : minutes)
+    plan.of(id) = {true, interval * MINUTE};
   return plan;
 }
 
 struct Fired {
   double at;
-  std::size_t category;
+  CategoryId category;
   bool operator==(const Fired&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Fired& fired) {
-  return out << "{" << fired.at << ", " << fired.category << "}";
+  return out << "{" << fired.at << ", " << category(fired.category).key << "}";
 }
 
 // Drives the countdowns as the scheduler thread does: a step at each deadline a step asks for,
@@ -60,7 +62,7 @@ class Day {
   }
 
   // One step at now, as after a wait that ended then (or a clock that jumped there).
-  std::vector<std::size_t> step_at(double now) {
+  std::vector<CategoryId> step_at(double now) {
     std::optional<double> idle;
     if (due.wants_idle(plan, now)) {
       ++idle_asks;
@@ -70,8 +72,8 @@ class Day {
     EXPECT_GT(result.wake_at, now) << "a step must aim past its own moment";
     EXPECT_LE(result.wake_at, now + LONGEST_WAIT_SECONDS);
     next = result.wake_at;
-    for (std::size_t category : result.due)
-      fired.push_back({now, category});
+    for (CategoryId id : result.due)
+      fired.push_back({now, id});
     return result.due;
   }
 
@@ -82,10 +84,10 @@ class Day {
     step_at(until);
   }
 
-  std::vector<double> times_of(std::size_t category) const {
+  std::vector<double> times_of(CategoryId id) const {
     std::vector<double> times;
     for (const Fired& f : fired) {
-      if (f.category == category)
+      if (f.category == id)
         times.push_back(f.at);
     }
     return times;
@@ -129,7 +131,7 @@ TEST(DueTimes, WaitsAimAtTheDueMomentTheMinuteBoundaryOrAMinuteAhead) {
     SCOPED_TRACE(c.what);
     DueTimes due(0);
     SchedulePlan plan;
-    plan.categories[MOVEMENT] = {true, c.movement_interval};
+    plan.of(MOVEMENT) = {true, c.movement_interval};
     EXPECT_DOUBLE_EQ(due.step(plan, c.now, std::nullopt).wake_at, c.wake_at);
   }
 }
@@ -161,6 +163,17 @@ TEST(DueTimes, TimeAwayIsABreak) {
   EXPECT_EQ(day.times_of(WATER), (std::vector<double>{returned_seen, returned_seen + 2700}));
 }
 
+TEST(DueTimes, WaterKeepsItsCountdownThroughAnAbsenceThatEndsBeforeItFallsDue) {
+  Day day;
+  day.at_work = {{0, 1000}, {2000, 2000}, {2100, 1e9}};  // away at the movement check, back at 2000
+  day.run_until(2600);
+  EXPECT_EQ(day.fired, (std::vector<Fired>{{1200, EYE}}));
+  day.run_until(4000);
+  EXPECT_EQ(day.times_of(WATER), (std::vector<double>{2700})) << "counted from 0, not the return";
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{1200, 3200})) << "restarted at the return";
+  EXPECT_EQ(day.times_of(MOVEMENT), (std::vector<double>{3800}));
+}
+
 TEST(DueTimes, WithoutAnIdleSourceAwayIsNeverSeen) {
   Day day;
   day.idle_source = false;
@@ -174,7 +187,7 @@ TEST(DueTimes, WaterThatFellDueWhileAwayIsShownOnceAndOnlyIfOn) {
   for (bool water_on : {true, false}) {
     SCOPED_TRACE(water_on ? "water on" : "water off");
     Day day;
-    day.plan.categories[WATER].enabled = water_on;
+    day.plan.of(WATER).enabled = water_on;
     day.at_work = {{0, 100}, {9000, 1e9}};  // away across two water intervals
     day.run_until(9000 + 2 * LONGEST_WAIT_SECONDS);
     EXPECT_EQ(day.times_of(WATER).size(), water_on ? 1u : 0u);

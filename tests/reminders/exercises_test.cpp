@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reminders/exercises.h"
+#include "reminders/categories.h"
 
 namespace tessaloon {
 namespace {
@@ -40,8 +40,8 @@ std::vector<char32_t> code_points(std::string_view text) {
 
 TEST(Catalog, CategoriesAndItemCountsInOrder) {
   std::vector<std::pair<std::string_view, std::size_t>> walked;
-  for (const auto& [key, cat] : CATEGORIES)
-    walked.emplace_back(key, cat.items.size());
+  for (const Category& cat : CATEGORIES)
+    walked.emplace_back(cat.key, cat.items.size());
   std::vector<std::pair<std::string_view, std::size_t>> expected = {
       {"movement", 10}, {"eye", 4}, {"posture", 3}, {"water", 2}};
   EXPECT_EQ(walked, expected);
@@ -50,7 +50,8 @@ TEST(Catalog, CategoriesAndItemCountsInOrder) {
 TEST(Catalog, EmojiAreExactlyTheListedCodePoints) {
   ASSERT_EQ(CATEGORIES.size(), EXPECTED_EMOJI.size());
   for (std::size_t c = 0; c < CATEGORIES.size(); ++c) {
-    const auto& [key, cat] = CATEGORIES[c];
+    const Category& cat = CATEGORIES[c];
+    const std::string_view key = cat.key;
     const auto& expected = EXPECTED_EMOJI[c].second;
     ASSERT_EQ(key, EXPECTED_EMOJI[c].first);
     ASSERT_EQ(cat.items.size(), expected.size()) << key;
@@ -66,17 +67,17 @@ TEST(Catalog, IconsAndTitles) {
       {"posture", {"Осанка", "\U0001FA91"}},
       {"water", {"Вода", "\U0001F4A7"}},
   };
-  for (const auto& [key, cat] : CATEGORIES) {
-    EXPECT_EQ(cat.title, expected[key].first) << key;
-    EXPECT_EQ(cat.icon, expected[key].second) << key;
+  for (const Category& cat : CATEGORIES) {
+    EXPECT_EQ(cat.heading, expected[cat.key].first) << cat.key;
+    EXPECT_EQ(cat.icon, expected[cat.key].second) << cat.key;
   }
-  EXPECT_EQ(category("posture").icon, category("posture").items[0].emoji);
-  EXPECT_EQ(category("water").icon, category("water").items[0].emoji);
+  EXPECT_EQ(category(CategoryId::posture).icon, category(CategoryId::posture).items[0].emoji);
+  EXPECT_EQ(category(CategoryId::water).icon, category(CategoryId::water).items[0].emoji);
 }
 
-TEST(Catalog, LookupByKeyGivesTheWalkedCategory) {
-  for (const auto& [key, cat] : CATEGORIES)
-    EXPECT_EQ(&category(key), &cat) << key;
+TEST(Catalog, LookupByIdGivesTheWalkedCategory) {
+  for (const Category& cat : CATEGORIES)
+    EXPECT_EQ(&category(cat.id), &cat) << cat.key;
 }
 
 // Besides ASCII and the basic Cyrillic letters, the names and descriptions hold only these four
@@ -90,13 +91,13 @@ TEST(Catalog, SpecialCharactersStandOnlyWhereListed) {
       {U'\u00B0', {{"posture", 3}}},
   };
   std::map<char32_t, std::set<std::pair<std::string_view, int>>> found;
-  for (const auto& [key, cat] : CATEGORIES) {
+  for (const Category& cat : CATEGORIES) {
     for (std::size_t i = 0; i < cat.items.size(); ++i) {
       for (std::string_view text : {cat.items[i].name, cat.items[i].desc}) {
         for (char32_t point : code_points(text)) {
           bool plain = point < 0x80 || (point >= 0x410 && point <= 0x44F);
           if (!plain)
-            found[point].emplace(key, static_cast<int>(i + 1));
+            found[point].emplace(cat.key, static_cast<int>(i + 1));
         }
       }
     }
@@ -105,16 +106,16 @@ TEST(Catalog, SpecialCharactersStandOnlyWhereListed) {
 }
 
 TEST(Catalog, SpotChecks) {
-  EXPECT_EQ(category("movement").items[0].name, "Наклоны головы");
-  EXPECT_EQ(category("movement").items[1].desc,
+  EXPECT_EQ(category(CategoryId::movement).items[0].name, "Наклоны головы");
+  EXPECT_EQ(category(CategoryId::movement).items[1].desc,
             "Сделайте 15 круговых движений плечами впер\u0451д, затем 15 назад.");
-  EXPECT_EQ(category("movement").items[6].desc,
+  EXPECT_EQ(category(CategoryId::movement).items[6].desc,
             "Пройдитесь по комнате или на месте в течение 1\u20132 минут, чтобы разогнать кровь.");
-  EXPECT_EQ(category("eye").items[0].name, "Правило 20-20-20");
-  EXPECT_EQ(category("eye").items[3].name, "Фокус вблизи-вдали");
-  EXPECT_EQ(category("posture").items[2].desc,
+  EXPECT_EQ(category(CategoryId::eye).items[0].name, "Правило 20-20-20");
+  EXPECT_EQ(category(CategoryId::eye).items[3].name, "Фокус вблизи-вдали");
+  EXPECT_EQ(category(CategoryId::posture).items[2].desc,
             "Ступни полностью стоят на полу или на подставке, колени под углом ~90\u00B0.");
-  EXPECT_EQ(category("water").items[1].desc,
+  EXPECT_EQ(category(CategoryId::water).items[1].desc,
             "Держите бутылку воды рядом \u2014 так проще не забывать пить в течение дня.");
 }
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "reminders/exercises.h"
+#include "reminders/categories.h"
 #include "reminders/reminder.h"
 
 namespace tessaloon {
@@ -24,10 +24,10 @@ TEST(CategoryTitles, OneTitlePerCategoryInCatalogOrder) {
       {"posture", "Проверь осанку"},
       {"water", "Не забывай пить воду"},
   };
-  ASSERT_EQ(CATEGORY_TITLES.size(), expected.size());
+  ASSERT_EQ(CATEGORIES.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(CATEGORY_TITLES[i], expected[i]);
-    EXPECT_EQ(CATEGORY_TITLES[i].first, CATEGORIES[i].first);
+    EXPECT_EQ(CATEGORIES[i].key, expected[i].first);
+    EXPECT_EQ(CATEGORIES[i].reminder_title, expected[i].second);
   }
 }
 
@@ -39,16 +39,15 @@ std::string expected_message(const Exercise& item) {
 // sanitizer); every message must be one item's, and every item must come up about equally often.
 TEST(BuildReminderText, PicksEveryItemUniformlyFromTwoThreads) {
   constexpr int PICKS_PER_THREAD = 1000;
-  for (std::size_t c = 0; c < CATEGORIES.size(); ++c) {
-    const auto& [key, cat] = CATEGORIES[c];
+  for (const Category& cat : CATEGORIES) {
     std::map<std::string, std::size_t> item_of_message;
     for (std::size_t i = 0; i < cat.items.size(); ++i)
       item_of_message[expected_message(cat.items[i])] = i;
 
     std::vector<ReminderText> picks[2];
-    auto pick = [&, key = key](std::vector<ReminderText>& into) {
+    auto pick = [&](std::vector<ReminderText>& into) {
       for (int n = 0; n < PICKS_PER_THREAD; ++n)
-        into.push_back(build_reminder_text(key));
+        into.push_back(build_reminder_text(cat.id));
     };
     std::thread other(pick, std::ref(picks[1]));
     pick(picks[0]);
@@ -57,7 +56,7 @@ TEST(BuildReminderText, PicksEveryItemUniformlyFromTwoThreads) {
     std::vector<int> seen(cat.items.size(), 0);
     for (const auto& thread_picks : picks) {
       for (const ReminderText& text : thread_picks) {
-        EXPECT_EQ(text.title, CATEGORY_TITLES[c].second);
+        EXPECT_EQ(text.title, cat.reminder_title);
         auto found = item_of_message.find(text.message);
         ASSERT_NE(found, item_of_message.end()) << text.message;
         ++seen[found->second];
@@ -65,8 +64,8 @@ TEST(BuildReminderText, PicksEveryItemUniformlyFromTwoThreads) {
     }
     double expected = 2.0 * PICKS_PER_THREAD / static_cast<double>(cat.items.size());
     for (std::size_t i = 0; i < seen.size(); ++i) {
-      EXPECT_GT(seen[i], expected * 0.5) << key << " item " << i + 1;
-      EXPECT_LT(seen[i], expected * 1.5) << key << " item " << i + 1;
+      EXPECT_GT(seen[i], expected * 0.5) << cat.key << " item " << i + 1;
+      EXPECT_LT(seen[i], expected * 1.5) << cat.key << " item " << i + 1;
     }
   }
 }
@@ -221,10 +220,10 @@ TEST(DeliverNotification, LinesFromTwoThreadsNeverInterleave) {
 TEST(ShowNotification, WithoutToastFacilityPostureTipBecomesOneConsoleLine) {
   if (NOTIFICATIONS_AVAILABLE())
     GTEST_SKIP() << "this system shows toasts";
-  const Exercise& first_tip = category("posture").items[0];
-  ReminderText text = build_reminder_text("posture");
+  const Exercise& first_tip = category(CategoryId::posture).items[0];
+  ReminderText text = build_reminder_text(CategoryId::posture);
   while (text.message != expected_message(first_tip))
-    text = build_reminder_text("posture");
+    text = build_reminder_text(CategoryId::posture);
   testing::internal::CaptureStdout();
   show_notification(text.title, text.message, {"Tessaloon", "", nullptr});
   EXPECT_EQ(testing::internal::GetCapturedStdout(),

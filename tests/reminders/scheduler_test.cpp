@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "platform/local_time.h"
-#include "reminders/exercises.h"
+#include "reminders/categories.h"
 #include "reminders/scheduler.h"
 #include "support/shared_record.h"
 
@@ -38,9 +39,9 @@ struct FakeClock {
 };
 
 std::string category_of_title(const std::string& title) {
-  for (const auto& [key, reminder_title] : CATEGORY_TITLES) {
-    if (reminder_title == title)
-      return std::string(key);
+  for (const Category& row : CATEGORIES) {
+    if (row.reminder_title == title)
+      return std::string(row.key);
   }
   return "unknown title: " + title;
 }
@@ -64,7 +65,7 @@ class SchedulerTest : public testing::Test {
   FakeClock clock;
   std::mutex delivered_mutex;
   Keys delivered;
-  std::atomic<int> getter_calls{0};
+  std::atomic<int> plan_reads{0};
   // Called in each delivery, after it is recorded.
   std::function<void(const std::string& category)> on_delivery;
   std::atomic<int> idle_asks{0};
@@ -75,14 +76,16 @@ class SchedulerTest : public testing::Test {
   Config& cfg() { return test::unlocked_record(*shared); }
 
   void enable_only(const Keys& keys) {
-    for (const std::string& key : ALL)
+    for (const Category& row : CATEGORIES) {
+      const std::string key(row.key);
       cfg()["enabled"][key] = std::find(keys.begin(), keys.end(), key) != keys.end();
+    }
   }
 
-  ConfigGetter getter() {
-    return [this, config = shared] {
-      ++getter_calls;
-      return config->read();
+  PlanSource plans() {
+    return [this, source = plan_source(shared)] {
+      ++plan_reads;
+      return source();
     };
   }
 
@@ -108,7 +111,7 @@ class SchedulerTest : public testing::Test {
   Scheduler& create_at(double time) {
     clock.now = time;
     next_wake.reset();
-    return scheduler.emplace(getter(), clock.function(), sink(), idle());
+    return scheduler.emplace(plans(), clock.function(), sink(), idle());
   }
 
   // A scheduler whose thread waits on the real clock's time, as the program's does.
@@ -148,7 +151,7 @@ TEST_F(SchedulerTest, FirstRemindersComeOneFullIntervalAfterConstruction) {
   clock.step = 1;  // so each category's start time shows which reading it got
   create_at(0);
   clock.step = 0;
-  EXPECT_EQ(clock.reads, 4);
+  EXPECT_EQ(clock.reads, static_cast<int>(CATEGORY_COUNT));
   std::map<std::string, int> first_fired;
   for (int second = 4; second <= 3602; ++second) {
     for (const std::string& key : advance_to(second))
@@ -178,96 +181,6 @@ TEST_F(SchedulerTest, NextIntervalCountsFromTheLateTick) {
   EXPECT_EQ(tick_at(1805.5), Keys{"movement"});
   EXPECT_EQ(advance_to(3605), Keys{});
   EXPECT_EQ(advance_to(3605.5), Keys{"movement"});
-}
-
-TEST_F(SchedulerTest, IntervalEntriesAreConvertedToWholeMinutes) {
-  const std::string forty_digits = "1234567890123456789012345678901234567890";
-  struct Case {
-    std::string category;
-    std::string entry;  // as the settings file would hold it
-    int minutes;
-  };
-  std::vector<Case> cases = {
-      {"movement", "45", 45},          {"movement", "0", 1},
-      {"movement", "-5", 1},           {"movement", "0.5", 1},
-      {"movement", "-0.5", 1},         {"movement", "29.9", 29},
-      {"movement", "true", 1},         {"movement", "false", 1},
-      {"movement", R"("45")", 45},     {"movement", R"(" +45 ")", 45},
-      {"movement", R"("\t12\n")", 12}, {"movement", R"("-7")", 1},
-      {"movement", "-1e300", 1},       {"movement", "\"-" + forty_digits + "\"", 1},
-      {"movement", R"("12.5")", 30},   {"movement", R"("4 5")", 30},
-      {"movement", R"("+")", 30},      {"movement", R"("")", 30},
-      {"movement", "null", 30},        {"movement", "[]", 30},
-      {"movement", "{}", 30},          {"eye", R"("twenty")", 20},
-      {"posture", "null", 60},         {"water", "[45]", 45},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.category + " = " + c.entry);
-    enable_only({c.category});
-    cfg()["intervals_min"][c.category] = Config::parse(c.entry);
-    create_at(0);
-    EXPECT_EQ(tick_at(c.minutes * 60 - 1), Keys{});
-    EXPECT_EQ(advance_to(c.minutes * 60), Keys{c.category});
-  }
-}
-
-TEST_F(SchedulerTest, HugeIntervalsNeverWrapIntoShortOnes) {
-  std::vector<std::string> entries = {"1e300",
-                                      "1e308",
-                                      "9223372036854775807",
-                                      "9223372036854775808",
-                                      "10000000000000000000",
-                                      "18446744073709551615",
-                                      "\"1234567890123456789012345678901234567890\"",
-                                      "\"" + std::string(400, '9') + "\""};
-  enable_only({"movement"});
-  for (const std::string& entry : entries) {
-    SCOPED_TRACE(entry);
-    cfg()["intervals_min"]["movement"] = Config::parse(entry);
-    create_at(0);
-    EXPECT_EQ(tick_at(60), Keys{});
-    EXPECT_EQ(advance_to(1800), Keys{});
-    EXPECT_GE(scheduler->status().countdowns.at(0).due, 1e15);
-  }
-}
-
-TEST_F(SchedulerTest, EnabledEntryCountsAsOnUnlessFalsy) {
-  std::vector<std::pair<std::string, bool>> entries = {
-      {"true", true},   {"1", true},     {"-1", true},          {"0.5", true},    {R"("no")", true},
-      {R"("0")", true}, {"[0]", true},   {R"({"a": 0})", true}, {"false", false}, {"0", false},
-      {"0.0", false},   {"null", false}, {R"("")", false},      {"[]", false},    {"{}", false},
-  };
-  enable_only({"movement"});
-  for (const auto& [entry, on] : entries) {
-    SCOPED_TRACE(entry);
-    cfg()["enabled"]["movement"] = Config::parse(entry);
-    create_at(0);
-    EXPECT_EQ(advance_to(1800), on ? Keys{"movement"} : Keys{});
-  }
-}
-
-TEST_F(SchedulerTest, PausedEntryCountsAsOnUnlessFalsy) {
-  std::vector<std::pair<std::string, bool>> entries = {
-      {"true", true},  {R"("no")", true}, {"1", true},      {"[0]", true}, {"false", false},
-      {"null", false}, {"0", false},      {R"("")", false}, {"{}", false},
-  };
-  enable_only({"movement"});
-  for (const auto& [entry, paused] : entries) {
-    SCOPED_TRACE(entry);
-    cfg()["paused"] = Config::parse(entry);
-    create_at(0);
-    EXPECT_EQ(advance_to(1800), paused ? Keys{} : Keys{"movement"});
-  }
-}
-
-TEST_F(SchedulerTest, MissingEntriesCountAsNull) {
-  cfg().erase("paused");
-  cfg()["enabled"].erase("eye");
-  cfg()["intervals_min"].erase("movement");
-  create_at(0);
-  EXPECT_EQ(advance_to(1800), (Keys{"movement"}));
-  cfg() = Config::array();
-  EXPECT_EQ(advance_to(100000), Keys{});
 }
 
 TEST_F(SchedulerTest, DisabledCategoryTimerDoesNotMove) {
@@ -304,7 +217,7 @@ TEST_F(SchedulerTest, ResetAllRestartsEveryTimerAndResetTimerOnlyItsOwn) {
 
   enable_only({"posture", "water"});
   advance_to(3000);
-  scheduler->reset_timer("water");
+  scheduler->reset_timer(CategoryId::water);
   EXPECT_EQ(advance_to(3700), Keys{});
   EXPECT_EQ(advance_to(4600), Keys{"posture"});
   EXPECT_EQ(advance_to(5699), Keys{});
@@ -322,14 +235,14 @@ TEST_F(SchedulerTest, FailingDeliveryOrGetterIsReportedAndTheLoopGoesOn) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Reminder delivery failed: toast host gone\n");
   EXPECT_EQ(tick_at(1801), Keys{}) << "a failed delivery must not be retried";
 
-  bool fail_getter = true;
+  bool fail_source = true;
   clock.now = 5000;
   next_wake.reset();
   scheduler.emplace(
-      [&]() -> ConfigView {
-        if (std::exchange(fail_getter, false))
+      [&]() -> SchedulePlan {
+        if (std::exchange(fail_source, false))
           throw std::runtime_error("record unavailable");
-        return getter()();
+        return plans()();
       },
       clock.function(), sink());
   testing::internal::CaptureStderr();
@@ -354,16 +267,16 @@ TEST_F(SchedulerTest, RecordIsUnlockedWhileAReminderIsDelivered) {
 TEST_F(SchedulerTest, StopWhileWaitingEndsTheThreadWithoutAnotherTick) {
   create_now().start();
   EXPECT_TRUE(scheduler->running());
-  ASSERT_TRUE(eventually([&] { return getter_calls == 1; }));
+  ASSERT_TRUE(eventually([&] { return plan_reads == 1; }));
   scheduler->stop();
   ASSERT_TRUE(eventually([&] { return !scheduler->running(); }));
-  EXPECT_EQ(getter_calls, 1);
+  EXPECT_EQ(plan_reads, 1);
 }
 
 TEST_F(SchedulerTest, EveryChangeWakesTheWaitingThreadForAnotherPass) {
   const std::vector<std::pair<std::string, std::function<void(Scheduler&)>>> changes = {
       {"reset_all", [](Scheduler& s) { s.reset_all(); }},
-      {"reset_timer", [](Scheduler& s) { s.reset_timer("eye"); }},
+      {"reset_timer", [](Scheduler& s) { s.reset_timer(CategoryId::eye); }},
       {"settings_changed", [](Scheduler& s) { s.settings_changed(); }},
       {"pause_for", [](Scheduler& s) { s.pause_for(30 * 60); }},
       {"pause_until_end_of_day", [](Scheduler& s) { s.pause_until_end_of_day(); }},
@@ -374,9 +287,9 @@ TEST_F(SchedulerTest, EveryChangeWakesTheWaitingThreadForAnotherPass) {
     // Counted apart for each case: a thread of an earlier case may still finish its pass.
     auto passes = std::make_shared<std::atomic<int>>(0);
     Scheduler waiting(
-        [passes, config = shared] {
+        [passes, source = plan_source(shared)] {
           ++*passes;
-          return config->read();
+          return source();
         },
         system_wall_clock, sink());
     waiting.start();
@@ -404,7 +317,7 @@ TEST_F(SchedulerTest, StopDuringADeliveryLetsTheTickFinish) {
   release.set_value();
   ASSERT_TRUE(eventually([&] { return !scheduler->running(); }));
   EXPECT_EQ(delivered_so_far(), ALL);
-  EXPECT_EQ(getter_calls, 1);
+  EXPECT_EQ(plan_reads, 1);
 }
 
 TEST_F(SchedulerTest, DestroyingTheSchedulerEndsItsThreadAndFreesItsState) {
@@ -413,12 +326,12 @@ TEST_F(SchedulerTest, DestroyingTheSchedulerEndsItsThreadAndFreesItsState) {
   clock.now = system_wall_clock();
   scheduler.emplace(
       [this, token = std::move(token)] {
-        ++getter_calls;
-        return shared->read();
+        ++plan_reads;
+        return read_schedule_plan(shared->read().cfg);
       },
       clock.function(), sink());
   scheduler->start();
-  ASSERT_TRUE(eventually([&] { return getter_calls >= 1; }));
+  ASSERT_TRUE(eventually([&] { return plan_reads >= 1; }));
   scheduler.reset();
   EXPECT_TRUE(eventually([&] { return watched.expired(); }));
 }
@@ -459,11 +372,27 @@ TEST_F(SchedulerTest, IdleTimeIsAskedWhenAReminderFallsDueAndAwayHoldsIt) {
 TEST_F(SchedulerTest, FailingIdleSourceIsReportedAndRemindersComeAsWithoutOne) {
   enable_only({"eye"});
   clock.now = 0;
-  scheduler.emplace(getter(), clock.function(), sink(),
+  scheduler.emplace(plans(), clock.function(), sink(),
                     []() -> std::optional<double> { throw std::runtime_error("no display"); });
   testing::internal::CaptureStderr();
   EXPECT_EQ(advance_to(1200), Keys{"eye"});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Idle time failed: no display\n");
+}
+
+TEST(WaitDeadline, AimsAtTheDeadlineButNeverMoreThanAMinuteAhead) {
+  constexpr double NOW = 1'000'000;
+  // Seconds from now: the deadline a pass asked for, and where the wait must end.
+  const std::vector<std::pair<double, double>> cases = {
+      {30, 30},
+      {-5, -5},  // already passed: no wait at all
+      {LONGEST_WAIT_SECONDS, LONGEST_WAIT_SECONDS},
+      {LONGEST_WAIT_SECONDS + 1, LONGEST_WAIT_SECONDS},
+      {86400, LONGEST_WAIT_SECONDS},  // the clock was set back a day after the pass
+      {std::numeric_limits<double>::infinity(), LONGEST_WAIT_SECONDS},
+      {std::numeric_limits<double>::quiet_NaN(), LONGEST_WAIT_SECONDS},
+  };
+  for (const auto& [asked, waited] : cases)
+    EXPECT_EQ(wait_deadline(NOW + asked, NOW) - NOW, waited) << "asked for now + " << asked;
 }
 
 TEST_F(SchedulerTest, TimedPausesShowInTheStatusAndTellTheListener) {
@@ -474,9 +403,9 @@ TEST_F(SchedulerTest, TimedPausesShowInTheStatusAndTellTheListener) {
   SchedulerStatus running = scheduler->status();
   EXPECT_FALSE(running.paused || running.timed_pause);
   ASSERT_EQ(running.countdowns.size(), 2u);
-  EXPECT_EQ(running.countdowns[0].index, 0u);
+  EXPECT_EQ(running.countdowns[0].category, CategoryId::movement);
   EXPECT_EQ(running.countdowns[0].due, 1000 + 1800);
-  EXPECT_EQ(running.countdowns[1].index, 3u);
+  EXPECT_EQ(running.countdowns[1].category, CategoryId::water);
   EXPECT_EQ(running.countdowns[1].due, 1000 + 2700);
 
   scheduler->pause_for(3600);

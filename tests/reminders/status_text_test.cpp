@@ -27,7 +27,8 @@ double local(int day, int hour, int minute) {
 const double NOON = local(15, 12, 0);
 
 TEST(StatusText, ThePausesWinOverTheCountdowns) {
-  const std::vector<CategoryCountdown> every = {{0, NOON + 60}, {1, NOON + 60}};
+  const std::vector<CategoryCountdown> every = {{CategoryId::movement, NOON + 60},
+                                                {CategoryId::eye, NOON + 60}};
   struct Case {
     SchedulerStatus status;
     Lines lines;
@@ -47,10 +48,14 @@ TEST(StatusText, ThePausesWinOverTheCountdowns) {
 TEST(StatusText, CountdownsInCatalogOrderRoundedUpAndAtLeastOneMinute) {
   SchedulerStatus status;
   status.now = NOON;
-  status.countdowns = {{0, NOON + 60}, {1, NOON + 61}, {2, NOON - 30}, {3, NOON + 45 * 60}};
+  status.countdowns = {{CategoryId::movement, NOON + 60},
+                       {CategoryId::eye, NOON + 61},
+                       {CategoryId::posture, NOON - 30},
+                       {CategoryId::water, NOON + 45 * 60}};
   EXPECT_EQ(status_lines(status), (Lines{"Разминка — через 1 мин", "Отдых для глаз — через 2 мин",
                                          "Осанка — через 1 мин", "Вода — через 45 мин"}));
-  status.countdowns = {{0, 1e300}};  // an interval of a hand-edited file: written out whole
+  status.countdowns = {
+      {CategoryId::movement, 1e300}};  // an interval of a hand-edited file: written out whole
   const std::string line = status_lines(status).at(0);
   const std::string prefix = "Разминка — через ", suffix = " мин";
   ASSERT_EQ(line.rfind(prefix, 0), 0u);

@@ -51,12 +51,13 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
 
   std::atomic<double> now{0};
   std::atomic<int> delivered{0};
-  Scheduler scheduler([shared] { return shared->read(); }, [&now] { return now.load(); },
-                      [&delivered](const std::string&, const std::string&) { ++delivered; });
+  Scheduler scheduler(
+      plan_source(shared), [&now] { return now.load(); },
+      [&delivered](const std::string&, const std::string&) { ++delivered; });
 
   auto menu = build_tray_menu(
       shared, std::make_shared<CommandQueue>(),
-      std::make_shared<Scheduler>([shared] { return shared->read(); }, system_wall_clock,
+      std::make_shared<Scheduler>(plan_source(shared), system_wall_clock,
                                   [](const std::string&, const std::string&) {}),
       [](const std::string&, const std::string&) {}, "Tessaloon");
   auto& pause_entry = menu.at(2);

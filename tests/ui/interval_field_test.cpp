@@ -1,101 +1,59 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <limits>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "settings/config.h"
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
 #include "ui/interval_field.h"
 
 namespace tessaloon {
 namespace {
 
-constexpr std::int64_t INT64_MAX_VALUE = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t INT64_MIN_VALUE = std::numeric_limits<std::int64_t>::min();
-
-TEST(ReadInterval, ReadsWholeAndDecimalNumbersAndNothingElse) {
-  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
-      {"45", 45},
-      {"+3", 3},
-      {"-5", -5},
-      {" 45", 45},
-      {"\t7 \n", 7},
-      {"007", 7},
-      {"0", 0},
-      {"500", 500},
-      {"9223372036854775807", INT64_MAX_VALUE},
-      {"-9223372036854775808", INT64_MIN_VALUE},
-      {"12.7", 12},
-      {"-12.7", -12},
-      {"-0.5", 0},
-      {"0.5", 0},
-      {"12.", 12},
-      {".5", 0},
-      {" 29.99 ", 29},
-      {"1e3", 1000},
-      {"1.5E2", 150},
-      {"+2.5e+1", 25},
-      {"0.05e2", 5},
-      {"250e-1", 25},
-      {"1e-999", 0},
-      {"0.000000000000000000000001e25", 10},
-      {"9.223372036854775807e18", INT64_MAX_VALUE},
-      {"", std::nullopt},
-      {"   ", std::nullopt},
-      {"abc", std::nullopt},
-      {"12,5", std::nullopt},
-      {"12 min", std::nullopt},
-      {"1 2", std::nullopt},
-      {"0x10", std::nullopt},
-      {"--5", std::nullopt},
-      {"+", std::nullopt},
-      {".", std::nullopt},
-      {"e3", std::nullopt},
-      {"1e", std::nullopt},
-      {"1e+", std::nullopt},
-      {"12.5.1", std::nullopt},
-      {"1_000", std::nullopt},
-      {"inf", std::nullopt},
-      {"nan", std::nullopt},
-      {"1e999", std::nullopt},
-      {"1e19", std::nullopt},
-      {"9223372036854775808", std::nullopt},
-      {"-9223372036854775809", std::nullopt},
-      {"١٢", std::nullopt},
-  };
-  for (const auto& [text, expected] : cases) {
-    EXPECT_EQ(read_interval(text), expected) << "text: \"" << text << "\"";
-  }
+void press(IntervalSpinBox& box, Qt::Key key) {
+  QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(&box, &event);
 }
 
-TEST(IntervalToStore, FallsBackToTheRecordThenTheDefaultAndNeverGoesBelowOne) {
+TEST(IntervalSpinBox, StepsWithinItsRangeAndKeepsAnyTypedText) {
+  IntervalSpinBox box(1, 240, 5);
   struct Case {
-    std::string field;
-    Config recorded;
-    std::int64_t expected;
+    std::string start;
+    std::vector<Qt::Key> keys;
+    std::string expected;
   };
   const std::vector<Case> cases = {
-      {"12.7", 30, 12},  {"0", 30, 1},     {"-5", 30, 1},
-      {"0.5", 30, 1},    {"500", 30, 500}, {"", 30, 30},
-      {"12,5", 45, 45},  {"", 0, 1},       {"", -3, 1},
-      {"", 29.9, 29},    {"", 1e300, 20},  {"", "abc", 20},
-      {"", nullptr, 20}, {"", true, 20},   {"", Config::parse("18446744073709551615"), 20},
+      {"239", {Qt::Key_Up}, "240"},
+      {"239", {Qt::Key_Up, Qt::Key_Up}, "240"},
+      {"2", {Qt::Key_Down, Qt::Key_Down}, "1"},
+      {"500", {Qt::Key_Down}, "240"},
+      {"12.7", {Qt::Key_Up}, "13"},
+      {"-9223372036854775808", {Qt::Key_Up}, "1"},
+      {"abc", {Qt::Key_Up}, "1"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(interval_to_store(c.field, c.recorded, 20), c.expected)
-        << "field \"" << c.field << "\", record " << c.recorded.dump();
+    box.set_field_text(QString::fromStdString(c.start));
+    for (const Qt::Key key : c.keys) {
+      press(box, key);
+    }
+    EXPECT_EQ(box.field_text().toStdString(), c.expected) << "from " << c.start;
   }
+  box.set_field_text("9223372036854775807");
+  box.stepBy(1);
+  EXPECT_EQ(box.field_text().toStdString(), "240");
 }
 
-TEST(IntervalFieldText, ShowsNumbersAsWrittenAndTextsAsThemselves) {
-  EXPECT_EQ(interval_field_text(30), "30");
-  EXPECT_EQ(interval_field_text(500), "500");
-  EXPECT_EQ(interval_field_text(12.5), "12.5");
-  EXPECT_EQ(interval_field_text("abc"), "abc");
-  EXPECT_EQ(interval_field_text(nullptr), "null");
+TEST(IntervalSpinBox, LeavingTheFieldOrPressingEnterKeepsWhatWasTyped) {
+  IntervalSpinBox box(1, 240, 5);
+  for (const QString& typed : {QString("12,5"), QString(""), QString("abc")}) {
+    box.set_field_text(typed);
+    press(box, Qt::Key_Return);
+    QFocusEvent focus_out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&box, &focus_out);
+    EXPECT_EQ(box.field_text().toStdString(), typed.toStdString());
+  }
 }
 
 }  // namespace

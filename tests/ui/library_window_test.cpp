@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "reminders/exercises.h"
+#include "reminders/categories.h"
 #include "ui/library_window.h"
 
 namespace tessaloon {
@@ -64,8 +64,8 @@ TEST_F(LibraryWindowTest, OpensTitledAtItsSizeAndFreelyResizable) {
 
 TEST_F(LibraryWindowTest, ShowsEveryCategoryAndItemInCatalogOrder) {
   std::vector<std::string> expected;
-  for (const auto& [key, category] : CATEGORIES) {
-    expected.push_back(std::string(category.icon) + "  " + std::string(category.title));
+  for (const Category& category : CATEGORIES) {
+    expected.push_back(std::string(category.icon) + "  " + std::string(category.heading));
     for (const Exercise& item : category.items) {
       expected.push_back(std::string(item.emoji) + " " + std::string(item.name));
       expected.push_back(std::string(item.desc));

@@ -16,9 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -160,7 +158,7 @@ class SettingsWindowTest : public ::testing::Test {
   std::shared_ptr<SharedConfig> cfg =
       std::make_shared<SharedConfig>(DEFAULT_CONFIG(), SETTINGS_FILE);
   Scheduler scheduler{
-      [shared = cfg] { return shared->read(); }, [this] { return now; },
+      plan_source(cfg), [this] { return now; },
       [this](const std::string& title, const std::string&) { _delivered.push_back(title); }};
   QPointer<QWidget> window;
   std::optional<std::string> autostart_failure;  // what set_autostart reports
@@ -273,46 +271,11 @@ TEST_F(SettingsWindowTest, OpensWithWhatTheRecordHolds) {
   EXPECT_EQ(shown, (std::vector<std::string>{"30", "500", "abc", "12.5"}));
 }
 
-TEST_F(SettingsWindowTest, IntervalBoxStepsWithinItsRangeAndKeepsAnyTypedText) {
+TEST_F(SettingsWindowTest, IntervalBoxesStepWithinOneToTwoHundredForty) {
   open_window();
-  IntervalSpinBox* box = interval_boxes()[0];
-  const auto press = [box](Qt::Key key) {
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(box, &event);
-  };
-
-  struct Case {
-    std::string start;
-    std::vector<Qt::Key> keys;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {"239", {Qt::Key_Up}, "240"},
-      {"239", {Qt::Key_Up, Qt::Key_Up}, "240"},
-      {"2", {Qt::Key_Down, Qt::Key_Down}, "1"},
-      {"500", {Qt::Key_Down}, "240"},
-      {"12.7", {Qt::Key_Up}, "13"},
-      {"-9223372036854775808", {Qt::Key_Up}, "1"},
-      {"abc", {Qt::Key_Up}, "1"},
-  };
-  for (const Case& c : cases) {
-    box->set_field_text(QString::fromStdString(c.start));
-    for (const Qt::Key key : c.keys) {
-      press(key);
-    }
-    EXPECT_EQ(box->field_text().toStdString(), c.expected) << "from " << c.start;
-  }
-  box->set_field_text("9223372036854775807");
-  box->stepBy(1);
-  EXPECT_EQ(box->field_text().toStdString(), "240");
-
-  // Leaving the field or pressing Enter must not correct what was typed.
-  for (const QString& typed : {QString("12,5"), QString(""), QString("abc")}) {
-    box->set_field_text(typed);
-    press(Qt::Key_Return);
-    QFocusEvent focus_out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &focus_out);
-    EXPECT_EQ(box->field_text().toStdString(), typed.toStdString());
+  for (const IntervalSpinBox* box : interval_boxes()) {
+    EXPECT_EQ(box->minimum(), 1);
+    EXPECT_EQ(box->maximum(), 240);
   }
 }
 

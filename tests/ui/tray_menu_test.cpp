@@ -56,9 +56,8 @@ class TrayMenu : public ::testing::Test {
       std::make_shared<SharedConfig>(DEFAULT_CONFIG(), settings.config_file());
   std::shared_ptr<CommandQueue> queue = std::make_shared<CommandQueue>();
   double now = 100000;
-  std::shared_ptr<Scheduler> scheduler =
-      std::make_shared<Scheduler>([cfg = cfg] { return cfg->read(); }, [this] { return now; },
-                                  [](const std::string&, const std::string&) {});
+  std::shared_ptr<Scheduler> scheduler = std::make_shared<Scheduler>(
+      plan_source(cfg), [this] { return now; }, [](const std::string&, const std::string&) {});
   std::vector<TrayMenuEntry> menu;
   RebuildCounter icon;
   std::vector<std::pair<std::string, std::string>> notified;

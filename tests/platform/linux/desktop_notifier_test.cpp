@@ -126,7 +126,7 @@ TEST_F(DesktopNotifierTest, RemindersGoOnWhileTheServerIsSilent) {
   double now = 0;
   std::ostringstream out;
   Scheduler scheduler(
-      [cfg] { return cfg->read(); }, [&now] { return now; },
+      plan_source(cfg), [&now] { return now; },
       [&](const std::string& title, const std::string& message) {
         deliver_notification(
             title, message,

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/plan.h"
+#include "support/shared_record.h"
+
+namespace tessaloon {
+namespace {
+
+// The defaults with one entry of the record replaced.
+Config record_with(std::string_view table, std::string_view key, const std::string& entry) {
+  Config record = DEFAULT_CONFIG();
+  record[table][key] = Config::parse(entry);
+  return record;
+}
+
+TEST(SchedulePlan, DefaultsGiveEveryCategoryOnAtItsDefaultInterval) {
+  const SchedulePlan plan = read_schedule_plan(DEFAULT_CONFIG());
+  EXPECT_FALSE(plan.paused);
+  const std::vector<double> minutes = {30, 20, 60, 45};
+  for (const Category& row : CATEGORIES) {
+    EXPECT_TRUE(plan.of(row.id).enabled) << row.key;
+    EXPECT_EQ(plan.of(row.id).interval_seconds, minutes[index_of(row.id)] * 60) << row.key;
+  }
+}
+
+TEST(SchedulePlan, IntervalEntriesAreConvertedToWholeMinutes) {
+  const std::string forty_digits = "1234567890123456789012345678901234567890";
+  struct Case {
+    CategoryId category;
+    std::string entry;  // as the settings file would hold it
+    int minutes;
+  };
+  const CategoryId movement = CategoryId::movement;
+  std::vector<Case> cases = {
+      {movement, "45", 45},
+      {movement, "0", 1},
+      {movement, "-5", 1},
+      {movement, "0.5", 1},
+      {movement, "-0.5", 1},
+      {movement, "29.9", 29},
+      {movement, "true", 1},
+      {movement, "false", 1},
+      {movement, R"("45")", 45},
+      {movement, R"(" +45 ")", 45},
+      {movement, R"("\t12\n")", 12},
+      {movement, R"("-7")", 1},
+      {movement, "-1e300", 1},
+      {movement, "\"-" + forty_digits + "\"", 1},
+      {movement, R"("12.5")", 30},
+      {movement, R"("4 5")", 30},
+      {movement, R"("+")", 30},
+      {movement, R"("")", 30},
+      {movement, "null", 30},
+      {movement, "[]", 30},
+      {movement, "{}", 30},
+      {CategoryId::eye, R"("twenty")", 20},
+      {CategoryId::posture, "null", 60},
+      {CategoryId::water, "[45]", 45},
+  };
+  for (const Case& c : cases) {
+    const std::string_view key = category(c.category).key;
+    SCOPED_TRACE(std::string(key) + " = " + c.entry);
+    const SchedulePlan plan = read_schedule_plan(record_with("intervals_min", key, c.entry));
+    EXPECT_EQ(plan.of(c.category).interval_seconds, c.minutes * 60);
+  }
+}
+
+TEST(SchedulePlan, HugeIntervalsNeverWrapIntoShortOnes) {
+  std::vector<std::string> entries = {"1e300",
+                                      "1e308",
+                                      "9223372036854775807",
+                                      "9223372036854775808",
+                                      "10000000000000000000",
+                                      "18446744073709551615",
+                                      "\"1234567890123456789012345678901234567890\"",
+                                      "\"" + std::string(400, '9') + "\""};
+  for (const std::string& entry : entries) {
+    SCOPED_TRACE(entry);
+    const SchedulePlan plan = read_schedule_plan(record_with("intervals_min", "movement", entry));
+    EXPECT_GE(plan.of(CategoryId::movement).interval_seconds, 1e15);
+  }
+}
+
+TEST(SchedulePlan, EnabledEntryCountsAsOnUnlessFalsy) {
+  std::vector<std::pair<std::string, bool>> entries = {
+      {"true", true},   {"1", true},     {"-1", true},          {"0.5", true},    {R"("no")", true},
+      {R"("0")", true}, {"[0]", true},   {R"({"a": 0})", true}, {"false", false}, {"0", false},
+      {"0.0", false},   {"null", false}, {R"("")", false},      {"[]", false},    {"{}", false},
+  };
+  for (const auto& [entry, on] : entries) {
+    SCOPED_TRACE(entry);
+    const SchedulePlan plan = read_schedule_plan(record_with("enabled", "movement", entry));
+    EXPECT_EQ(plan.of(CategoryId::movement).enabled, on);
+  }
+}
+
+TEST(SchedulePlan, PausedEntryCountsAsOnUnlessFalsy) {
+  std::vector<std::pair<std::string, bool>> entries = {
+      {"true", true},  {R"("no")", true}, {"1", true},      {"[0]", true}, {"false", false},
+      {"null", false}, {"0", false},      {R"("")", false}, {"{}", false},
+  };
+  for (const auto& [entry, paused] : entries) {
+    SCOPED_TRACE(entry);
+    Config record = DEFAULT_CONFIG();
+    record["paused"] = Config::parse(entry);
+    EXPECT_EQ(read_schedule_plan(record).paused, paused);
+  }
+}
+
+TEST(SchedulePlan, MissingEntriesCountAsNull) {
+  Config record = DEFAULT_CONFIG();
+  record.erase("paused");
+  record["enabled"].erase("eye");
+  record["intervals_min"].erase("movement");
+  const SchedulePlan plan = read_schedule_plan(record);
+  EXPECT_FALSE(plan.paused);
+  EXPECT_FALSE(plan.of(CategoryId::eye).enabled);
+  EXPECT_TRUE(plan.of(CategoryId::movement).enabled);
+  EXPECT_EQ(plan.of(CategoryId::movement).interval_seconds, 30 * 60);
+
+  for (const Config& odd :
+       {Config::array(), Config(nullptr), Config::parse(R"({"enabled": [1]})")}) {
+    SCOPED_TRACE(odd.dump());
+    const SchedulePlan nothing_on = read_schedule_plan(odd);
+    EXPECT_FALSE(nothing_on.paused);
+    for (const CategoryPlan& each : nothing_on.categories)
+      EXPECT_FALSE(each.enabled);
+  }
+}
+
+TEST(SchedulePlan, TheSourceFollowsTheSharedRecord) {
+  auto shared = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "");
+  const PlanSource source = plan_source(shared);
+  EXPECT_TRUE(source().of(CategoryId::water).enabled);
+  test::unlocked_record(*shared)["enabled"]["water"] = false;
+  EXPECT_FALSE(source().of(CategoryId::water).enabled);
+  EXPECT_TRUE(shared->try_read().has_value()) << "the record is unlocked once the plan is read";
+}
+
+}  // namespace
+}  // namespace tessaloon
