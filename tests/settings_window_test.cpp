@@ -410,6 +410,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
   check_boxes()[0]->setChecked(false);
   check_boxes()[4]->setChecked(true);
   const std::vector<IntervalSpinBox*> intervals = interval_boxes();
+  intervals[0]->set_field_text("0");
   intervals[1]->set_field_text("12.7");
   intervals[2]->set_field_text("");
   intervals[3]->set_field_text("500");
@@ -428,7 +429,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
   EXPECT_EQ(autostart_calls, std::vector<bool>{true});
 
   const Config expected = Config::parse(R"({
-    "intervals_min": {"movement": 30, "eye": 12, "posture": 60, "water": 500, "extra": 7},
+    "intervals_min": {"movement": 1, "eye": 12, "posture": 60, "water": 500, "extra": 7},
     "enabled": {"movement": false, "eye": true, "posture": true, "water": true, "extra": "x"},
     "autostart": true,
     "paused": true
@@ -438,8 +439,12 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
   ASSERT_TRUE(file.is_open());
   EXPECT_EQ(Config::parse(file), expected);
 
-  EXPECT_EQ(intervals[1]->field_text(), "12.7") << "the fields are not rewritten from the record";
-  EXPECT_EQ(intervals[2]->field_text(), "");
+  std::vector<std::string> shown;
+  for (const IntervalSpinBox* interval : intervals) {
+    shown.push_back(interval->field_text().toStdString());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"1", "12", "60", "500"}))
+      << "each field shows what was stored";
   EXPECT_TRUE(window->isVisible());
 
   record()["paused"] = false;

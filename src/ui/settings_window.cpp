@@ -144,6 +144,7 @@ class SettingsWindow : public QWidget {
       _show_box(QMessageBox::Critical, save_failure_text(failure.reason()));
       return;
     }
+    _show_stored_intervals();
     const std::optional<std::string> autostart_failure = _services.set_autostart(autostart);
     _scheduler.reset_all();
     std::string text = "Настройки сохранены.";
@@ -164,6 +165,15 @@ class SettingsWindow : public QWidget {
       }
       record["autostart"] = autostart;
     });
+  }
+
+  // What Save made of the typed texts, so that the fields match the file.
+  void _show_stored_intervals() {
+    const ConfigView view = _cfg->read();
+    const Config& intervals = view.cfg.at("intervals_min");
+    for (const CategoryRow& row : _rows) {
+      row.interval->set_field_text(to_qstring(interval_field_text(intervals.at(row.key))));
+    }
   }
 
   // Modal, but shown without a nested event loop: an exit from the tray while the box is open
