@@ -1,5 +1,6 @@
 #include "reminders/reminder.h"
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -19,13 +20,18 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> CATEGORY_
 
 namespace {
 
-std::string_view reminder_title(std::string_view category) {
-  for (const auto& [key, title] : CATEGORY_TITLES) {
-    if (key == category)
-      return title;
+std::size_t category_index(std::string_view category) {
+  for (std::size_t index = 0; index < CATEGORY_TITLES.size(); ++index) {
+    if (CATEGORY_TITLES[index].first == category)
+      return index;
   }
-  return CATEGORY_TITLES[0].second;
+  return 0;
 }
+
+// One more than the item each category showed last, 0 before the first, for every caller (the
+// timers and the settings window's test). Trivially destructible, so a thread still picking at
+// exit finds it in place.
+std::array<std::atomic<std::size_t>, CATEGORY_TITLES.size()> last_items{};
 
 std::mt19937::result_type random_seed() {
   try {
@@ -83,13 +89,28 @@ std::string try_toast(const std::string& title, const std::string& message,
 
 }  // namespace
 
+std::size_t pick_item(std::size_t count, std::optional<std::size_t> last, std::mt19937& generator) {
+  const bool avoid_last = last && *last < count && count > 1;
+  std::uniform_int_distribution<std::size_t> pick(0, count - (avoid_last ? 2 : 1));
+  const std::size_t picked = pick(generator);
+  return avoid_last && picked >= *last ? picked + 1 : picked;
+}
+
 ReminderText build_reminder_text(std::string_view category_key) {
   const auto& items = category(category_key).items;
-  std::uniform_int_distribution<std::size_t> pick(0, items.size() - 1);
-  const Exercise& item = items[pick(thread_generator())];
+  const std::size_t index = category_index(category_key);
+  std::atomic<std::size_t>& last = last_items[index];
+  std::size_t shown = last.load();
+  std::size_t picked = 0;
+  // Two callers at once must not both leave the same last item and pick the same next one.
+  do {
+    picked = pick_item(items.size(), shown == 0 ? std::nullopt : std::optional(shown - 1),
+                       thread_generator());
+  } while (!last.compare_exchange_weak(shown, picked + 1));
+  const Exercise& item = items[picked];
   std::string message;
   message.append(item.emoji).append(" ").append(item.name).append(": ").append(item.desc);
-  return {std::string(reminder_title(category_key)), std::move(message)};
+  return {std::string(CATEGORY_TITLES[index].second), std::move(message)};
 }
 
 void deliver_notification(const std::string& title, const std::string& message,
