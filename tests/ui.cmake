@@ -11,3 +11,8 @@ endif()
 # Settings window and library window.
 tessaloon_qt_test(settings_window_test settings_window_test.cpp)
 tessaloon_qt_test(library_window_test library_window_test.cpp)
+if(WIN32)
+  # On the system's own platform, whose fonts the offscreen one does not use.
+  tessaloon_qt_test(win_field_text_test win_field_text_test.cpp)
+  target_compile_definitions(win_field_text_test PRIVATE TESSALOON_QPA_PLATFORM="windows")
+endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12 (through sudo unless root).
 # --windows adds what the Windows program needs: the mingw-w64 cross compiler, Wine and what its
-# end-to-end runs use, NSIS and zip (dpkg-dev, in the base list, builds Qt from Debian's source).
+# end-to-end runs use (Wine's own fonts, which Qt's windows need there), NSIS and zip (dpkg-dev,
+# in the base list, builds Qt from Debian's source).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang-format
@@ -13,7 +14,7 @@ packages=(
   dpkg-dev file lintian desktop-file-utils appstream
 )
 if [[ "${1:-}" == "--windows" ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 wine fonts-symbola x11-utils nsis zip unzip)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 wine fonts-wine fonts-symbola x11-utils nsis zip unzip)
 fi
 missing=()
 for p in "${packages[@]}"; do
