@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "platform/console.h"
 #include "platform/desktop_notifier.h"
@@ -24,6 +25,9 @@ namespace {
 
 // How long the exit waits for the tray's loop to end, well inside the second an exit may take.
 constexpr std::chrono::milliseconds TRAY_STOP_GRACE(300);
+// How long a session's panel may take to start along with the program before a missing one is
+// worth a line.
+constexpr std::chrono::seconds TRAY_HOST_GRACE(10);
 
 void bring_to_front(QWidget* window) {
   if (window->isMinimized()) {
@@ -135,6 +139,8 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _scheduler->start();
   auto ended = std::make_shared<std::promise<void>>();
   _tray_ended = ended->get_future();
+  QTimer::singleShot(TRAY_HOST_GRACE, _root.get(),
+                     [icon = _tray_icon] { icon->report_missing_host(); });
   _tray_thread = std::thread([icon = _tray_icon, ended] {
     try {
       icon->run();

@@ -4,7 +4,8 @@ tessaloon_test(toast_xml_test tessaloon_core win_toast_xml_test.cpp)
 
 if(NOT WIN32)
   # Each case starts its own private session bus (tests/support/tray_host.*).
-  tessaloon_test(tray_icon_sni_test tessaloon_core tray_icon_sni_test.cpp support/tray_host.cpp)
+  tessaloon_test(tray_icon_sni_test tessaloon_core tray_icon_sni_test.cpp tray_host_notice_test.cpp
+                 support/tray_host.cpp)
   # Each X case starts its own Xvfb (tests/support/x_server.*).
   tessaloon_test(idle_time_test tessaloon_core idle_time_test.cpp support/tray_host.cpp
                  support/x_server.cpp)
