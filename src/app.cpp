@@ -207,6 +207,9 @@ void App::_do_exit() {
   } else {
     _tray_thread.detach();
   }
+  // Windows of their own, each with its taskbar button, so they go here rather than with the root.
+  delete _settings_win.data();
+  delete _library_win.data();
   _root.reset();
   QCoreApplication::quit();
 }
@@ -217,7 +220,7 @@ void App::_open_settings_window() {
     return;
   }
   _settings_win = create_settings_window(
-      _root.get(), _identity, _cfg, *_scheduler,
+      _identity, _cfg, *_scheduler,
       {[](bool enabled) { return set_autostart(enabled, APP_NAME); }, _notify});
   _settings_win->show();
 }
@@ -227,7 +230,7 @@ void App::_open_library_window() {
     bring_to_front(_library_win);
     return;
   }
-  _library_win = create_library_window(_root.get(), _identity);
+  _library_win = create_library_window(_identity);
   _library_win->show();
 }
 

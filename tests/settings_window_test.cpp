@@ -192,7 +192,7 @@ class SettingsWindowTest : public ::testing::Test {
                                       fallback_shown.emplace_back(title, message);
                                     }};
     window =
-        create_settings_window(nullptr, {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
+        create_settings_window({"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
                                {[this](bool enabled) {
                                   autostart_calls.push_back(enabled);
                                   return autostart_failure;

@@ -41,7 +41,7 @@ TEST(SettingsWindowOnTheSystem, EveryIntervalFieldShowsItsNumber) {
   Scheduler scheduler{[cfg] { return cfg->read(); }, [] { return 1'000'000.0; },
                       [](const std::string&, const std::string&) {}};
   QPointer<QWidget> window = create_settings_window(
-      nullptr, {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
+      {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
       {[](bool) { return std::nullopt; }, [](const std::string&, const std::string&) {}});
   window->show();
   QApplication::processEvents();

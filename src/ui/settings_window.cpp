@@ -44,9 +44,9 @@ struct CategoryRow {
 
 class SettingsWindow : public QWidget {
  public:
-  SettingsWindow(QWidget* owner, const WindowIdentity& identity, std::shared_ptr<SharedConfig> cfg,
+  SettingsWindow(const WindowIdentity& identity, std::shared_ptr<SharedConfig> cfg,
                  Scheduler& scheduler, SettingsServices services)
-      : QWidget(owner, Qt::Window),
+      : QWidget(nullptr, Qt::Window),
         _app_name(identity.app_name),
         _cfg(std::move(cfg)),
         _scheduler(scheduler),
@@ -201,10 +201,9 @@ class SettingsWindow : public QWidget {
 
 }  // namespace
 
-QWidget* create_settings_window(QWidget* owner, const WindowIdentity& identity,
-                                std::shared_ptr<SharedConfig> cfg, Scheduler& scheduler,
-                                SettingsServices services) {
-  return new SettingsWindow(owner, identity, std::move(cfg), scheduler, std::move(services));
+QWidget* create_settings_window(const WindowIdentity& identity, std::shared_ptr<SharedConfig> cfg,
+                                Scheduler& scheduler, SettingsServices services) {
+  return new SettingsWindow(identity, std::move(cfg), scheduler, std::move(services));
 }
 
 }  // namespace tessaloon

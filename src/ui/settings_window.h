@@ -20,10 +20,9 @@ struct SettingsServices {
   ReminderSink notify;  // where the test reminder goes
 };
 
-// Builds the settings window as a top-level window owned by owner, filled from the record.
+// Builds the settings window as a top-level window of its own, filled from the record.
 // It deletes itself when closed.
-QWidget* create_settings_window(QWidget* owner, const WindowIdentity& identity,
-                                std::shared_ptr<SharedConfig> cfg, Scheduler& scheduler,
-                                SettingsServices services);
+QWidget* create_settings_window(const WindowIdentity& identity, std::shared_ptr<SharedConfig> cfg,
+                                Scheduler& scheduler, SettingsServices services);
 
 }  // namespace tessaloon

@@ -30,6 +30,7 @@ choose_from_tray_menu "$icon" "Открыть настройки"
 sleep_until_settled
 (($(count_windows 'Tessaloon — Настройки') == 1)) || fail "more than one settings window"
 shot 2-settings
+poll has_taskbar_buttons 1 || fail "the settings window has no taskbar button ($(taskbar_buttons))"
 
 # Focus starts on the first category's switch: eight steps reach "Запускать вместе с Windows",
 # one more "Сохранить".
@@ -57,7 +58,9 @@ close_confirmation
 choose_from_tray_menu "$icon" "Библиотека упражнений"
 wait_for_window 'Tessaloon — Библиотека упражнений' >/dev/null || fail "no library window"
 shot 4-library
+poll has_taskbar_buttons 2 || fail "not one taskbar button per window ($(taskbar_buttons))"
 
 choose_from_tray_menu "$icon" "Выход"
 wait_for_exit "$pid" || fail "Выход did not end the program"
+has_taskbar_buttons 0 || fail "a window stayed after Выход"
 echo "The Windows program passed its run under Wine; screenshots in $shots"
