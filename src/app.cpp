@@ -221,7 +221,8 @@ void App::_open_settings_window() {
   }
   _settings_win = create_settings_window(
       _identity, _cfg, *_scheduler,
-      {[](bool enabled) { return set_autostart(enabled, APP_NAME); }, _notify});
+      {[] { return autostart_enabled(APP_NAME); },
+       [](bool enabled) { return set_autostart(enabled, APP_NAME); }, _notify});
   _settings_win->show();
 }
 

@@ -193,7 +193,8 @@ class SettingsWindowTest : public ::testing::Test {
                                     }};
     window =
         create_settings_window({"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
-                               {[this](bool enabled) {
+                               {[this] { return system_autostart; },
+                                [this](bool enabled) {
                                   autostart_calls.push_back(enabled);
                                   return autostart_failure;
                                 },
@@ -250,6 +251,7 @@ class SettingsWindowTest : public ::testing::Test {
       [this](const std::string& title, const std::string&) { _delivered.push_back(title); }};
   QPointer<QWidget> window;
   std::optional<std::string> autostart_failure;  // what set_autostart reports
+  bool system_autostart = false;                 // what autostart_enabled reports
   std::vector<bool> autostart_calls;
   std::vector<std::pair<std::string, std::string>> fallback_shown;
 
@@ -343,7 +345,7 @@ TEST_F(SettingsWindowTest, OpensWithWhatTheRecordHolds) {
   record()["intervals_min"]["eye"] = 500;
   record()["intervals_min"]["posture"] = "abc";
   record()["intervals_min"]["water"] = 12.5;
-  record()["autostart"] = true;
+  system_autostart = true;
   open_window();
 
   const std::vector<QCheckBox*> checks = check_boxes();
@@ -357,6 +359,17 @@ TEST_F(SettingsWindowTest, OpensWithWhatTheRecordHolds) {
     shown.push_back(interval->field_text().toStdString());
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"30", "500", "abc", "12.5"}));
+}
+
+// The switch shows what the system will do at log-on, whatever the file says.
+TEST_F(SettingsWindowTest, TheAutostartSwitchShowsTheSystemNotTheFile) {
+  for (const bool on : {false, true}) {
+    record()["autostart"] = !on;
+    system_autostart = on;
+    open_window();
+    EXPECT_EQ(check_boxes().back()->isChecked(), on);
+    delete window.data();
+  }
 }
 
 TEST_F(SettingsWindowTest, IntervalBoxStepsWithinItsRangeAndKeepsAnyTypedText) {

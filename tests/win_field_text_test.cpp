@@ -40,9 +40,10 @@ TEST(SettingsWindowOnTheSystem, EveryIntervalFieldShowsItsNumber) {
   auto cfg = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), file);
   Scheduler scheduler{[cfg] { return cfg->read(); }, [] { return 1'000'000.0; },
                       [](const std::string&, const std::string&) {}};
-  QPointer<QWidget> window = create_settings_window(
-      {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
-      {[](bool) { return std::nullopt; }, [](const std::string&, const std::string&) {}});
+  QPointer<QWidget> window =
+      create_settings_window({"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
+                             {[] { return false; }, [](bool) { return std::nullopt; },
+                              [](const std::string&, const std::string&) {}});
   window->show();
   QApplication::processEvents();
 

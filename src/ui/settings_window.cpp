@@ -79,7 +79,7 @@ class SettingsWindow : public QWidget {
     add_with_margins(*column, separator, QMargins(12, 8, 12, 8), Placement::stretched);
 
     _autostart = new QCheckBox(to_qstring(platform::AUTOSTART_SWITCH_TEXT));
-    _autostart->setChecked(counts_as_on(record.at("autostart")));
+    _autostart->setChecked(_services.autostart_enabled());
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
     add_with_margins(*column, _build_buttons(), QMargins(12, 16, 12, 16), Placement::stretched);

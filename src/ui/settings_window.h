@@ -15,6 +15,8 @@ namespace tessaloon {
 
 // What the settings window acts on besides the record and the timers.
 struct SettingsServices {
+  // Whether the system starts this program at log-on, which the switch shows.
+  std::function<bool()> autostart_enabled;
   // The reason when the autostart entry could not be written.
   std::function<std::optional<std::string>(bool enabled)> set_autostart;
   ReminderSink notify;  // where the test reminder goes
