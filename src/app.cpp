@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "platform/console.h"
 #include "platform/desktop_notifier.h"
@@ -25,6 +26,9 @@ namespace {
 
 // How long the exit waits for the tray's loop to end, well inside the second an exit may take.
 constexpr std::chrono::milliseconds TRAY_STOP_GRACE(300);
+// How long a session's panel may take to start along with the program before a missing one is
+// worth a line.
+constexpr std::chrono::seconds TRAY_HOST_GRACE(10);
 
 void bring_to_front(QWidget* window) {
   if (window->isMinimized()) {
@@ -136,6 +140,8 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _scheduler->start();
   auto ended = std::make_shared<std::promise<void>>();
   _tray_ended = ended->get_future();
+  QTimer::singleShot(TRAY_HOST_GRACE, _root.get(),
+                     [icon = _tray_icon] { icon->report_missing_host(); });
   _tray_thread = std::thread([icon = _tray_icon, ended] {
     try {
       icon->run();
@@ -202,6 +208,9 @@ void App::_do_exit() {
   } else {
     _tray_thread.detach();
   }
+  // Windows of their own, each with its taskbar button, so they go here rather than with the root.
+  delete _settings_win.data();
+  delete _library_win.data();
   _root.reset();
   QCoreApplication::quit();
 }
@@ -212,8 +221,9 @@ void App::_open_settings_window() {
     return;
   }
   _settings_win = create_settings_window(
-      _root.get(), _identity, _cfg, *_scheduler,
-      {[](bool enabled) { return set_autostart(enabled, APP_NAME); }, _notify});
+      _identity, _cfg, *_scheduler,
+      {[] { return autostart_enabled(APP_NAME); },
+       [](bool enabled) { return set_autostart(enabled, APP_NAME); }, _notify});
   _settings_win->show();
 }
 
@@ -222,7 +232,7 @@ void App::_open_library_window() {
     bring_to_front(_library_win);
     return;
   }
-  _library_win = create_library_window(_root.get(), _identity);
+  _library_win = create_library_window(_identity);
   _library_win->show();
 }
 

@@ -53,9 +53,6 @@ int run(int argc, char** argv) {
                                          "answer\n");
     return 1;
   }
-  if (!platform::LIMITED_SYSTEM_WARNING.empty()) {
-    platform::write_lines(std::cout, std::string(platform::LIMITED_SYSTEM_WARNING) + "\n");
-  }
 
   register_notification_identity({std::string(APP_NAME), locations.icon_file, {}});
 

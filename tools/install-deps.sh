@@ -1,27 +1,48 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12 (through sudo unless root).
-# --windows adds what the Windows program needs: the mingw-w64 cross compiler, Wine and what its
-# end-to-end runs use, NSIS and zip (dpkg-dev, in the base list, builds Qt from Debian's source).
+# Installs the Debian 12 packages that building and running the program need (through sudo unless
+# root). Options add the sets for more: --tests (the test suite and its tools), --packaging (the
+# .deb and its checks), --windows (the mingw-w64 cross compiler, Wine with its own fonts, which
+# Qt's windows need there, and what the end-to-end runs use, NSIS and zip).
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config clang-format
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n qt6-qpa-plugins nlohmann-json3-dev
-  libsdbus-c++-dev libsystemd-dev libxcb1-dev libxss-dev libgtest-dev googletest
-  dbus-daemon dbus-bin dbus-x11 xvfb xauth xdotool x11-utils imagemagick faketime
+  libsdbus-c++-dev libsystemd-dev libxcb1-dev libxss-dev imagemagick
   fonts-dejavu-core fonts-noto-color-emoji
-  clang-14 libclang-rt-14-dev python3-dbus python3-gi
-  dpkg-dev file lintian desktop-file-utils appstream
 )
-if [[ "${1:-}" == "--windows" ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 wine fonts-symbola x11-utils nsis zip unzip)
-fi
+sets=("building and running Tessaloon")
+for option in "$@"; do
+  case "$option" in
+    --tests)
+      sets+=("its tests")
+      packages+=(clang-format libgtest-dev googletest dbus-daemon dbus-bin dbus-x11 xvfb xauth
+        xdotool x11-utils faketime clang-14 libclang-rt-14-dev python3-dbus python3-gi)
+      ;;
+    --packaging)
+      sets+=("the .deb")
+      packages+=(dpkg-dev file lintian desktop-file-utils appstream xvfb xauth python3-dbus python3-gi)
+      ;;
+    --windows)
+      sets+=("the Windows program")
+      # dpkg-dev builds Qt from Debian's source.
+      packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine fonts-wine fonts-symbola xvfb xauth
+        xdotool x11-utils nsis zip unzip)
+      ;;
+    *)
+      echo "usage: $0 [--tests] [--packaging] [--windows]" >&2
+      exit 2
+      ;;
+  esac
+done
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
   as_root=()
   [[ $EUID -eq 0 ]] || as_root=(sudo)
+  what="$(printf '%s, ' "${sets[@]}")"
+  echo "tools/install-deps.sh: installing ${#missing[@]} Debian packages for ${what%, } (apt-get, as root): ${missing[*]}"
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

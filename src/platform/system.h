@@ -8,10 +8,6 @@ namespace tessaloon::platform {
 // How the settings file ends its lines here.
 extern const std::string_view LINE_END;
 
-// The line the program opens with where it cannot do everything it is made for; empty where it
-// can.
-extern const std::string_view LIMITED_SYSTEM_WARNING;
-
 // The settings window's switch for starting the program at log-on.
 extern const std::string_view AUTOSTART_SWITCH_TEXT;
 

@@ -63,6 +63,9 @@ class TrayIcon {
   // From any thread, never waiting: a notification balloon from the icon with its picture.
   // Trays without balloons show nothing; one shown later replaces one still pending.
   virtual void show_balloon(const std::string& /*title*/, const std::string& /*message*/) {}
+  // From any thread, once a while after start: says on standard error when no tray host has taken
+  // the icon so far. Systems whose tray is always there say nothing.
+  virtual void report_missing_host() {}
 };
 
 std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec definition);

@@ -1,5 +1,6 @@
 #include "reminders/reminder.h"
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -10,6 +11,11 @@
 namespace tessaloon {
 
 namespace {
+
+// One more than the item each category showed last, 0 before the first, for every caller (the
+// timers and the settings window's test). Trivially destructible, so a thread still picking at
+// exit finds it in place.
+PerCategory<std::atomic<std::size_t>> last_items{};
 
 std::mt19937::result_type random_seed() {
   try {
@@ -67,13 +73,28 @@ std::string try_toast(const std::string& title, const std::string& message,
 
 }  // namespace
 
+std::size_t pick_item(std::size_t count, std::optional<std::size_t> last, std::mt19937& generator) {
+  const bool avoid_last = last && *last < count && count > 1;
+  std::uniform_int_distribution<std::size_t> pick(0, count - (avoid_last ? 2 : 1));
+  const std::size_t picked = pick(generator);
+  return avoid_last && picked >= *last ? picked + 1 : picked;
+}
+
 ReminderText build_reminder_text(CategoryId id) {
-  const Category& shown = category(id);
-  std::uniform_int_distribution<std::size_t> pick(0, shown.items.size() - 1);
-  const Exercise& item = shown.items[pick(thread_generator())];
+  const Category& shown_category = category(id);
+  const auto& items = shown_category.items;
+  std::atomic<std::size_t>& last = last_items[index_of(id)];
+  std::size_t shown = last.load();
+  std::size_t picked = 0;
+  // Two callers at once must not both leave the same last item and pick the same next one.
+  do {
+    picked = pick_item(items.size(), shown == 0 ? std::nullopt : std::optional(shown - 1),
+                       thread_generator());
+  } while (!last.compare_exchange_weak(shown, picked + 1));
+  const Exercise& item = items[picked];
   std::string message;
   message.append(item.emoji).append(" ").append(item.name).append(": ").append(item.desc);
-  return {std::string(shown.reminder_title), std::move(message)};
+  return {std::string(shown_category.reminder_title), std::move(message)};
 }
 
 void deliver_notification(const std::string& title, const std::string& message,

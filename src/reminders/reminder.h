@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -16,9 +18,13 @@ struct ReminderText {
   std::string message;
 };
 
-// A reminder naming one item of the category, picked uniformly at random. Safe to call from
-// several threads at once.
+// A reminder naming one item of the category, picked uniformly at random among those other than
+// the one the category showed last (whoever asked for it). Safe to call from several threads at
+// once.
 ReminderText build_reminder_text(CategoryId category);
+
+// One of count items (count > 0), uniformly, other than last when there is another.
+std::size_t pick_item(std::size_t count, std::optional<std::size_t> last, std::mt19937& generator);
 
 // Shows a reminder that no toast showed, without waiting: the desktop's notification service,
 // the tray icon's balloon.

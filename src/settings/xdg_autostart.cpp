@@ -1,5 +1,7 @@
 #include "settings/xdg_autostart.h"
 
+#include <fstream>
+
 #include "identity.h"
 #include "platform/durable_file.h"
 
@@ -51,6 +53,12 @@ std::string as_exec_argument(std::string_view text) {
   return as_string_value(quoted + "\"");
 }
 
+std::filesystem::path entry_file(const std::filesystem::path& dir) {
+  std::filesystem::path entry = dir / std::string(DESKTOP_ID);
+  entry += ".desktop";
+  return entry;
+}
+
 }  // namespace
 
 std::filesystem::path xdg_autostart_dir(const std::filesystem::path& config_home,
@@ -70,10 +78,32 @@ std::string xdg_autostart_entry(const std::filesystem::path& executable) {
   return text;
 }
 
+bool xdg_autostart_starts(const std::filesystem::path& dir,
+                          const std::filesystem::path& executable) {
+  std::ifstream entry(entry_file(dir));
+  const std::string path = utf8_text(executable);
+  const std::string exec = "Exec=" + as_exec_argument(path);
+  const std::string try_exec = "TryExec=" + as_string_value(path);
+  bool names_executable = false;
+  bool in_main_group = false;
+  for (std::string line; std::getline(entry, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (line.starts_with('[')) {
+      in_main_group = line == "[Desktop Entry]";
+    } else if (in_main_group && line == "Hidden=true") {
+      return false;
+    } else if (in_main_group && (line == exec || line == try_exec)) {
+      names_executable = true;
+    }
+  }
+  return names_executable;
+}
+
 void write_xdg_autostart(bool enabled, const std::filesystem::path& dir,
                          const std::filesystem::path& executable) {
-  std::filesystem::path entry = dir / std::string(DESKTOP_ID);
-  entry += ".desktop";
+  const std::filesystem::path entry = entry_file(dir);
   if (!enabled) {
     std::filesystem::remove(entry);
     return;

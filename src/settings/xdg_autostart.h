@@ -15,6 +15,11 @@ std::filesystem::path xdg_autostart_dir(const std::filesystem::path& config_home
 // as the Desktop Entry rules require.
 std::string xdg_autostart_entry(const std::filesystem::path& executable);
 
+// Whether <dir>/<desktop id>.desktop starts executable at log-in: it is there, not hidden, and its
+// Exec or TryExec names executable as the entry made for it does.
+bool xdg_autostart_starts(const std::filesystem::path& dir,
+                          const std::filesystem::path& executable);
+
 // Writes the entry for executable as the real file <dir>/<desktop id>.desktop (replacing a link
 // there), creating dir, or removes that file when enabled is false. Throws on failure.
 void write_xdg_autostart(bool enabled, const std::filesystem::path& dir,

@@ -61,8 +61,8 @@ QWidget* build_content() {
 
 }  // namespace
 
-QWidget* create_library_window(QWidget* owner, const WindowIdentity& identity) {
-  auto* window = new QWidget(owner, Qt::Window);
+QWidget* create_library_window(const WindowIdentity& identity) {
+  auto* window = new QWidget(nullptr, Qt::Window);
   init_top_level(*window, identity, "Библиотека упражнений");
   window->resize(480, 560);
 

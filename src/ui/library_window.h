@@ -6,8 +6,8 @@
 
 namespace tessaloon {
 
-// Builds the exercise library window as a top-level window owned by owner. It deletes itself
+// Builds the exercise library window as a top-level window of its own. It deletes itself
 // when closed.
-QWidget* create_library_window(QWidget* owner, const WindowIdentity& identity);
+QWidget* create_library_window(const WindowIdentity& identity);
 
 }  // namespace tessaloon

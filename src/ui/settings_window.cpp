@@ -44,9 +44,9 @@ struct CategoryRow {
 
 class SettingsWindow : public QWidget {
  public:
-  SettingsWindow(QWidget* owner, const WindowIdentity& identity, std::shared_ptr<SharedConfig> cfg,
+  SettingsWindow(const WindowIdentity& identity, std::shared_ptr<SharedConfig> cfg,
                  Scheduler& scheduler, SettingsServices services)
-      : QWidget(owner, Qt::Window),
+      : QWidget(nullptr, Qt::Window),
         _app_name(identity.app_name),
         _cfg(std::move(cfg)),
         _scheduler(scheduler),
@@ -80,7 +80,7 @@ class SettingsWindow : public QWidget {
     add_with_margins(*column, separator, QMargins(12, 8, 12, 8), Placement::stretched);
 
     _autostart = new QCheckBox(to_qstring(platform::AUTOSTART_SWITCH_TEXT));
-    _autostart->setChecked(shown.autostart);
+    _autostart->setChecked(_services.autostart_enabled());
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
     add_with_margins(*column, _build_buttons(), QMargins(12, 16, 12, 16), Placement::stretched);
@@ -144,6 +144,7 @@ class SettingsWindow : public QWidget {
       _show_box(QMessageBox::Critical, save_failure_text(failure.reason()));
       return;
     }
+    _show_stored_intervals();
     const std::optional<std::string> autostart_failure = _services.set_autostart(autostart);
     _scheduler.reset_all();
     std::string text = "Настройки сохранены.";
@@ -161,6 +162,14 @@ class SettingsWindow : public QWidget {
     }
     fields.autostart = autostart;
     _cfg->update([&](Config& record) { store_window_fields(record, fields); });
+  }
+
+  // What Save made of the typed texts, so that the fields match the file.
+  void _show_stored_intervals() {
+    const WindowFields stored = window_fields(_cfg->read().cfg);
+    for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
+      _rows[i].interval->set_field_text(to_qstring(stored.categories[i].interval_text));
+    }
   }
 
   // Modal, but shown without a nested event loop: an exit from the tray while the box is open
@@ -188,10 +197,9 @@ class SettingsWindow : public QWidget {
 
 }  // namespace
 
-QWidget* create_settings_window(QWidget* owner, const WindowIdentity& identity,
-                                std::shared_ptr<SharedConfig> cfg, Scheduler& scheduler,
-                                SettingsServices services) {
-  return new SettingsWindow(owner, identity, std::move(cfg), scheduler, std::move(services));
+QWidget* create_settings_window(const WindowIdentity& identity, std::shared_ptr<SharedConfig> cfg,
+                                Scheduler& scheduler, SettingsServices services) {
+  return new SettingsWindow(identity, std::move(cfg), scheduler, std::move(services));
 }
 
 }  // namespace tessaloon

@@ -8,11 +8,12 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-warning='Внимание: полноценно приложение работает только на Windows (нужны Windows toast-уведомления и системный трей).'
+no_tray_host='Tessaloon: нет области уведомлений (StatusNotifierItem) — значок появится, когда она запустится.'
 
-# Starts the program, waits until its tray icon is on the bus (or it has ended), then sends SIGTERM.
+# Starts the program, waits until its tray icon is on the bus (or it has ended) and then $2
+# seconds more, then sends SIGTERM. The session has no tray host.
 run_and_terminate() {
-  local dir=$1
+  local dir=$1 hold=${2:-0}
   dbus-run-session -- xvfb-run -a -s "-screen 0 800x600x24" bash -c '
     "$0" >"$1/out" 2>"$1/err" & pid=$!
     tray_up() {
@@ -24,19 +25,21 @@ run_and_terminate() {
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.05
     done
+    sleep "$2"
     kill -TERM "$pid" 2>/dev/null
     status=0; wait "$pid" || status=$?
-    echo "$status" >"$1/rc"' "$exe" "$dir" 2>/dev/null
+    echo "$status" >"$1/rc"' "$exe" "$dir" "$hold" 2>/dev/null
 }
 
-# A fresh user: the warning line, the settings folder made, no settings file written, a clean end.
+# A fresh user: nothing on standard output, the settings folder made, no settings file written, a
+# clean end; a tray host that has not come 10 s after the start is worth one line, not before.
 fresh=$work/fresh
 mkdir -p "$fresh/home"
-APPDATA=$fresh/roaming HOME=$fresh/home run_and_terminate "$fresh"
+APPDATA=$fresh/roaming HOME=$fresh/home run_and_terminate "$fresh" 11
 [ "$(cat "$fresh/rc")" = 0 ] || fail "SIGTERM should end the program with status 0, got $(cat "$fresh/rc"):
 $(cat "$fresh/err")"
-[ "$(head -n 1 "$fresh/out")" = "$warning" ] || fail "first line is not the warning: $(head -n 1 "$fresh/out")"
-[ "$(grep -c 'Внимание' "$fresh/out")" = 1 ] || fail "the warning must be written once"
+[ ! -s "$fresh/out" ] || fail "a start without reminders writes nothing to standard output: $(cat "$fresh/out")"
+[ "$(grep -cxF "$no_tray_host" "$fresh/err")" = 1 ] || fail "no line on the missing tray host: $(cat "$fresh/err")"
 [ -d "$fresh/roaming/Tessaloon" ] || fail "the settings folder was not created"
 # The process ends without the runtime's exit handlers, so a sanitizer's report is seen only here.
 ! grep -q 'Sanitizer' "$fresh/err" || fail "a sanitizer reported: $(cat "$fresh/err")"
@@ -46,6 +49,7 @@ $(cat "$fresh/err")"
 empty=$work/empty
 mkdir -p "$empty/home"
 APPDATA= HOME=$empty/home run_and_terminate "$empty"
+! grep -qF "$no_tray_host" "$empty/err" || fail "the missing tray host was reported before 10 s"
 [ -d "$empty/home/Tessaloon" ] || fail "with APPDATA empty the settings folder belongs under the home folder"
 
 # A malformed settings file is left exactly as it was.

@@ -30,6 +30,7 @@ choose_from_tray_menu "$icon" "Открыть настройки"
 sleep_until_settled
 (($(count_windows 'Tessaloon — Настройки') == 1)) || fail "more than one settings window"
 shot 2-settings
+poll has_taskbar_buttons 1 || fail "the settings window has no taskbar button ($(taskbar_buttons))"
 
 # Focus starts on the first category's switch: eight steps reach "Запускать вместе с Windows",
 # one more "Сохранить".
@@ -48,16 +49,32 @@ close_confirmation() {
 }
 close_confirmation
 
-# Back in the window, "Сохранить" has the focus again.
+# The switch shows the system, not the file: with the Run value gone, the window opened anew shows
+# it off, and Save keeps it off. Back in the window, "Сохранить" has the focus; two steps on is
+# "Закрыть".
+wine reg delete "$run_key" /v Tessaloon /f >/dev/null 2>&1
+xdotool key Tab Tab space
+poll no_window 'Tessaloon — Настройки' || fail "Закрыть did not close the settings window"
+choose_from_tray_menu "$icon" "Открыть настройки"
+wait_for_window 'Tessaloon — Настройки' >/dev/null || fail "no settings window"
+shot 3-switch-after-the-run-value-went
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+wait_for_file_text "$config" '"autostart": false' || fail "the switch showed the file, not the missing Run value"
+! registry_has "$run_key" /v Tessaloon || fail "the Run value came back though the switch was off"
+close_confirmation
+
+# Switched on again from the keyboard.
 xdotool key shift+Tab space Tab space
-wait_for_file_text "$config" '"autostart": false' || fail "saving did not write autostart off"
-! registry_has "$run_key" /v Tessaloon || fail "the Run value is still there after saving with autostart off"
+wait_for_file_text "$config" '"autostart": true' || fail "saving did not write autostart on"
+[[ "$(registry_value "$run_key" Tessaloon)" == "$expected" ]] || fail "the Run value is not back"
 close_confirmation
 
 choose_from_tray_menu "$icon" "Библиотека упражнений"
 wait_for_window 'Tessaloon — Библиотека упражнений' >/dev/null || fail "no library window"
 shot 4-library
+poll has_taskbar_buttons 2 || fail "not one taskbar button per window ($(taskbar_buttons))"
 
 choose_from_tray_menu "$icon" "Выход"
 wait_for_exit "$pid" || fail "Выход did not end the program"
+has_taskbar_buttons 0 || fail "a window stayed after Выход"
 echo "The Windows program passed its run under Wine; screenshots in $shots"

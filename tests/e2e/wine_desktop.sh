@@ -63,6 +63,18 @@ find_tray_icon() {
   echo "$((800 + BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((TASKBAR_Y - 10 + BASH_REMATCH[4] + BASH_REMATCH[2] / 2))"
 }
 
+# How many windows have a button on the taskbar: each button, "Start" too, ends near its top in one
+# pixel of the raised edge's shadow.
+taskbar_buttons() {
+  local edges
+  edges="$(import -window root -crop 800x1+0+$((TASKBAR_Y - 8)) +repage -depth 8 txt:- | grep -c ' grey65$')"
+  echo $((edges - 1))
+}
+
+has_taskbar_buttons() {
+  (($(taskbar_buttons) == $1))
+}
+
 wait_for_tray_icon() {
   poll find_tray_icon >/dev/null && find_tray_icon
 }

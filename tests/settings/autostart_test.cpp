@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@ namespace {
 // What the fake registry holds, and which of its calls fail.
 struct FakeRunKeyState {
   std::map<std::string, std::string> values;
+  std::set<std::string> switched_off;  // by the start-up manager
   int open_keys = 0;
   bool fail_open = false;
   bool fail_write = false;
@@ -40,6 +42,19 @@ class FakeRunKey : public platform::RunKey {
       throw std::runtime_error("Access is denied.");
     }
     _state->values.erase(std::string(name));
+  }
+  std::optional<std::string> get_string(std::string_view name) override {
+    if (_state->fail_write) {
+      throw std::runtime_error("Access is denied.");
+    }
+    const auto found = _state->values.find(std::string(name));
+    return found == _state->values.end() ? std::nullopt : std::optional(found->second);
+  }
+  bool switched_off_at_startup(std::string_view name) override {
+    return _state->switched_off.count(std::string(name)) != 0;
+  }
+  void clear_startup_choice(std::string_view name) override {
+    _state->switched_off.erase(std::string(name));
   }
 
  private:
@@ -68,6 +83,20 @@ class AutostartTest : public ::testing::Test {
     return out.str();
   }
 
+  // What the switch would show, read over the fake.
+  bool shown_on() {
+    std::ostringstream out;
+    const bool on = autostart_enabled(
+        "Tessaloon", [this] { return std::make_unique<FakeRunKey>(state); },
+        [] {
+          const std::string_view utf8 = "C:\\Программы\\tessaloon.exe";
+          return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+        },
+        out);
+    errors += out.str();
+    return on;
+  }
+
   std::optional<std::string> run_value() const {
     auto found = state->values.find("Tessaloon");
     return found == state->values.end() ? std::nullopt : std::optional(found->second);
@@ -75,6 +104,7 @@ class AutostartTest : public ::testing::Test {
 
   std::shared_ptr<FakeRunKeyState> state = std::make_shared<FakeRunKeyState>();
   std::optional<std::string> reason;  // what the last run gave its caller
+  std::string errors;                 // what shown_on() wrote
 };
 
 TEST_F(AutostartTest, OnWritesTheQuotedExecutablePathOnceAndOffRemovesIt) {
@@ -114,6 +144,46 @@ TEST_F(AutostartTest, FailureIsOneErrorLineAndTheKeyIsClosed) {
   EXPECT_EQ(reason, "unknown failure");
   EXPECT_TRUE(state->values.empty());
   EXPECT_EQ(state->open_keys, 0);
+}
+
+// On only when the Run value starts this very executable and the start-up manager lets it.
+TEST_F(AutostartTest, TheSwitchShowsWhetherTheSystemStartsThisExecutable) {
+  struct Case {
+    std::optional<std::string> data;
+    bool switched_off;
+    bool on;
+  };
+  const Case cases[] = {
+      {std::nullopt, false, false},
+      {"\"C:\\Программы\\tessaloon.exe\"", false, true},
+      {"\"c:\\ПРОГРАММЫ\\TESSALOON.EXE\"", false, false},  // only ASCII letters fold
+      {"C:\\Программы\\TESSALOON.exe", false, true},
+      {"\"C:\\Old place\\tessaloon.exe\"", false, false},
+      {"\"C:\\Программы\\tessaloon.exe\"", true, false},
+  };
+  for (const Case& c : cases) {
+    state->values.clear();
+    state->switched_off.clear();
+    if (c.data) {
+      state->values["Tessaloon"] = *c.data;
+    }
+    if (c.switched_off) {
+      state->switched_off.insert("Tessaloon");
+    }
+    EXPECT_EQ(shown_on(), c.on) << c.data.value_or("(none)") << " off " << c.switched_off;
+  }
+  EXPECT_EQ(errors, "");
+
+  state->fail_write = true;
+  EXPECT_FALSE(shown_on()) << "what cannot be read counts as off";
+  EXPECT_EQ(errors, "Autostart error: Access is denied.\n");
+  EXPECT_EQ(state->open_keys, 0);
+}
+
+TEST_F(AutostartTest, SwitchingOnForgetsTheStartUpManagersOff) {
+  state->switched_off = {"Tessaloon", "Other"};
+  run(true);
+  EXPECT_EQ(state->switched_off, std::set<std::string>{"Other"});
 }
 
 }  // namespace

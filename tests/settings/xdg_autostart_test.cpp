@@ -96,6 +96,24 @@ TEST(XdgAutostartFile, OnWritesARealFileReplacingALinkAndOffRemovesIt) {
   EXPECT_NO_THROW(write_xdg_autostart(false, dir, program)) << "an absent entry is no failure";
 }
 
+// The entry starts this program when it is there, names it and is not hidden.
+TEST(XdgAutostartFile, StartsTheProgramOnlyWhileItsEntryNamesItAndIsNotHidden) {
+  TempDir home;
+  const fs::path dir = home / "autostart";
+  const fs::path entry = dir / "org.tessaloon.Tessaloon.desktop";
+  const fs::path program = from_utf8("/opt/Мои программы/tessaloon");
+  EXPECT_FALSE(xdg_autostart_starts(dir, program)) << "no entry";
+  write_xdg_autostart(true, dir, program);
+  EXPECT_TRUE(xdg_autostart_starts(dir, program));
+  EXPECT_FALSE(xdg_autostart_starts(dir, "/usr/bin/tessaloon")) << "the program moved";
+  write_bytes(entry, xdg_autostart_entry(program) + "Hidden=true\n");
+  EXPECT_FALSE(xdg_autostart_starts(dir, program)) << "hidden";
+  write_bytes(entry, xdg_autostart_entry(program) + "[Desktop Action x]\nHidden=true\n");
+  EXPECT_TRUE(xdg_autostart_starts(dir, program)) << "another group's key";
+  write_xdg_autostart(false, dir, program);
+  EXPECT_FALSE(xdg_autostart_starts(dir, program)) << "removed";
+}
+
 TEST(XdgAutostart, TheSwitchWritesTheRunningProgramsEntryUnderXdgConfigHomeElseDotConfig) {
   TempDir sandbox;
   const fs::path program = fs::read_symlink("/proc/self/exe");

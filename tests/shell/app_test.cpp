@@ -151,10 +151,22 @@ TEST_F(AppTest, ExitShutsDownAndLeavesLaterCommandsUnserved) {
   run_to_exit();
 
   EXPECT_TRUE(app_->shut_down());
-  EXPECT_EQ(library_win(), nullptr) << "windows close with the root window";
+  EXPECT_EQ(library_win(), nullptr) << "the windows close with the program";
   EXPECT_EQ(settings_win(), nullptr);
   EXPECT_FALSE(fs::exists(locations().config_file))
       << "neither start-up nor exit writes the settings";
+}
+
+// A window owned by another has no taskbar button or task-switcher entry of its own.
+TEST_F(AppTest, EachWindowStandsOnItsOwn) {
+  click(SETTINGS);
+  click(LIBRARY);
+  app_->serve_pending();
+  for (QWidget* window : {settings_win(), library_win()}) {
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->parentWidget(), nullptr) << window->windowTitle().toStdString();
+    EXPECT_EQ(window->windowType(), Qt::Window) << window->windowTitle().toStdString();
+  }
 }
 
 // What an installer asks through the tray: the program ends as by "Выход".

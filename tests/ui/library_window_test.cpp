@@ -20,7 +20,7 @@ namespace {
 class LibraryWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window = create_library_window(nullptr, {"Tessaloon", TESSALOON_ICON_FILE});
+    window = create_library_window({"Tessaloon", TESSALOON_ICON_FILE});
     window->show();
     finish_layout();
     area = window->findChild<QScrollArea*>();

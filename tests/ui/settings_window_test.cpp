@@ -104,8 +104,9 @@ class SettingsWindowTest : public ::testing::Test {
                                       fallback_shown.emplace_back(title, message);
                                     }};
     window =
-        create_settings_window(nullptr, {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
-                               {[this](bool enabled) {
+        create_settings_window({"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
+                               {[this] { return system_autostart; },
+                                [this](bool enabled) {
                                   autostart_calls.push_back(enabled);
                                   return autostart_failure;
                                 },
@@ -162,6 +163,7 @@ class SettingsWindowTest : public ::testing::Test {
       [this](const std::string& title, const std::string&) { _delivered.push_back(title); }};
   QPointer<QWidget> window;
   std::optional<std::string> autostart_failure;  // what set_autostart reports
+  bool system_autostart = false;                 // what autostart_enabled reports
   std::vector<bool> autostart_calls;
   std::vector<std::pair<std::string, std::string>> fallback_shown;
 
@@ -255,7 +257,7 @@ TEST_F(SettingsWindowTest, OpensWithWhatTheRecordHolds) {
   record()["intervals_min"]["eye"] = 500;
   record()["intervals_min"]["posture"] = "abc";
   record()["intervals_min"]["water"] = 12.5;
-  record()["autostart"] = true;
+  system_autostart = true;
   open_window();
 
   const std::vector<QCheckBox*> checks = check_boxes();
@@ -269,6 +271,17 @@ TEST_F(SettingsWindowTest, OpensWithWhatTheRecordHolds) {
     shown.push_back(interval->field_text().toStdString());
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"30", "500", "abc", "12.5"}));
+}
+
+// The switch shows what the system will do at log-on, whatever the file says.
+TEST_F(SettingsWindowTest, TheAutostartSwitchShowsTheSystemNotTheFile) {
+  for (const bool on : {false, true}) {
+    record()["autostart"] = !on;
+    system_autostart = on;
+    open_window();
+    EXPECT_EQ(check_boxes().back()->isChecked(), on);
+    delete window.data();
+  }
 }
 
 TEST_F(SettingsWindowTest, IntervalBoxesStepWithinOneToTwoHundredForty) {
@@ -287,6 +300,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
   check_boxes()[0]->setChecked(false);
   check_boxes()[4]->setChecked(true);
   const std::vector<IntervalSpinBox*> intervals = interval_boxes();
+  intervals[0]->set_field_text("0");
   intervals[1]->set_field_text("12.7");
   intervals[2]->set_field_text("");
   intervals[3]->set_field_text("500");
@@ -305,7 +319,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
   EXPECT_EQ(autostart_calls, std::vector<bool>{true});
 
   const Config expected = Config::parse(R"({
-    "intervals_min": {"movement": 30, "eye": 12, "posture": 60, "water": 500, "extra": 7},
+    "intervals_min": {"movement": 1, "eye": 12, "posture": 60, "water": 500, "extra": 7},
     "enabled": {"movement": false, "eye": true, "posture": true, "water": true, "extra": "x"},
     "autostart": true,
     "paused": true
@@ -315,8 +329,12 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
   ASSERT_TRUE(file.is_open());
   EXPECT_EQ(Config::parse(file), expected);
 
-  EXPECT_EQ(intervals[1]->field_text(), "12.7") << "the fields are not rewritten from the record";
-  EXPECT_EQ(intervals[2]->field_text(), "");
+  std::vector<std::string> shown;
+  for (const IntervalSpinBox* interval : intervals) {
+    shown.push_back(interval->field_text().toStdString());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"1", "12", "60", "500"}))
+      << "each field shows what was stored";
   EXPECT_TRUE(window->isVisible());
 
   record()["paused"] = false;

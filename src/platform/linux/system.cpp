@@ -11,10 +11,6 @@ namespace tessaloon::platform {
 
 const std::string_view LINE_END = "\n";
 
-const std::string_view LIMITED_SYSTEM_WARNING =
-    "Внимание: полноценно приложение работает только на Windows (нужны Windows "
-    "toast-уведомления и системный трей).";
-
 const std::string_view AUTOSTART_SWITCH_TEXT = "Запускать при входе в систему";
 
 std::filesystem::path environment_path(std::string_view name) {

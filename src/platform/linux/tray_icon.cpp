@@ -30,6 +30,9 @@ constexpr const char* MENU_PATH = "/MenuBar";
 constexpr const char* WATCHER_NAME = "org.kde.StatusNotifierWatcher";
 constexpr const char* WATCHER_PATH = "/StatusNotifierWatcher";
 constexpr const char* INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs";
+constexpr const char* NO_HOST_LINE =
+    "Tessaloon: нет области уведомлений (StatusNotifierItem) — значок появится, когда она "
+    "запустится.\n";
 
 using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
 using ToolTip = sdbus::Struct<std::string, std::vector<Pixmap>, std::string, std::string>;
@@ -295,12 +298,20 @@ class SniTrayIcon final : public TrayIcon {
     _stop_wanted.notify_all();
   }
 
+  void report_missing_host() override {
+    // Without a session bus no host can come, and connect() has said so.
+    if (!_host_seen && !_without_bus) {
+      write_lines(std::cerr, NO_HOST_LINE);
+    }
+  }
+
  private:
   std::unique_ptr<sdbus::IConnection> connect() {
     _bus_name = next_bus_name();
     try {
       return sdbus::createSessionBusConnection(_bus_name);
     } catch (const sdbus::Error& failure) {
+      _without_bus = true;
       report("no session bus, so no icon (" + failure.getMessage() + ")");
       return nullptr;
     }
@@ -374,9 +385,8 @@ class SniTrayIcon final : public TrayIcon {
         .onInterface(WATCHER_NAME)
         .withArguments(_bus_name)
         .uponReplyInvoke([this](const sdbus::Error* error) {
-          if (error != nullptr && !_told_no_watcher) {
-            _told_no_watcher = true;
-            report("no tray host yet; the icon appears when one starts");
+          if (error == nullptr) {
+            _host_seen = true;
           }
         });
   }
@@ -545,7 +555,10 @@ class SniTrayIcon final : public TrayIcon {
   // Touched only on the thread inside run().
   MenuModel _menu;
   std::string _bus_name;
-  bool _told_no_watcher = false;
+
+  // Written on the thread inside run(), read by report_missing_host().
+  std::atomic<bool> _host_seen{false};
+  std::atomic<bool> _without_bus{false};
 
   // Written on the thread inside run(); read there and, under the lock, by update_status().
   std::mutex _session_mutex;

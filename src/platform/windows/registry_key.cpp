@@ -26,6 +26,19 @@ RegistryKey RegistryKey::open(HKEY root, const std::wstring& path, REGSAM access
   return RegistryKey(key, describe(root, path));
 }
 
+std::optional<RegistryKey> RegistryKey::open_if_present(HKEY root, const std::wstring& path,
+                                                        REGSAM access) {
+  HKEY key = nullptr;
+  const LSTATUS status = RegOpenKeyExW(root, path.c_str(), 0, access, &key);
+  if (status == ERROR_FILE_NOT_FOUND) {
+    return std::nullopt;
+  }
+  if (status != ERROR_SUCCESS) {
+    throw_system_error("cannot open " + describe(root, path), static_cast<DWORD>(status));
+  }
+  return RegistryKey(key, describe(root, path));
+}
+
 RegistryKey RegistryKey::create(HKEY root, const std::wstring& path, REGSAM access) {
   HKEY key = nullptr;
   const LSTATUS status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -68,6 +81,28 @@ void RegistryKey::delete_value(const std::wstring& name) {
     throw_system_error("cannot delete " + _description + "\\" + to_utf8(name),
                        static_cast<DWORD>(status));
   }
+}
+
+std::optional<RegistryKey::Value> RegistryKey::get_value(const std::wstring& name) const {
+  Value value{REG_NONE, {}};
+  // The value may grow between the two calls.
+  for (LSTATUS status = ERROR_MORE_DATA; status == ERROR_MORE_DATA;) {
+    DWORD size = 0;
+    status = RegQueryValueExW(_key, name.c_str(), nullptr, &value.type, nullptr, &size);
+    if (status == ERROR_SUCCESS) {
+      value.data.resize(size);
+      status = RegQueryValueExW(_key, name.c_str(), nullptr, &value.type, value.data.data(), &size);
+      value.data.resize(size);
+    }
+    if (status == ERROR_FILE_NOT_FOUND) {
+      return std::nullopt;
+    }
+    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) {
+      throw_system_error("cannot read " + _description + "\\" + to_utf8(name),
+                         static_cast<DWORD>(status));
+    }
+  }
+  return value;
 }
 
 }  // namespace tessaloon::platform

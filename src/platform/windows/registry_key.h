@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tessaloon::platform {
 
@@ -12,6 +14,9 @@ class RegistryKey {
  public:
   // Opens an existing key; never creates one.
   static RegistryKey open(HKEY root, const std::wstring& path, REGSAM access);
+  // Opens an existing key; nothing when there is none.
+  static std::optional<RegistryKey> open_if_present(HKEY root, const std::wstring& path,
+                                                    REGSAM access);
   // Opens the key, creating it and its missing parents first.
   static RegistryKey create(HKEY root, const std::wstring& path, REGSAM access);
 
@@ -25,6 +30,12 @@ class RegistryKey {
   void set_string(const std::wstring& name, const std::wstring& data);
   // A value that is not there is no failure.
   void delete_value(const std::wstring& name);
+  // A value's type and data; nothing when there is no such value.
+  struct Value {
+    DWORD type;
+    std::vector<BYTE> data;
+  };
+  std::optional<Value> get_value(const std::wstring& name) const;
 
  private:
   RegistryKey(HKEY key, std::string description);

@@ -27,8 +27,6 @@ bool stream_connected(FILE* stream) {
 
 const std::string_view LINE_END = "\r\n";
 
-const std::string_view LIMITED_SYSTEM_WARNING = "";
-
 const std::string_view AUTOSTART_SWITCH_TEXT = "Запускать вместе с Windows";
 
 std::filesystem::path environment_path(std::string_view name) {

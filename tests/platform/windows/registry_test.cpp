@@ -187,6 +187,24 @@ TEST_F(AutostartOnWindows, OnTwiceLeavesTheQuotedProgramPathAndOffRemovesIt) {
   EXPECT_EQ(autostart_output(false), "");  // already absent: no error line
 }
 
+// Task Manager's "Startup" tab switches a Run value off with an odd first byte of its own value.
+TEST_F(AutostartOnWindows, TheSwitchFollowsTheRunValueAndTheStartUpManager) {
+  const std::wstring approved = platform::to_wide(platform::STARTUP_APPROVED_KEY);
+  EXPECT_FALSE(autostart_enabled("Tessaloon"));
+  autostart_output(true);
+  EXPECT_TRUE(autostart_enabled("Tessaloon"));
+  const BYTE switched_off[12] = {0x03};
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, approved.c_str(), L"Tessaloon", REG_BINARY,
+                            switched_off, sizeof switched_off),
+            ERROR_SUCCESS);
+  EXPECT_FALSE(autostart_enabled("Tessaloon"));
+  autostart_output(true);
+  EXPECT_TRUE(autostart_enabled("Tessaloon")) << "switching on forgets the manager's off";
+  RegSetKeyValueW(HKEY_CURRENT_USER, RUN.c_str(), L"Tessaloon", REG_SZ, L"\"C:\\x.exe\"",
+                  sizeof L"\"C:\\x.exe\"");
+  EXPECT_FALSE(autostart_enabled("Tessaloon")) << "a value naming another program";
+}
+
 TEST_F(MissingRunKeyTest, AutostartWritesTheErrorLineAndCreatesNothing) {
   testing::internal::CaptureStdout();
   set_autostart(true, "Tessaloon");
