@@ -7,6 +7,9 @@ if [[ "${1:-}" != --inside ]]; then
   exec dbus-run-session -- "$0" --inside "$@"
 fi
 exe=$2
+# The source tree's tools, wherever below tests/ this script lies.
+here=$(dirname "$(realpath "$0")")
+source "${here%/tests*}/tools/x-display.sh"
 work=$(mktemp -d)
 server=
 program=
@@ -34,12 +37,8 @@ cat >"$work/appdata/Tessaloon/config.json" <<'JSON'
  "autostart": false, "paused": false}
 JSON
 
-exec {display_fd}<> <(:)
-"${sped_up[@]}" Xvfb -displayfd "$display_fd" -noreset -nolisten tcp \
-  -screen 0 320x240x24 2>/dev/null &
-server=$!
-read -r -t 20 -u "$display_fd" number
-export DISPLAY=:$number
+x_display_start "${sped_up[@]}" Xvfb -screen 0 320x240x24
+server=$x_display_pid
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 
 start=$(date +%s%N)

@@ -3,6 +3,9 @@
 # and checks what it writes and how it ends.
 set -euo pipefail
 exe=$1
+# The source tree's tools, wherever below tests/ this script lies.
+here=$(dirname "$(realpath "$0")")
+x_display=${here%/tests*}/tools/x-display.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -13,7 +16,7 @@ warning='Внимание: полноценно приложение работ�
 # Starts the program, waits until its tray icon is on the bus (or it has ended), then sends SIGTERM.
 run_and_terminate() {
   local dir=$1
-  dbus-run-session -- xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+  dbus-run-session -- "$x_display" -screen 0 800x600x24 -- bash -c '
     "$0" >"$1/out" 2>"$1/err" & pid=$!
     tray_up() {
       dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \

@@ -23,12 +23,10 @@ endif()
 if(NOT TESSALOON_CORE_ONLY AND NOT WIN32)
   # Blocked output, closed descriptors, a FIFO for a settings file and a second copy, each in a
   # session of one X display and one private bus.
-  add_test(NAME program_hostile COMMAND dbus-run-session -- xvfb-run -a -s "-screen 0 800x600x24"
+  add_test(NAME program_hostile COMMAND dbus-run-session -- ${CMAKE_SOURCE_DIR}/tools/x-display.sh
+                                        -screen 0 800x600x24 --
                                         /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/run_hostile_test.py
                                         $<TARGET_FILE:tessaloon>)
   set_tests_properties(program_hostile PROPERTIES TIMEOUT 240 ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
-  # xvfb-run -a takes a display number that looks free without holding it, so X servers started
-  # at the same moment can collide and the program then cannot connect to its display.
-  set_tests_properties(program_run idle_run program_hostile PROPERTIES RESOURCE_LOCK x_display)
 endif()
