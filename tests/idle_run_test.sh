@@ -31,6 +31,9 @@ faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)
 sped_up=(env LD_PRELOAD="$faketime_lib" FAKETIME="+0 x60" ASAN_OPTIONS=verify_asan_link_order=0)
 
 mkdir -p "$work/appdata/Tessaloon" "$work/home"
+# A session's own runtime folder, without which Qt makes one in the temporary folder and leaves it.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 cat >"$work/appdata/Tessaloon/config.json" <<'JSON'
 {"intervals_min": {"movement": 1, "eye": 20, "posture": 60, "water": 45},
  "enabled": {"movement": true, "eye": false, "posture": false, "water": false},

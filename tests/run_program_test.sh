@@ -8,6 +8,9 @@ here=$(dirname "$(realpath "$0")")
 x_display=${here%/tests*}/tools/x-display.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A session's own runtime folder, without which Qt makes one in the temporary folder and leaves it.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
