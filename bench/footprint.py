@@ -18,10 +18,12 @@ import sys
 import tempfile
 import time
 
+from x_display import PrivateX
+
 BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
 REPO_DIR = os.path.dirname(BENCH_DIR)
 WATCHER = os.path.join(BENCH_DIR, "watcher.py")
-XVFB_SERVER_ARGS = "-screen 0 1024x768x24"
+XVFB_SERVER_ARGS = ("-screen", "0", "1024x768x24")
 POLL_INTERVAL_MS = 150
 LAUNCH_TIMEOUT_S = 20
 SAMPLE_INTERVAL_S = 0.0002
@@ -49,7 +51,7 @@ def log(message):
 
 
 def session_main(workdir, command):
-    """Runs inside xvfb-run and dbus-run-session: the watcher first, then the target."""
+    """Runs inside dbus-run-session on the session's display: the watcher first, then the target."""
     watcher = subprocess.Popen(
         [sys.executable, WATCHER, os.path.join(workdir, "watcher.log")],
         stdout=subprocess.PIPE,
@@ -61,7 +63,7 @@ def session_main(workdir, command):
             return 1
         # What the outer process needs to reach this session's display and bus.
         reach = {name: os.environ.get(name, "")
-                 for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")}
+                 for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
         with open(os.path.join(workdir, "session.json"), "w") as out:
             json.dump(reach, out)
         return run_target(workdir, command)
@@ -285,6 +287,7 @@ class Session:
         self.binary = os.path.realpath(binary)
         self.workdir = workdir
         self.command = command
+        self.x_server = None
         self.process = None
         self.pid = None
         self.exec_time = None
@@ -293,29 +296,28 @@ class Session:
         return os.path.join(self.workdir, name)
 
     def start(self):
-        for attempt in range(2):  # xvfb-run -a may lose a race for a display number
-            os.makedirs(self.workdir)
-            env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
-            for name in ("home", "appdata", "runtime", "tmp"):
-                os.mkdir(self.path(name), 0o700)
-            env.update(HOME=self.path("home"), APPDATA=self.path("appdata"),
-                       XDG_RUNTIME_DIR=self.path("runtime"), TMPDIR=self.path("tmp"))
-            with open(self.path("session.log"), "wb") as session_log:
-                self.process = subprocess.Popen(
-                    ["xvfb-run", "-a", "-s", XVFB_SERVER_ARGS, "dbus-run-session", "--",
-                     sys.executable, os.path.abspath(__file__), "--inside", self.workdir, "--",
-                     *self.command],
-                    env=env, stdin=subprocess.DEVNULL, stdout=session_log, stderr=session_log,
-                    start_new_session=True,
-                )
-            LIVE_SESSIONS.append(self)
-            stamp = self.wait_for(lambda: read_stamp(self.path("exec")), LAUNCH_TIMEOUT_S)
-            if stamp:
-                self.pid, self.exec_time = int(stamp[0]), float(stamp[1])
-                return self
+        os.makedirs(self.workdir)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+        for name in ("home", "appdata", "runtime", "tmp"):
+            os.mkdir(self.path(name), 0o700)
+        env.update(HOME=self.path("home"), APPDATA=self.path("appdata"),
+                   XDG_RUNTIME_DIR=self.path("runtime"), TMPDIR=self.path("tmp"))
+        self.x_server = PrivateX(*XVFB_SERVER_ARGS)
+        env.update(DISPLAY=self.x_server.display)
+        with open(self.path("session.log"), "wb") as session_log:
+            self.process = subprocess.Popen(
+                ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside",
+                 self.workdir, "--", *self.command],
+                env=env, stdin=subprocess.DEVNULL, stdout=session_log, stderr=session_log,
+                start_new_session=True,
+            )
+        LIVE_SESSIONS.append(self)
+        stamp = self.wait_for(lambda: read_stamp(self.path("exec")), LAUNCH_TIMEOUT_S)
+        if not stamp:
             self.stop()
-            os.rename(self.workdir, f"{self.workdir}.failed{attempt}")
-        raise RuntimeError(f"{self.kind} did not start; see {self.workdir}.failed*/session.log")
+            raise RuntimeError(f"{self.kind} did not start; see {self.path('session.log')}")
+        self.pid, self.exec_time = int(stamp[0]), float(stamp[1])
+        return self
 
     def wait_for(self, probe, timeout):
         deadline = time.monotonic() + timeout
@@ -388,7 +390,7 @@ class Session:
             self.process.wait(STOP_TIMEOUT_S)
         except subprocess.TimeoutExpired:
             log(f"{self.kind} did not end within {STOP_TIMEOUT_S} s of SIGTERM; killing its session")
-        # Sweeps whatever is left in the session's own group (X server, bus, watcher).
+        # Sweeps whatever is left in the session's own group (bus, watcher).
         for sig in (signal.SIGTERM, signal.SIGKILL):
             try:
                 os.killpg(self.process.pid, sig)
@@ -398,6 +400,7 @@ class Session:
                 self.process.wait(STOP_TIMEOUT_S)
             except subprocess.TimeoutExpired:
                 continue
+        self.x_server.stop()
         if self in LIVE_SESSIONS:
             LIVE_SESSIONS.remove(self)
 
@@ -556,7 +559,7 @@ def parse_args():
 
 
 def check_tools():
-    missing = [tool for tool in ("xvfb-run", "dbus-run-session", "strip", "cmake", "xev")
+    missing = [tool for tool in ("Xvfb", "setpriv", "dbus-run-session", "strip", "cmake", "xev")
                if not shutil.which(tool)]
     if missing:
         raise SystemExit(f"missing tools: {', '.join(missing)}")

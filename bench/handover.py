@@ -30,7 +30,8 @@ BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
 REPO_DIR = os.path.dirname(BENCH_DIR)
 sys.path.insert(0, os.path.join(REPO_DIR, "tests", "e2e"))
 
-from footprint import read_smaps_rollup
+from footprint import XVFB_SERVER_ARGS, read_smaps_rollup
+from x_display import PrivateX
 
 from run_hostile_test import full_pipe  # the tests' pipe that nobody reads
 
@@ -261,8 +262,9 @@ def main():
         command = [sys.executable, os.path.abspath(__file__), str(args.clicks), str(args.exit_runs),
                    "--program", os.path.abspath(args.program), "--inside", workdir]
         # The bus inside the display, so that services it starts (a notification server) find it.
-        return subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "dbus-run-session",
-                               "--"] + command).returncode
+        with PrivateX(*XVFB_SERVER_ARGS) as x_server:
+            return subprocess.run(["dbus-run-session", "--"] + command,
+                                  env=dict(os.environ, DISPLAY=x_server.display)).returncode
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 

@@ -18,6 +18,6 @@ lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root privilege
 
 mkdir -p "$root/home"
 HOME=$root/home APPDATA=$root/home XDG_DATA_DIRS=$root/unpacked/usr/share \
-  PATH=$root/unpacked/usr/bin:$PATH dbus-run-session -- xvfb-run -a tools/tray_icon_probe.py \
+  PATH=$root/unpacked/usr/bin:$PATH dbus-run-session -- tools/x-display.sh -- tools/tray_icon_probe.py \
   "$root/unpacked/usr/share/tessaloon/assets/icon.ico" --desktop-id $id
 echo "$deb: checks passed"

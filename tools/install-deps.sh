@@ -15,17 +15,17 @@ for option in "$@"; do
   case "$option" in
     --tests)
       sets+=("its tests")
-      packages+=(clang-format libgtest-dev googletest dbus-daemon dbus-bin dbus-x11 xvfb xauth
+      packages+=(clang-format libgtest-dev googletest dbus-daemon dbus-bin dbus-x11 xvfb
         xdotool x11-utils faketime clang-14 libclang-rt-14-dev python3-dbus python3-gi)
       ;;
     --packaging)
       sets+=("the .deb")
-      packages+=(dpkg-dev file lintian desktop-file-utils appstream xvfb xauth python3-dbus python3-gi)
+      packages+=(dpkg-dev file lintian desktop-file-utils appstream xvfb python3-dbus python3-gi)
       ;;
     --windows)
       sets+=("the Windows program")
       # dpkg-dev builds Qt from Debian's source.
-      packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine fonts-wine fonts-symbola xvfb xauth
+      packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine fonts-wine fonts-symbola xvfb
         xdotool x11-utils nsis zip unzip)
       ;;
     *)

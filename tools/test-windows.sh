@@ -11,7 +11,7 @@ if [[ "${1:-}" != "--inside-xvfb" ]]; then
   cmake --preset windows ${TESSALOON_WERROR:+-DTESSALOON_WERROR=$TESSALOON_WERROR}
   cmake --build --preset windows
   tools/check-windows-imports.sh build/windows/tessaloon.exe
-  exec xvfb-run --auto-servernum "$0" --inside-xvfb
+  exec tools/x-display.sh -- "$0" --inside-xvfb
 fi
 
 source tools/wine-session.sh

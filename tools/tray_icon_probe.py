@@ -7,8 +7,8 @@ with the same size of the reference .ico. The program is a command line, or a de
 started the way an applications menu starts it (GIO, through XDG_DATA_DIRS and PATH). Run it on a
 session bus with a display:
 
-    dbus-run-session -- xvfb-run -a tools/tray_icon_probe.py REFERENCE.ico PROGRAM [ARGS...]
-    dbus-run-session -- xvfb-run -a tools/tray_icon_probe.py REFERENCE.ico --desktop-id ID
+    dbus-run-session -- tools/x-display.sh -- tools/tray_icon_probe.py REFERENCE.ico PROGRAM [ARGS...]
+    dbus-run-session -- tools/x-display.sh -- tools/tray_icon_probe.py REFERENCE.ico --desktop-id ID
 """
 
 import os

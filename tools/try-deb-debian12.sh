@@ -19,14 +19,15 @@ inside() {
   export DEBIAN_FRONTEND=noninteractive
   # What the check needs besides the package: a display, a session bus, a tray host, the
   # reference picture's reader, and a user.
-  apt-get install -y -qq --no-install-recommends xvfb xauth dbus-daemon python3-dbus python3-gi \
+  apt-get install -y -qq --no-install-recommends xvfb dbus-daemon python3-dbus python3-gi \
     imagemagick >/dev/null
   useradd --create-home user
   snapshot >/tmp/before
 
   (cd /check && apt install -y -q ./tessaloon_*.deb)
-  runuser -u user -- env -C /home/user HOME=/home/user dbus-run-session -- xvfb-run -a \
-    python3 /check/tools/tray_icon_probe.py /usr/share/tessaloon/assets/icon.ico --desktop-id $id
+  runuser -u user -- env -C /home/user HOME=/home/user dbus-run-session -- \
+    /check/tools/x-display.sh -- python3 /check/tools/tray_icon_probe.py \
+    /usr/share/tessaloon/assets/icon.ico --desktop-id $id
 
   apt-get purge -y -qq tessaloon >/dev/null
   snapshot >/tmp/after
@@ -56,6 +57,6 @@ mmdebstrap --quiet --aptopt='APT::Install-Recommends "true"' bookworm /dev/null 
   "deb http://deb.debian.org/debian-security bookworm-security main" \
   --customize-hook='mkdir -p "$1/check/tools" "$1/check/bench"' \
   --customize-hook="cp '$deb' \"\$1/check/\"" \
-  --customize-hook="cp tools/try-deb-debian12.sh tools/tray_icon_probe.py \"\$1/check/tools/\"" \
+  --customize-hook="cp tools/try-deb-debian12.sh tools/tray_icon_probe.py tools/x-display.sh \"\$1/check/tools/\"" \
   --customize-hook="cp bench/watcher.py \"\$1/check/bench/\"" \
   --customize-hook='chroot "$1" bash /check/tools/try-deb-debian12.sh --inside'

@@ -7,6 +7,9 @@ if [[ "${1:-}" != --inside ]]; then
   exec dbus-run-session -- "$0" --inside "$@"
 fi
 exe=$2
+# The source tree's tools, wherever below tests/ this script lies.
+here=$(dirname "$(realpath "$0")")
+source "${here%/tests*}/tools/x-display.sh"
 work=$(mktemp -d)
 server=
 program=
@@ -28,18 +31,17 @@ faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)
 sped_up=(env LD_PRELOAD="$faketime_lib" FAKETIME="+0 x60" ASAN_OPTIONS=verify_asan_link_order=0)
 
 mkdir -p "$work/appdata/Tessaloon" "$work/home"
+# A session's own runtime folder, without which Qt makes one in the temporary folder and leaves it.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 cat >"$work/appdata/Tessaloon/config.json" <<'JSON'
 {"intervals_min": {"movement": 1, "eye": 20, "posture": 60, "water": 45},
  "enabled": {"movement": true, "eye": false, "posture": false, "water": false},
  "autostart": false, "paused": false}
 JSON
 
-exec {display_fd}<> <(:)
-"${sped_up[@]}" Xvfb -displayfd "$display_fd" -noreset -nolisten tcp \
-  -screen 0 320x240x24 2>/dev/null &
-server=$!
-read -r -t 20 -u "$display_fd" number
-export DISPLAY=:$number
+x_display_start "${sped_up[@]}" Xvfb -screen 0 320x240x24
+server=$x_display_pid
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 
 start=$(date +%s%N)

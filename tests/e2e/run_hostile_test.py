@@ -61,10 +61,13 @@ class Run:
         self.case = case
         self.dir = tempfile.mkdtemp(prefix=f"tessaloon-hostile-{case}-")
         self.env = dict(os.environ, APPDATA=os.path.join(self.dir, "roaming"),
-                        HOME=os.path.join(self.dir, "home"))
+                        HOME=os.path.join(self.dir, "home"),
+                        # A session's own, without which Qt makes one in TMPDIR and leaves it.
+                        XDG_RUNTIME_DIR=os.path.join(self.dir, "runtime"))
         self.settings = os.path.join(self.dir, "roaming", "Tessaloon")
         os.makedirs(self.settings)
         os.makedirs(self.env["HOME"])
+        os.mkdir(self.env["XDG_RUNTIME_DIR"], 0o700)
 
     def start(self, **streams):
         return subprocess.Popen([sys.argv[1]], env=self.env, **streams)

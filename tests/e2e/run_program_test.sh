@@ -3,8 +3,14 @@
 # and checks what it writes and how it ends.
 set -euo pipefail
 exe=$1
+# The source tree's tools, wherever below tests/ this script lies.
+here=$(dirname "$(realpath "$0")")
+x_display=${here%/tests*}/tools/x-display.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A session's own runtime folder, without which Qt makes one in the temporary folder and leaves it.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -14,7 +20,7 @@ no_tray_host='Tessaloon: нет области уведомлений (StatusNot
 # seconds more, then sends SIGTERM. The session has no tray host.
 run_and_terminate() {
   local dir=$1 hold=${2:-0}
-  dbus-run-session -- xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+  dbus-run-session -- "$x_display" -screen 0 800x600x24 -- bash -c '
     "$0" >"$1/out" 2>"$1/err" & pid=$!
     tray_up() {
       dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 if [[ "${1:-}" != "--inside-xvfb" ]]; then
   zip_file="$(realpath "${1:-$(ls dist/tessaloon-*-windows-x64.zip | tail -1)}")"
   setup="$(realpath "${2:-$(ls dist/tessaloon-*-setup.exe | tail -1)}")"
-  exec xvfb-run --auto-servernum -s "-screen 0 1024x768x24" "$0" --inside-xvfb "$zip_file" "$setup"
+  exec tools/x-display.sh -screen 0 1024x768x24 -- "$0" --inside-xvfb "$zip_file" "$setup"
 fi
 zip_file=$2
 setup=$3

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 if [[ "${1:-}" != "--inside-xvfb" ]]; then
   exe="$(realpath "${1:-build/windows/tessaloon.exe}")"
-  exec xvfb-run --auto-servernum -s "-screen 0 1024x768x24" "$0" --inside-xvfb "$exe"
+  exec tools/x-display.sh -screen 0 1024x768x24 -- "$0" --inside-xvfb "$exe"
 fi
 exe=$2
 shots="${TESSALOON_SHOTS:-build/e2e-windows}"

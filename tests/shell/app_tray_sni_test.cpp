@@ -17,6 +17,7 @@
 #include "app.h"
 #include "identity.h"
 #include "support/notification_server.h"
+#include "support/qt_runtime_dir.h"
 #include "support/temp_settings.h"
 #include "support/top_level.h"
 #include "support/tray_host.h"
@@ -46,6 +47,7 @@ class AppTrayIcon : public ::testing::Test {
       return nullptr;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    test::use_own_runtime_dir();
     static int argc = 1;
     static char name[] = "app_tray_sni_test";
     static char* argv[] = {name, nullptr};

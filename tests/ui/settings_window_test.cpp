@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -86,15 +85,9 @@ std::vector<std::string> texts_of(const std::vector<QAbstractButton*>& buttons) 
 
 class SettingsWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::remove_all(SETTINGS_FILE.parent_path());
-    std::filesystem::create_directories(SETTINGS_FILE.parent_path());
-  }
+  void SetUp() override { std::filesystem::create_directories(SETTINGS_FILE.parent_path()); }
 
-  void TearDown() override {
-    delete window.data();
-    std::filesystem::remove_all(SETTINGS_FILE.parent_path());
-  }
+  void TearDown() override { delete window.data(); }
 
   Config& record() { return test::unlocked_record(*cfg); }
 
@@ -152,9 +145,8 @@ class SettingsWindowTest : public ::testing::Test {
     return titles;
   }
 
-  const std::filesystem::path SETTINGS_FILE =
-      std::filesystem::temp_directory_path() /
-      ("tessaloon-settings-window-" + std::to_string(::getpid())) / "Tessaloon" / "config.json";
+  const test::TempDir settings_root;
+  const std::filesystem::path SETTINGS_FILE = settings_root / "Tessaloon" / "config.json";
   double now = 1'000'000;
   std::shared_ptr<SharedConfig> cfg =
       std::make_shared<SharedConfig>(DEFAULT_CONFIG(), SETTINGS_FILE);
