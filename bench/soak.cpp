@@ -104,8 +104,8 @@ int main() {
   double now = 0;
   std::array<long, 4> counts{};
   Scheduler scheduler([shared] { return shared->read(); }, [&now] { return now; },
-                      [&counts](const std::string& title, const std::string&) {
-                        std::size_t index = category_index(title);
+                      [&counts](const Reminder& reminder) {
+                        std::size_t index = category_index(reminder.title);
                         if (index < counts.size())
                           ++counts[index];
                       });

@@ -5,13 +5,13 @@
 #include <QApplication>
 
 #include "app.h"
+#include "delivery/delivery.h"
 #include "paths.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/exit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
-#include "reminders/reminder.h"
 #include "ui/translations.h"
 #include "ui/window_kit.h"
 
@@ -56,7 +56,7 @@ int run(int argc, char** argv) {
     platform::write_lines(std::cout, std::string(platform::LIMITED_SYSTEM_WARNING) + "\n");
   }
 
-  register_notification_identity({std::string(APP_NAME), locations.icon_file, {}});
+  register_notification_identity({std::string(APP_NAME), locations.icon_file});
 
   // The program takes no options, so Qt is given none to parse either.
   int qt_argc = argc > 0 ? 1 : 0;

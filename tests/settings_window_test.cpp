@@ -27,8 +27,8 @@
 #include <QTimer>
 
 #include "config_test_support.h"
+#include "delivery/delivery.h"
 #include "platform/registry.h"
-#include "reminders/reminder.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "support/shared_record.h"
@@ -38,6 +38,16 @@
 
 namespace tessaloon {
 namespace {
+
+// A display that keeps what it is shown.
+class KeptDisplay : public Display {
+ public:
+  explicit KeptDisplay(std::vector<Reminder>& kept) : _kept(kept) {}
+  void show(const Reminder& reminder) override { _kept.push_back(reminder); }
+
+ private:
+  std::vector<Reminder>& _kept;
+};
 
 constexpr std::int64_t INT64_MAX_VALUE = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t INT64_MIN_VALUE = std::numeric_limits<std::int64_t>::min();
@@ -187,19 +197,15 @@ class SettingsWindowTest : public ::testing::Test {
   Config& record() { return test::unlocked_record(*cfg); }
 
   void open_window() {
-    const NotificationSender sender{"Tessaloon", "",
-                                    [this](const std::string& title, const std::string& message) {
-                                      fallback_shown.emplace_back(title, message);
-                                    }};
-    window =
-        create_settings_window(nullptr, {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
-                               {[this](bool enabled) {
-                                  autostart_calls.push_back(enabled);
-                                  return autostart_failure;
-                                },
-                                [sender](const std::string& title, const std::string& message) {
-                                  show_notification(title, message, sender);
-                                }});
+    const auto delivery = standard_delivery({"Tessaloon", ""});
+    delivery->add_fallback(std::make_shared<KeptDisplay>(fallback_shown));
+    window = create_settings_window(
+        nullptr, {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
+        {[this](bool enabled) {
+           autostart_calls.push_back(enabled);
+           return autostart_failure;
+         },
+         [delivery](const Reminder& reminder) { delivery->deliver(reminder); }});
     window->show();
     QApplication::processEvents();
   }
@@ -245,13 +251,12 @@ class SettingsWindowTest : public ::testing::Test {
   double now = 1'000'000;
   std::shared_ptr<SharedConfig> cfg =
       std::make_shared<SharedConfig>(DEFAULT_CONFIG(), SETTINGS_FILE);
-  Scheduler scheduler{
-      [shared = cfg] { return shared->read(); }, [this] { return now; },
-      [this](const std::string& title, const std::string&) { _delivered.push_back(title); }};
+  Scheduler scheduler{[shared = cfg] { return shared->read(); }, [this] { return now; },
+                      [this](const Reminder& reminder) { _delivered.push_back(reminder.title); }};
   QPointer<QWidget> window;
   std::optional<std::string> autostart_failure;  // what set_autostart reports
   std::vector<bool> autostart_calls;
-  std::vector<std::pair<std::string, std::string>> fallback_shown;
+  std::vector<Reminder> fallback_shown;
 
  private:
   std::vector<std::string> _delivered;
@@ -512,7 +517,9 @@ TEST_F(SettingsWindowTest, TestButtonDeliversAMovementReminderAndMovesNoTimer) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
     // Without toasts the reminder also goes where the person sees it.
     ASSERT_EQ(fallback_shown.size(), 1u);
-    EXPECT_EQ("[" + fallback_shown[0].first + "] " + fallback_shown[0].second + "\n", line);
+    EXPECT_EQ("[" + fallback_shown[0].title + "] " + fallback_shown[0].message + "\n", line);
+    EXPECT_TRUE(fallback_shown[0].test);
+    EXPECT_EQ(fallback_shown[0].category, "movement");
   }
   EXPECT_EQ(record()["enabled"]["movement"], false) << "the record is left alone";
 

@@ -4,6 +4,7 @@ if(NOT WIN32)
 endif()
 if(NOT TESSALOON_CORE_ONLY)
   tessaloon_qt_test(app_test app_test.cpp)
+  tessaloon_qt_test(app_exit_test app_exit_test.cpp)
 endif()
 if(NOT TESSALOON_CORE_ONLY)
   add_test(NAME program_run COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/run_program_test.sh

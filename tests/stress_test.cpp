@@ -52,13 +52,13 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
   std::atomic<double> now{0};
   std::atomic<int> delivered{0};
   Scheduler scheduler([shared] { return shared->read(); }, [&now] { return now.load(); },
-                      [&delivered](const std::string&, const std::string&) { ++delivered; });
+                      [&delivered](const Reminder&) { ++delivered; });
 
   auto menu = build_tray_menu(
       shared, std::make_shared<CommandQueue>(),
       std::make_shared<Scheduler>([shared] { return shared->read(); }, system_wall_clock,
-                                  [](const std::string&, const std::string&) {}),
-      [](const std::string&, const std::string&) {}, "Tessaloon");
+                                  [](const Reminder&) {}),
+      [](const Reminder&) {}, "Tessaloon");
   auto& pause_entry = menu.at(2);
   ASSERT_EQ(pause_entry.kind, platform::TrayMenuEntry::Kind::checkable);
   CountingTray tray;

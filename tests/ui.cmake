@@ -11,3 +11,4 @@ endif()
 # Settings window and library window.
 tessaloon_qt_test(settings_window_test settings_window_test.cpp)
 tessaloon_qt_test(library_window_test library_window_test.cpp)
+tessaloon_test(tray_pause_wake_test tessaloon_ui tray_pause_wake_test.cpp)
