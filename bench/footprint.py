@@ -48,8 +48,35 @@ def log(message):
 # ---------------------------------------------------------------- inside one session
 
 
+def x_server_main(command):
+    """Runs command on an X server of its own, which picks a free display itself (-displayfd), so
+    that sessions started at once never race for a display number."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                               *XVFB_SERVER_ARGS.split()],
+                              pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], LAUNCH_TIMEOUT_S)
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            print("the X server did not start", file=sys.stderr)
+            server.kill()
+            return 1
+        number += chunk
+    os.close(read_end)
+    os.environ["DISPLAY"] = ":" + number.decode().strip()
+    try:
+        return subprocess.call(command)
+    finally:
+        server.terminate()
+        server.wait()
+
+
 def session_main(workdir, command):
-    """Runs inside xvfb-run and dbus-run-session: the watcher first, then the target."""
+    """Runs inside the X server and dbus-run-session: the watcher first, then the target."""
     watcher = subprocess.Popen(
         [sys.executable, WATCHER, os.path.join(workdir, "watcher.log")],
         stdout=subprocess.PIPE,
@@ -293,7 +320,7 @@ class Session:
         return os.path.join(self.workdir, name)
 
     def start(self):
-        for attempt in range(2):  # xvfb-run -a may lose a race for a display number
+        for attempt in range(2):  # a session may still fail to come up on a loaded machine
             os.makedirs(self.workdir)
             env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
             for name in ("home", "appdata", "runtime", "tmp"):
@@ -302,7 +329,8 @@ class Session:
                        XDG_RUNTIME_DIR=self.path("runtime"), TMPDIR=self.path("tmp"))
             with open(self.path("session.log"), "wb") as session_log:
                 self.process = subprocess.Popen(
-                    ["xvfb-run", "-a", "-s", XVFB_SERVER_ARGS, "dbus-run-session", "--",
+                    [sys.executable, os.path.abspath(__file__), "--x-server", "--",
+                     "dbus-run-session", "--",
                      sys.executable, os.path.abspath(__file__), "--inside", self.workdir, "--",
                      *self.command],
                     env=env, stdin=subprocess.DEVNULL, stdout=session_log, stderr=session_log,
@@ -556,7 +584,7 @@ def parse_args():
 
 
 def check_tools():
-    missing = [tool for tool in ("xvfb-run", "dbus-run-session", "strip", "cmake", "xev")
+    missing = [tool for tool in ("Xvfb", "dbus-run-session", "strip", "cmake", "xev")
                if not shutil.which(tool)]
     if missing:
         raise SystemExit(f"missing tools: {', '.join(missing)}")
@@ -613,6 +641,8 @@ def main():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 2 and sys.argv[1] == "--x-server" and sys.argv[2] == "--":
+        sys.exit(x_server_main(sys.argv[3:]))
     if len(sys.argv) > 3 and sys.argv[1] == "--inside" and sys.argv[3] == "--":
         sys.exit(session_main(sys.argv[2], sys.argv[4:]))
     try:

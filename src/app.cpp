@@ -132,15 +132,16 @@ void App::serve_pending() {
 }
 
 void App::_serve(Command command) {
+  const auto open_window = [&] {
+    if (command == Command::open_settings) {
+      _open_settings_window();
+    } else if (command == Command::open_library) {
+      _open_library_window();
+    }
+  };
   // Serving goes on, so the menu (and "exit") keep working after a failed command.
-  platform::failure_reported(std::cerr,
-                             std::string("Command \"") + command_name(command) + "\" failed", [&] {
-                               if (command == Command::open_settings) {
-                                 _open_settings_window();
-                               } else if (command == Command::open_library) {
-                                 _open_library_window();
-                               }
-                             });
+  platform::failure_reported(
+      std::cerr, std::string("Command \"") + command_name(command) + "\" failed", open_window);
 }
 
 void App::_do_exit() {

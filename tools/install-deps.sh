@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-translations-l10n qt6-qpa-plugins nlohmann-json3-dev
   libsdbus-c++-dev libsystemd-dev libxcb1-dev libxss-dev libgtest-dev googletest
-  dbus-daemon dbus-bin dbus-x11 xvfb xauth xdotool x11-utils imagemagick faketime
+  dbus-daemon dbus-bin dbus-x11 xvfb xauth xdotool x11-utils imagemagick faketime dunst
   fonts-dejavu-core fonts-noto-color-emoji
   clang-14 libclang-rt-14-dev python3-dbus python3-gi
   dpkg-dev file lintian desktop-file-utils appstream
