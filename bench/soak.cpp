@@ -46,14 +46,6 @@ Memory sample_memory() {
   return memory;
 }
 
-std::size_t category_index(const std::string& title) {
-  for (const Category& row : CATEGORIES) {
-    if (row.reminder_title == title)
-      return index_of(row.id);
-  }
-  return CATEGORY_COUNT;
-}
-
 bool report_counts(const PerCategory<long>& counts) {
   bool all_ok = true;
   std::cout << "reminders in " << DAYS << " days:\n";
@@ -105,10 +97,9 @@ int main() {
   PerCategory<long> counts{};
   Scheduler scheduler(
       plan_source(shared), [&now] { return now; },
-      [&counts](const std::string& title, const std::string&) {
-        std::size_t index = category_index(title);
-        if (index < counts.size())
-          ++counts[index];
+      [&counts](const Reminder& reminder) {
+        if (reminder.category)
+          ++counts[index_of(*reminder.category)];
       });
 
   // Filled in up front, so that the samples' own pages do not show as growth.

@@ -26,7 +26,7 @@ double one_run() {
         ++ticks;
         return plans();
       },
-      system_wall_clock, [](const std::string&, const std::string&) {});
+      system_wall_clock, [](const Reminder&) {});
   scheduler.start();
   while (ticks == 0)
     std::this_thread::yield();

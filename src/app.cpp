@@ -1,9 +1,7 @@
 #include "app.h"
 #include "identity.h"
 
-#include <algorithm>
 #include <chrono>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -51,41 +49,15 @@ const char* command_name(Command command) {
   return "exit";
 }
 
-// Where reminders show when no toast does: the desktop's notification service and the tray
-// icon's balloon, each doing nothing where the system lacks it. The icon is held weakly, as its
-// menu holds this.
-struct FallbackDisplays {
-  std::shared_ptr<platform::DesktopNotifier> desktop;
-  std::weak_ptr<platform::TrayIcon> tray;
-
-  void show(const std::string& title, const std::string& message) const {
-    desktop->post(title, message);
-    if (const auto icon = tray.lock()) {
-      icon->show_balloon(title, message);
-    }
-  }
-};
-
-// The desktop's notification service wants an absolute icon path, or none.
-std::filesystem::path absolute_or_none(const std::filesystem::path& file) {
+// The tray picture; a program copied away from its icon file says so, once.
+std::vector<platform::TrayImage> tray_images(const std::filesystem::path& icon_file) {
   std::error_code unknown;
-  if (!std::filesystem::exists(file, unknown)) {
-    return {};
+  if (!std::filesystem::exists(icon_file, unknown)) {
+    platform::write_lines(std::cerr, std::string(APP_NAME) + ": no icon at " +
+                                         path_to_qstring(icon_file).toStdString() +
+                                         ", so the tray shows a plain square\n");
   }
-  const std::filesystem::path absolute = std::filesystem::absolute(file, unknown);
-  return unknown ? std::filesystem::path() : absolute;
-}
-
-// The largest size up to what a notification shows, else the smallest.
-platform::TrayImage notification_picture(const std::vector<platform::TrayImage>& images) {
-  constexpr int LARGEST = 64;
-  const auto preference = [](const platform::TrayImage& image) {
-    return image.width <= LARGEST ? image.width : -image.width;
-  };
-  const auto best =
-      std::max_element(images.begin(), images.end(),
-                       [&](const auto& a, const auto& b) { return preference(a) < preference(b); });
-  return best != images.end() ? *best : platform::TrayImage{};
+  return load_tray_images(icon_file);
 }
 
 }  // namespace
@@ -94,19 +66,12 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
     : _identity{std::string(APP_NAME), locations.icon_file},
       _cfg(std::make_shared<SharedConfig>(load_config(locations.config_file),
                                           locations.config_file)) {
-  std::vector<platform::TrayImage> images = load_tray_images(locations.icon_file);
-  auto displays = std::make_shared<FallbackDisplays>();
-  displays->desktop = platform::make_desktop_notifier(
-      {std::string(APP_NAME), absolute_or_none(locations.icon_file), std::string(DESKTOP_ID),
-       notification_picture(images)},
-      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); });
-  _notify = [sender = NotificationSender{
-                 std::string(APP_NAME), locations.icon_file,
-                 [displays](const std::string& title, const std::string& message) {
-                   displays->show(title, message);
-                 }}](const std::string& title, const std::string& message) {
-    show_notification(title, message, sender);
-  };
+  std::vector<platform::TrayImage> images = tray_images(locations.icon_file);
+  _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file});
+  _delivery->add_fallback(desktop_display(platform::make_desktop_notifier(
+      desktop_identity(std::string(APP_NAME), locations.icon_file, std::string(DESKTOP_ID), images),
+      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); })));
+  _notify = [delivery = _delivery](const Reminder& reminder) { delivery->deliver(reminder); };
 
   QApplication::setQuitOnLastWindowClosed(false);
   _root = std::make_unique<QWidget>();
@@ -130,7 +95,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   tray.greyed = tray_greyed(_scheduler);
   _tray_icon = make_tray(std::move(tray));
   // Before any thread can deliver a reminder.
-  displays->tray = _tray_icon;
+  _delivery->add_fallback(balloon_display(_tray_icon));
   // Weak: the icon's menu holds the scheduler, which must not hold the icon in turn.
   _scheduler->set_status_listener([icon = std::weak_ptr(_tray_icon)] {
     if (auto shown = icon.lock()) {
@@ -143,11 +108,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   QTimer::singleShot(TRAY_HOST_GRACE, _root.get(),
                      [icon = _tray_icon] { icon->report_missing_host(); });
   _tray_thread = std::thread([icon = _tray_icon, ended] {
-    try {
-      icon->run();
-    } catch (...) {
-      platform::report_exception("Tray icon failed");
-    }
+    platform::failure_reported(std::cerr, "Tray icon failed", [&] { icon->run(); });
     ended->set_value();
   });
 }
@@ -178,16 +139,16 @@ void App::serve_pending() {
 }
 
 void App::_serve(Command command) {
-  try {
+  const auto open_window = [&] {
     if (command == Command::open_settings) {
       _open_settings_window();
     } else if (command == Command::open_library) {
       _open_library_window();
     }
-  } catch (...) {
-    // Serving goes on, so the menu (and "exit") keep working after a failed command.
-    platform::report_exception(std::string("Command \"") + command_name(command) + "\" failed");
-  }
+  };
+  // Serving goes on, so the menu (and "exit") keep working after a failed command.
+  platform::failure_reported(
+      std::cerr, std::string("Command \"") + command_name(command) + "\" failed", open_window);
 }
 
 void App::_do_exit() {

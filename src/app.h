@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "delivery/delivery.h"
 #include "paths.h"
 #include "platform/tray_icon.h"
-#include "reminders/reminder.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "ui/command_queue.h"
@@ -19,6 +19,31 @@
 namespace tessaloon {
 
 using TrayFactory = std::function<std::shared_ptr<platform::TrayIcon>(platform::TrayIconSpec)>;
+
+// The threads of a run. What a thread other than the UI thread touches is shared with it, so
+// that exit waits on none of them; the record is touched only under its lock.
+//
+// thread       started by          may touch                           ends
+// -----------  ------------------  ----------------------------------  ----------------------
+// UI (main)    the system          Qt, the windows, App, the record    when run() returns
+// scheduler    App: Scheduler::    its countdowns, the record (read),  stop() at exit: at once,
+//              start, detached     the delivery, the tray's status     or after its pass
+// tray         App                 its bus or window; menu actions:    TrayIcon::stop at exit;
+//                                  the record, the command queue, the  joined within 300 ms,
+//                                  scheduler; never Qt                 else ends with process
+// notifier     App: make_desktop_  its own bus connection and queue    with the process
+// (Linux)      notifier, detached
+// console      main: start_        the standard output and error       with the process
+//              console
+// signals      main: watch_exit_   the command queue (posts exit)      with the process
+// (POSIX)      requests, detached
+// toast probe  toast_facility_     the toast manager's activation      joined at once
+// (Windows)    present
+// instance     gone: a second copy is served from the UI thread's event loop
+// socket
+//
+// Windows runs its console control handler on a thread of the system's; it posts exit like the
+// signal watcher.
 
 // Owns everything a run needs. Built on the UI thread after QApplication; the background threads
 // share only the record and the command queue (and the tray icon), so they may outlive it.
@@ -47,6 +72,7 @@ class App {
   void _open_library_window();
 
   WindowIdentity _identity;
+  std::shared_ptr<Delivery> _delivery;
   ReminderSink _notify;
   std::shared_ptr<SharedConfig> _cfg;
   std::shared_ptr<CommandQueue> _cmd_queue = std::make_shared<CommandQueue>();

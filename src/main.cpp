@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "app.h"
+#include "delivery/delivery.h"
 #include "identity.h"
 #include "paths.h"
 #include "platform/console.h"
@@ -12,7 +13,6 @@
 #include "platform/exit_signals.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
-#include "reminders/reminder.h"
 #include "ui/translations.h"
 #include "ui/window_kit.h"
 
@@ -54,7 +54,7 @@ int run(int argc, char** argv) {
     return 1;
   }
 
-  register_notification_identity({std::string(APP_NAME), locations.icon_file, {}});
+  register_notification_identity({std::string(APP_NAME), locations.icon_file});
 
   // The program takes no options, so Qt is given none to parse either.
   int qt_argc = argc > 0 ? 1 : 0;

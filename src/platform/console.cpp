@@ -92,18 +92,29 @@ void write_lines(std::ostream& out, std::string_view text) noexcept {
   out.clear();
 }
 
-void report_exception(std::string_view what) noexcept {
+std::string current_failure_reason() {
   try {
-    std::string reason = "unknown failure";
-    try {
-      throw;
-    } catch (const std::exception& failure) {
-      reason = failure.what();
-    } catch (...) {
-    }
-    write_lines(std::cerr, std::string(what) + ": " + reason + "\n");
+    throw;
+  } catch (const std::exception& failure) {
+    return failure.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+void write_failure(std::ostream& out, std::string_view what, std::string_view reason) noexcept {
+  try {
+    write_lines(out, std::string(what) + ": " + std::string(reason) + "\n");
   } catch (...) {
     // Out of memory for the line itself: nothing more can be said.
+  }
+}
+
+void report_exception(std::string_view what) noexcept {
+  try {
+    write_failure(std::cerr, what, current_failure_reason());
+  } catch (...) {
+    // Out of memory for the reason.
   }
 }
 

@@ -7,10 +7,12 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace tessaloon::platform {
 
@@ -23,6 +25,12 @@ void write_lines(std::ostream& out, std::string_view text) noexcept;
 // Writes "<what>: <reason>" for the exception being handled as one line on standard error. Only
 // inside a catch block.
 void report_exception(std::string_view what) noexcept;
+
+// The one way a failure is reported: runs work and gives nothing when it ran through; what it
+// throws becomes the line "<what>: <reason>" on out and its reason is given back. Throws only
+// when there is no memory left for the reason.
+template <typename Work>
+std::optional<std::string> failure_reported(std::ostream& out, std::string_view what, Work&& work);
 
 // Puts one writer thread behind std::cout, std::clog and std::cerr, the only code that touches
 // the standard output and error from then on. Once, on the main thread, before other threads.
@@ -82,5 +90,22 @@ class ConsoleWriter {
   bool _stopping = false;
   std::thread _thread;
 };
+
+// What the exception being handled says; "unknown failure" for one that is no std::exception.
+// Only inside a catch block.
+std::string current_failure_reason();
+void write_failure(std::ostream& out, std::string_view what, std::string_view reason) noexcept;
+
+template <typename Work>
+std::optional<std::string> failure_reported(std::ostream& out, std::string_view what, Work&& work) {
+  try {
+    std::forward<Work>(work)();
+    return std::nullopt;
+  } catch (...) {
+    std::string reason = current_failure_reason();
+    write_failure(out, what, reason);
+    return reason;
+  }
+}
 
 }  // namespace tessaloon::platform

@@ -3,10 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
-#include <iostream>
 #include <random>
-
-#include "platform/console.h"
 
 namespace tessaloon {
 
@@ -33,42 +30,9 @@ std::mt19937& thread_generator() {
   return generator;
 }
 
-std::string failure_line(std::string_view description) {
-  return "Notification error: " + std::string(description) + "\n";
-}
-
-// The toast's icon, or an empty path for a toast without one. Throws when the test fails.
-std::filesystem::path toast_icon(const std::filesystem::path& icon) {
-  return std::filesystem::exists(icon) ? icon : std::filesystem::path();
-}
-
-// Empty when the step succeeded, else its error line.
-template <typename Step>
-std::string failure_of(Step&& step) {
-  try {
-    step();
-    return {};
-  } catch (const std::exception& failure) {
-    return failure_line(failure.what());
-  } catch (...) {
-    return failure_line("unknown failure");
-  }
-}
-
-template <typename Step>
-void report_failure(std::ostream& out, Step&& step) {
-  const std::string line = failure_of(step);
-  if (!line.empty()) {
-    platform::write_lines(out, line);
-  }
-}
-
-// Empty when the toast was shown, else the error line to write before the console line.
-std::string try_toast(const std::string& title, const std::string& message,
-                      const NotificationChannel& channel) {
-  return failure_of([&] {
-    channel.show_toast({channel.app_name, title, message, toast_icon(channel.icon), "short"});
-  });
+std::uint64_t next_reminder_id() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
 }
 
 }  // namespace
@@ -94,46 +58,17 @@ ReminderText build_reminder_text(CategoryId id) {
   const Exercise& item = items[picked];
   std::string message;
   message.append(item.emoji).append(" ").append(item.name).append(": ").append(item.desc);
-  return {std::string(shown_category.reminder_title), std::move(message)};
+  return {std::string(shown_category.reminder_title), std::move(message), picked};
 }
 
-void deliver_notification(const std::string& title, const std::string& message,
-                          const NotificationChannel& channel) {
-  std::string lines;
-  if (channel.toasts) {
-    lines = try_toast(title, message, channel);
-    if (lines.empty())
-      return;
-  }
-  lines.append("[").append(title).append("] ").append(message).append("\n");
-  platform::write_lines(channel.out, lines);
-  if (channel.fallback) {
-    report_failure(channel.out, [&] { channel.fallback(title, message); });
-  }
+Reminder make_reminder(CategoryId category, double due, bool test) {
+  ReminderText text = build_reminder_text(category);
+  return {next_reminder_id(),      category, text.item, std::move(text.title),
+          std::move(text.message), due,      test};
 }
 
-void show_notification(const std::string& title, const std::string& message,
-                       const NotificationSender& sender) {
-  deliver_notification(title, message,
-                       {NOTIFICATIONS_AVAILABLE(), platform::show_toast, sender.icon, std::cout,
-                        sender.app_name, sender.fallback});
-}
-
-void register_notification_identity(const NotificationSender& sender) {
-  report_failure(std::cout, [&] {
-    platform::register_toast_identity(sender.app_name, toast_icon(sender.icon));
-  });
-}
-
-bool NOTIFICATIONS_AVAILABLE() {
-  static const bool present = [] {
-    try {
-      return platform::toast_facility_present();
-    } catch (const std::exception&) {
-      return false;
-    }
-  }();
-  return present;
+Reminder make_notice(std::string title, std::string message, double now) {
+  return {next_reminder_id(), {}, 0, std::move(title), std::move(message), now, false};
 }
 
 }  // namespace tessaloon

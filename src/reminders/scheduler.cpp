@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/local_time.h"
@@ -22,17 +23,7 @@ namespace {
 // Runs action; a failure becomes one line on standard error. True when it succeeded.
 template <class Action>
 bool guarded(std::string_view what, Action&& action) {
-  std::string description;
-  try {
-    action();
-    return true;
-  } catch (const std::exception& failure) {
-    description = failure.what();
-  } catch (...) {
-    description = "unknown failure";
-  }
-  platform::write_lines(std::cerr, std::string(what) + ": " + description + "\n");
-  return false;
+  return !platform::failure_reported(std::cerr, what, std::forward<Action>(action));
 }
 
 }  // namespace
@@ -119,10 +110,7 @@ struct Scheduler::State {
       result = due.step(plan, now, idle_seconds);
     }
     for (CategoryId id : result.due) {
-      guarded("Reminder delivery failed", [&] {
-        ReminderText text = build_reminder_text(id);
-        deliver(text.title, text.message);
-      });
+      guarded("Reminder delivery failed", [&] { deliver(make_reminder(id, now)); });
     }
     tell_listener();
     return result.wake_at;

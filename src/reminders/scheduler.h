@@ -15,7 +15,8 @@ namespace tessaloon {
 
 // Wall-clock time in seconds with fractions.
 using WallClock = std::function<double()>;
-using ReminderSink = std::function<void(const std::string& title, const std::string& message)>;
+// Takes each reminder as it falls due, on the thread that made it.
+using ReminderSink = std::function<void(const Reminder& reminder)>;
 // Told on the scheduler thread after each pass, so that what shows the state can follow it.
 using StatusListener = std::function<void()>;
 

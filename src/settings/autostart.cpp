@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <exception>
 #include <iostream>
 #include <string>
 
@@ -21,17 +20,7 @@ std::string quoted_utf8(const std::filesystem::path& file) {
 
 // Runs attempt; a failure becomes the error line on out and the reason given back.
 std::optional<std::string> reported(std::ostream& out, const std::function<void()>& attempt) {
-  std::string reason;
-  try {
-    attempt();
-    return std::nullopt;
-  } catch (const std::exception& failure) {
-    reason = failure.what();
-  } catch (...) {
-    reason = "unknown failure";
-  }
-  platform::write_lines(out, "Autostart error: " + reason + "\n");
-  return reason;
+  return platform::failure_reported(out, "Autostart error", attempt);
 }
 
 bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {

@@ -30,11 +30,7 @@ constexpr QMargins PAD(12, 6, 12, 6);
 // Runs one of the window's actions; a failure goes to standard error and the event loop goes on.
 template <typename Action>
 void run_guarded(const char* what, Action action) {
-  try {
-    action();
-  } catch (...) {
-    platform::report_exception(what);
-  }
+  platform::failure_reported(std::cerr, what, action);
 }
 
 struct CategoryRow {
@@ -183,8 +179,7 @@ class SettingsWindow : public QWidget {
   }
 
   void _send_test_reminder() {
-    const ReminderText reminder = build_reminder_text(CategoryId::movement);
-    _services.notify(reminder.title, reminder.message);
+    _services.notify(make_reminder(CategoryId::movement, system_wall_clock(), true));
   }
 
   std::string _app_name;

@@ -1,5 +1,6 @@
 #include "ui/tray_menu.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +25,7 @@ using platform::TrayImage;
 using platform::TrayMenuEntry;
 
 constexpr int FALLBACK_IMAGE_SIZE = 64;
+constexpr int LARGEST_SHOWN_SIZE = 64;
 
 TrayImage to_tray_image(const QImage& image) {
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -42,20 +44,33 @@ std::runtime_error unreadable(const std::filesystem::path& icon_file, const QStr
           .toStdString());
 }
 
-std::vector<TrayImage> read_every_image(const std::filesystem::path& icon_file) {
+QImage read_image(QImageReader& reader, const std::filesystem::path& icon_file) {
+  QImage image = reader.read();
+  if (image.isNull()) {
+    throw unreadable(icon_file, reader.errorString());
+  }
+  return image;
+}
+
+// The sizes of the file up to what panels (at twice the scale) and notifications show, each
+// decoded only when kept; a file of larger sizes alone gives its first one scaled down.
+std::vector<TrayImage> read_shown_images(const std::filesystem::path& icon_file) {
   QImageReader reader(path_to_qstring(icon_file));
   reader.setDecideFormatFromContent(true);
-  const int count = reader.imageCount();
+  const int count = std::max(reader.imageCount(), 1);
   std::vector<TrayImage> images;
-  for (int index = 0; index == 0 || index < count; ++index) {
+  for (int index = 0; index < count; ++index) {
     if (index > 0 && !reader.jumpToImage(index)) {
       throw unreadable(icon_file, reader.errorString());
     }
-    const QImage image = reader.read();
-    if (image.isNull()) {
-      throw unreadable(icon_file, reader.errorString());
+    if (reader.size().width() <= LARGEST_SHOWN_SIZE) {
+      images.push_back(to_tray_image(read_image(reader, icon_file)));
     }
-    images.push_back(to_tray_image(image));
+  }
+  if (images.empty()) {
+    reader.jumpToImage(0);
+    reader.setScaledSize(QSize(LARGEST_SHOWN_SIZE, LARGEST_SHOWN_SIZE));
+    images.push_back(to_tray_image(read_image(reader, icon_file)));
   }
   return images;
 }
@@ -89,7 +104,7 @@ TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg, std::shared_ptr<Sc
     scheduler->settings_changed();
     icon.update_menu();
     if (failure) {
-      notify(app_name, save_failure_text(*failure));
+      notify(make_notice(app_name, save_failure_text(*failure), system_wall_clock()));
     }
   };
   return entry;
@@ -111,7 +126,7 @@ TrayMenuEntry timed_pause_item(std::string label, std::function<void()> act) {
 std::vector<TrayImage> load_tray_images(const std::filesystem::path& icon_file) {
   std::error_code unknown;
   if (std::filesystem::exists(icon_file, unknown)) {
-    return read_every_image(icon_file);
+    return read_shown_images(icon_file);
   }
   QImage square(FALLBACK_IMAGE_SIZE, FALLBACK_IMAGE_SIZE, QImage::Format_RGB32);
   square.fill(QColor("green"));

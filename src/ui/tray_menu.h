@@ -13,8 +13,8 @@
 
 namespace tessaloon {
 
-// The tray picture: every size of the icon file when one exists at icon_file, else a 64 x 64
-// square of "green". Throws when the file exists but is no image.
+// The tray picture: the sizes of the icon file up to 64 x 64 when one exists at icon_file, else a
+// 64 x 64 square of "green". Throws when the file exists but is no image.
 std::vector<platform::TrayImage> load_tray_images(const std::filesystem::path& icon_file);
 
 // The menu entries. Actions hold only the record, the queue, the scheduler and notify. "На паузе"

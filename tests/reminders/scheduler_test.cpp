@@ -16,6 +16,7 @@
 #include "platform/local_time.h"
 #include "reminders/categories.h"
 #include "reminders/scheduler.h"
+#include "support/eventually.h"
 #include "support/shared_record.h"
 
 namespace tessaloon {
@@ -46,17 +47,7 @@ std::string category_of_title(const std::string& title) {
   return "unknown title: " + title;
 }
 
-// Waits (briefly, polling) for something another thread does.
-template <class Condition>
-bool eventually(Condition condition) {
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using test::eventually;
 
 class SchedulerTest : public testing::Test {
  protected:
@@ -90,8 +81,8 @@ class SchedulerTest : public testing::Test {
   }
 
   ReminderSink sink() {
-    return [this](const std::string& title, const std::string&) {
-      std::string key = category_of_title(title);
+    return [this](const Reminder& reminder) {
+      std::string key = category_of_title(reminder.title);
       {
         std::lock_guard lock(delivered_mutex);
         delivered.push_back(key);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app.h"
+#include "support/fake_tray.h"
 #include "support/scoped_environment.h"
 #include "support/top_level.h"
 
@@ -16,35 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Stands in for the tray: keeps the menu it was given, so a test clicks it as a user would.
-class FakeTray : public platform::TrayIcon {
- public:
-  explicit FakeTray(platform::TrayIconSpec given, bool failing_stop = false)
-      : definition(std::move(given)), _failing_stop(failing_stop) {}
-  void run() override {}
-  void update_menu() override {}
-  void update_status() override {}
-  void stop() override {
-    if (_failing_stop) {
-      throw std::runtime_error("the tray host is gone");
-    }
-  }
-
-  void click(const std::string& label) {
-    for (platform::TrayMenuEntry& entry : definition.menu) {
-      if (entry.label == label) {
-        entry.action(*this);
-        return;
-      }
-    }
-    ADD_FAILURE() << "no menu entry " << label;
-  }
-
-  platform::TrayIconSpec definition;
-
- private:
-  bool _failing_stop;
-};
+using test::FakeTray;
 
 constexpr const char* SETTINGS = "Открыть настройки";
 constexpr const char* LIBRARY = "Библиотека упражнений";

@@ -53,13 +53,12 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
   std::atomic<int> delivered{0};
   Scheduler scheduler(
       plan_source(shared), [&now] { return now.load(); },
-      [&delivered](const std::string&, const std::string&) { ++delivered; });
+      [&delivered](const Reminder&) { ++delivered; });
 
   auto menu = build_tray_menu(
       shared, std::make_shared<CommandQueue>(),
-      std::make_shared<Scheduler>(plan_source(shared), system_wall_clock,
-                                  [](const std::string&, const std::string&) {}),
-      [](const std::string&, const std::string&) {}, "Tessaloon");
+      std::make_shared<Scheduler>(plan_source(shared), system_wall_clock, [](const Reminder&) {}),
+      [](const Reminder&) {}, "Tessaloon");
   auto& pause_entry = menu.at(2);
   ASSERT_EQ(pause_entry.kind, platform::TrayMenuEntry::Kind::checkable);
   CountingTray tray;

@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "delivery/delivery.h"
 #include "platform/registry.h"
-#include "reminders/reminder.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "support/config_files.h"
@@ -34,6 +34,16 @@
 
 namespace tessaloon {
 namespace {
+
+// A display that keeps what it is shown.
+class KeptDisplay : public Display {
+ public:
+  explicit KeptDisplay(std::vector<Reminder>& kept) : _kept(kept) {}
+  void show(const Reminder& reminder) override { _kept.push_back(reminder); }
+
+ private:
+  std::vector<Reminder>& _kept;
+};
 
 // Catches what one of the standard streams receives while it lives.
 class CapturedStream {
@@ -92,20 +102,16 @@ class SettingsWindowTest : public ::testing::Test {
   Config& record() { return test::unlocked_record(*cfg); }
 
   void open_window() {
-    const NotificationSender sender{"Tessaloon", "",
-                                    [this](const std::string& title, const std::string& message) {
-                                      fallback_shown.emplace_back(title, message);
-                                    }};
-    window =
-        create_settings_window({"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
-                               {[this] { return system_autostart; },
-                                [this](bool enabled) {
-                                  autostart_calls.push_back(enabled);
-                                  return autostart_failure;
-                                },
-                                [sender](const std::string& title, const std::string& message) {
-                                  show_notification(title, message, sender);
-                                }});
+    const auto delivery = standard_delivery({"Tessaloon", ""});
+    delivery->add_fallback(std::make_shared<KeptDisplay>(fallback_shown));
+    window = create_settings_window(
+        {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
+        {[this] { return system_autostart; },
+         [this](bool enabled) {
+           autostart_calls.push_back(enabled);
+           return autostart_failure;
+         },
+         [delivery](const Reminder& reminder) { delivery->deliver(reminder); }});
     window->show();
     QApplication::processEvents();
   }
@@ -150,14 +156,13 @@ class SettingsWindowTest : public ::testing::Test {
   double now = 1'000'000;
   std::shared_ptr<SharedConfig> cfg =
       std::make_shared<SharedConfig>(DEFAULT_CONFIG(), SETTINGS_FILE);
-  Scheduler scheduler{
-      plan_source(cfg), [this] { return now; },
-      [this](const std::string& title, const std::string&) { _delivered.push_back(title); }};
+  Scheduler scheduler{plan_source(cfg), [this] { return now; },
+                      [this](const Reminder& reminder) { _delivered.push_back(reminder.title); }};
   QPointer<QWidget> window;
   std::optional<std::string> autostart_failure;  // what set_autostart reports
   bool system_autostart = false;                 // what autostart_enabled reports
   std::vector<bool> autostart_calls;
-  std::vector<std::pair<std::string, std::string>> fallback_shown;
+  std::vector<Reminder> fallback_shown;
 
  private:
   std::vector<std::string> _delivered;
@@ -399,7 +404,9 @@ TEST_F(SettingsWindowTest, TestButtonDeliversAMovementReminderAndMovesNoTimer) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
     // Without toasts the reminder also goes where the person sees it.
     ASSERT_EQ(fallback_shown.size(), 1u);
-    EXPECT_EQ("[" + fallback_shown[0].first + "] " + fallback_shown[0].second + "\n", line);
+    EXPECT_EQ("[" + fallback_shown[0].title + "] " + fallback_shown[0].message + "\n", line);
+    EXPECT_TRUE(fallback_shown[0].test);
+    EXPECT_EQ(fallback_shown[0].category, CategoryId::movement);
   }
   EXPECT_EQ(record()["enabled"]["movement"], false) << "the record is left alone";
 

@@ -57,7 +57,7 @@ class TrayMenu : public ::testing::Test {
   std::shared_ptr<CommandQueue> queue = std::make_shared<CommandQueue>();
   double now = 100000;
   std::shared_ptr<Scheduler> scheduler = std::make_shared<Scheduler>(
-      plan_source(cfg), [this] { return now; }, [](const std::string&, const std::string&) {});
+      plan_source(cfg), [this] { return now; }, [](const Reminder&) {});
   std::vector<TrayMenuEntry> menu;
   RebuildCounter icon;
   std::vector<std::pair<std::string, std::string>> notified;
@@ -65,9 +65,7 @@ class TrayMenu : public ::testing::Test {
   void SetUp() override {
     menu = build_tray_menu(
         cfg, queue, scheduler,
-        [this](const std::string& title, const std::string& message) {
-          notified.emplace_back(title, message);
-        },
+        [this](const Reminder& notice) { notified.emplace_back(notice.title, notice.message); },
         "Tessaloon");
   }
 
@@ -234,7 +232,8 @@ TEST(TrayImages, AFileThatIsNoImageThrows) {
   EXPECT_THROW(load_tray_images(broken), std::runtime_error);
 }
 
-TEST(TrayImages, TheShippedIconGivesEverySize) {
+// Panels and notifications show up to 64 x 64: the file's larger layer is not kept.
+TEST(TrayImages, TheShippedIconGivesEverySizeUpToWhatIsShown) {
   auto images = load_tray_images(TESSALOON_ICON_FILE);
   std::set<int> sizes;
   for (const auto& image : images) {
@@ -242,14 +241,14 @@ TEST(TrayImages, TheShippedIconGivesEverySize) {
     EXPECT_EQ(image.argb.size(), static_cast<std::size_t>(image.width * image.height));
     sizes.insert(image.width);
   }
-  EXPECT_EQ(sizes, (std::set<int>{16, 20, 24, 32, 48, 64, 256}));
+  EXPECT_EQ(sizes, (std::set<int>{16, 20, 24, 32, 48, 64}));
   EXPECT_EQ(images.size(), sizes.size());
 
-  // The 256 layer is a rounded tile inside a clear margin.
+  // The 64 layer is a rounded tile inside a clear margin.
   const auto& large = *std::find_if(images.begin(), images.end(),
-                                    [](const auto& image) { return image.width == 256; });
+                                    [](const auto& image) { return image.width == 64; });
   EXPECT_EQ(large.argb[0] >> 24, 0u);
-  EXPECT_EQ(large.argb[128 * 256 + 20] >> 24, 0xFFu);
+  EXPECT_EQ(large.argb[32 * 64 + 5] >> 24, 0xFFu);
 }
 
 }  // namespace

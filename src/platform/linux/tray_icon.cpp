@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -49,13 +50,7 @@ void report(const std::string& line) {
 // Whatever a callback of ours throws stays on this side of sd-bus, which is C and cannot carry it.
 template <typename Callback>
 void guarded(const std::string& what, Callback&& callback) {
-  try {
-    callback();
-  } catch (const std::exception& failure) {
-    report(what + " failed: " + failure.what());
-  } catch (...) {
-    report(what + " failed");
-  }
+  failure_reported(std::cerr, "Tray icon: " + what + " failed", std::forward<Callback>(callback));
 }
 
 std::string next_bus_name() {
@@ -233,8 +228,7 @@ class SniTrayIcon final : public TrayIcon {
   explicit SniTrayIcon(TrayIconSpec definition)
       : _id(std::move(definition.id)),
         _title(std::move(definition.title)),
-        _pixmaps(to_pixmaps(definition.images)),
-        _greyed_pixmaps(to_pixmaps(greyed_images(definition.images))),
+        _images(std::move(definition.images)),
         _tooltip(std::move(definition.tooltip)),
         _greyed(std::move(definition.greyed)),
         _menu(std::move(definition.menu)) {}
@@ -412,7 +406,7 @@ class SniTrayIcon final : public TrayIcon {
     property("AttentionMovieName", empty_text);
     property("ToolTip", [this] {
       std::lock_guard lock(_status_mutex);
-      return ToolTip(std::string(), _shown_greyed ? _greyed_pixmaps : _pixmaps, _title, _shown_tip);
+      return ToolTip(std::string(), shown_pixmaps(), _title, _shown_tip);
     });
     property("ItemIsMenu", [] { return true; });
     property("Menu", [] { return sdbus::ObjectPath(MENU_PATH); });
@@ -518,7 +512,19 @@ class SniTrayIcon final : public TrayIcon {
 
   std::vector<Pixmap> current_pixmaps() {
     std::lock_guard lock(_status_mutex);
-    return _shown_greyed ? _greyed_pixmaps : _pixmaps;
+    return shown_pixmaps();
+  }
+
+  // Under _status_mutex. The greyed picture is made the first time it shows, as many runs never
+  // pause.
+  std::vector<Pixmap> shown_pixmaps() {
+    if (!_shown_greyed) {
+      return to_pixmaps(_images);
+    }
+    if (!_greyed_images) {
+      _greyed_images = greyed_images(_images);
+    }
+    return to_pixmaps(*_greyed_images);
   }
 
   void require_item(std::int32_t id) const {
@@ -547,8 +553,7 @@ class SniTrayIcon final : public TrayIcon {
 
   const std::string _id;
   const std::string _title;
-  const std::vector<Pixmap> _pixmaps;
-  const std::vector<Pixmap> _greyed_pixmaps;
+  const std::vector<TrayImage> _images;
   const std::function<Lines()> _tooltip;
   const std::function<bool()> _greyed;
 
@@ -568,6 +573,7 @@ class SniTrayIcon final : public TrayIcon {
   std::mutex _status_mutex;
   std::string _shown_tip;
   bool _shown_greyed = false;
+  std::optional<std::vector<TrayImage>> _greyed_images;
 
   std::mutex _mutex;
   std::condition_variable _stop_wanted;

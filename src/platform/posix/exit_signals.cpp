@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <thread>
 #include <utility>
 
@@ -35,11 +36,7 @@ void watch_exit_requests(std::function<void()> on_request) {
     int received = 0;
     while (sigwait(&signals, &received) != 0) {
     }
-    try {
-      on_request();
-    } catch (...) {
-      report_exception("Exit request failed");
-    }
+    failure_reported(std::cerr, "Exit request failed", on_request);
     while (sigwait(&signals, &received) != 0) {
     }
     std::_Exit(128 + received);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 
 #include "platform/console.h"
@@ -20,11 +21,7 @@ BOOL WINAPI on_console_event(DWORD) {
   if (exit_requested.exchange(true)) {
     std::_Exit(1);
   }
-  try {
-    (*exit_request)();
-  } catch (...) {
-    report_exception("Exit request failed");
-  }
+  failure_reported(std::cerr, "Exit request failed", *exit_request);
   return TRUE;
 }
 

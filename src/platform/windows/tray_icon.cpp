@@ -43,21 +43,17 @@ std::wstring menu_label(const std::string& label) {
 }
 
 bool read_check_state(const TrayMenuEntry& entry) {
-  try {
-    return entry.checked && entry.checked();
-  } catch (...) {
-    report_exception("Tray menu check state failed");
-    return false;
-  }
+  bool checked = false;
+  failure_reported(std::cerr, "Tray menu check state failed",
+                   [&] { checked = entry.checked && entry.checked(); });
+  return checked;
 }
 
 bool read_visibility(const TrayMenuEntry& entry) {
-  try {
-    return !entry.visible || entry.visible();
-  } catch (...) {
-    report_exception("Tray menu visibility failed");
-    return true;
-  }
+  bool visible = true;
+  failure_reported(std::cerr, "Tray menu visibility failed",
+                   [&] { visible = !entry.visible || entry.visible(); });
+  return visible;
 }
 
 // Fills a fixed text field of NOTIFYICONDATAW, cut to fit with its terminator; a surrogate pair
@@ -86,9 +82,7 @@ void register_window_class(WNDPROC procedure) {
 class WinTrayIcon final : public TrayIcon {
  public:
   explicit WinTrayIcon(TrayIconSpec definition)
-      : _definition(std::move(definition)),
-        _greyed_images(greyed_images(_definition.images)),
-        _tip(to_wide(_definition.title)) {}
+      : _definition(std::move(definition)), _tip(to_wide(_definition.title)) {}
 
   void run() override {
     HWND window = create_window();
@@ -99,7 +93,6 @@ class WinTrayIcon final : public TrayIcon {
     // Explorer's announcement also reaches a program that runs elevated.
     ChangeWindowMessageFilterEx(window, _taskbar_created, MSGFLT_ALLOW, nullptr);
     _icon = create_icon_or_none(_definition.images, GetSystemMetrics(SM_CXSMICON));
-    _greyed_icon = create_icon_or_none(_greyed_images, GetSystemMetrics(SM_CXSMICON));
     _balloon_icon = create_icon_or_none(_definition.images, GetSystemMetrics(SM_CXICON));
     read_status();
     add_icon(window);
@@ -169,12 +162,10 @@ class WinTrayIcon final : public TrayIcon {
                                            LPARAM lparam) {
     auto* self = window_owner<WinTrayIcon>(window, message, lparam);
     if (self != nullptr) {
-      try {
-        if (self->handle(window, message, wparam, lparam)) {
-          return 0;
-        }
-      } catch (...) {
-        report_exception("Tray icon failed");
+      bool served = true;  // as is a message whose handling failed
+      failure_reported(std::cerr, "Tray icon failed",
+                       [&] { served = self->handle(window, message, wparam, lparam); });
+      if (served) {
         return 0;
       }
     }
@@ -255,12 +246,9 @@ class WinTrayIcon final : public TrayIcon {
     if (image == nullptr) {
       return nullptr;
     }
-    try {
-      return create_icon(*image);
-    } catch (...) {
-      report_exception("Tray picture");
-      return nullptr;
-    }
+    HICON icon = nullptr;
+    failure_reported(std::cerr, "Tray picture", [&] { icon = create_icon(*image); });
+    return icon;
   }
 
   // Reads the tooltip and the greyed state; tells whether either changed.
@@ -268,13 +256,11 @@ class WinTrayIcon final : public TrayIcon {
     _status_read_at = GetTickCount64();
     std::wstring tip = _tip;
     bool greyed = _greyed;
-    try {
+    failure_reported(std::cerr, "Tray status", [&] {
       tip = tooltip_text(_definition.title,
                          _definition.tooltip ? _definition.tooltip() : std::vector<std::string>{});
       greyed = _definition.greyed && _definition.greyed();
-    } catch (...) {
-      report_exception("Tray status");
-    }
+    });
     const bool changed = tip != _tip || greyed != _greyed;
     _tip = std::move(tip);
     _greyed = greyed;
@@ -292,9 +278,20 @@ class WinTrayIcon final : public TrayIcon {
     Shell_NotifyIconW(NIM_MODIFY, &data);
   }
 
-  HICON current_icon() const {
-    const HICON chosen = _greyed && _greyed_icon != nullptr ? _greyed_icon : _icon;
+  HICON current_icon() {
+    const HICON greyed = _greyed ? greyed_icon() : nullptr;
+    const HICON chosen = greyed != nullptr ? greyed : _icon;
     return chosen != nullptr ? chosen : LoadIconW(nullptr, IDI_APPLICATION);
+  }
+
+  // Made the first time the picture shows greyed, as many runs never pause.
+  HICON greyed_icon() {
+    if (!_greyed_icon_made) {
+      _greyed_icon_made = true;
+      _greyed_icon =
+          create_icon_or_none(greyed_images(_definition.images), GetSystemMetrics(SM_CXSMICON));
+    }
+    return _greyed_icon;
   }
 
   // Kept while the icon is not in the notification area, which shows it once the icon is added.
@@ -332,11 +329,8 @@ class WinTrayIcon final : public TrayIcon {
         !_definition.menu[index].action) {
       return;
     }
-    try {
-      _definition.menu[index].action(*this);
-    } catch (...) {
-      report_exception("Tray menu action failed");
-    }
+    failure_reported(std::cerr, "Tray menu action failed",
+                     [&] { _definition.menu[index].action(*this); });
   }
 
   NOTIFYICONDATAW icon_data(HWND window) const {
@@ -373,7 +367,6 @@ class WinTrayIcon final : public TrayIcon {
   }
 
   const TrayIconSpec _definition;
-  const std::vector<TrayImage> _greyed_images;
   struct Balloon {
     std::wstring title;
     std::wstring message;
@@ -385,6 +378,7 @@ class WinTrayIcon final : public TrayIcon {
   bool _greyed = false;
   ULONGLONG _status_read_at = 0;
   HICON _greyed_icon = nullptr;
+  bool _greyed_icon_made = false;
   HICON _balloon_icon = nullptr;
   UINT _taskbar_created = 0;
   bool _icon_shown = false;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "delivery/delivery.h"
 #include "platform/desktop_notifier.h"
-#include "reminders/reminder.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "support/notification_server.h"
@@ -125,14 +125,11 @@ TEST_F(DesktopNotifierTest, RemindersGoOnWhileTheServerIsSilent) {
   const auto cfg = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "/nonexistent/config.json");
   double now = 0;
   std::ostringstream out;
+  Delivery delivery(nullptr, console_display(out), out);
+  delivery.add_fallback(desktop_display(notifier));
   Scheduler scheduler(
       plan_source(cfg), [&now] { return now; },
-      [&](const std::string& title, const std::string& message) {
-        deliver_notification(
-            title, message,
-            {false, nullptr, "", out, "Tessaloon",
-             [notifier](const std::string& t, const std::string& m) { notifier->post(t, m); }});
-      });
+      [&](const Reminder& reminder) { delivery.deliver(reminder); });
   for (int minute = 1; minute <= 60; ++minute) {
     now = minute * 60.0;
     scheduler.tick();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "delivery/delivery.h"
 #include "platform/toast.h"
 #include "platform/windows/toast.h"
 #include "reminders/reminder.h"
@@ -46,7 +47,7 @@ TEST_F(AppIdentityTest, RegistersNameIconAndProcessIdentity) {
 
 TEST_F(AppIdentityTest, StartUpRegistersTheIdentityWithoutWaitingForAToast) {
   testing::internal::CaptureStdout();
-  register_notification_identity({"Tessaloon.Test", TESSALOON_ICON_FILE, nullptr});
+  register_notification_identity({"Tessaloon.Test", TESSALOON_ICON_FILE});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   const auto name = read_registry_value(HKEY_CURRENT_USER, IDENTITY_KEY, L"DisplayName");
   ASSERT_TRUE(name.has_value());
@@ -94,7 +95,10 @@ TEST_F(WithoutToastManager, ShowingFailsWithTheHresultAndRegistersNothing) {
 
 TEST_F(WithoutToastManager, RemindersGoToStandardOutput) {
   testing::internal::CaptureStdout();
-  show_notification("Пора размяться!", "🙆 Наклоны головы: медленно", {"Tessaloon", "", nullptr});
+  Reminder reminder;
+  reminder.title = "Пора размяться!";
+  reminder.message = "🙆 Наклоны головы: медленно";
+  standard_delivery({"Tessaloon", ""})->deliver(reminder);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "[Пора размяться!] 🙆 Наклоны головы: медленно\n");
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "delivery/delivery.h"
 #include "platform/toast.h"
 #include "platform/tray_icon.h"
 #include "platform/windows/tray_icon.h"
@@ -222,11 +223,13 @@ TEST(WinTrayBalloon, AReminderWhoseToastFailsShowsAsABalloonAfterTheLines) {
   RunningTray tray({item("Выход", [](TrayIcon&) {})});
   std::ostringstream out;
   // Wine's toast manager is not registered, so the real toast fails there.
-  deliver_notification("Дай отдых глазам", "👀 Взгляд вдаль: 20 секунд",
-                       {true, show_toast, TESSALOON_ICON_FILE, out, "Tessaloon.Test",
-                        [icon = tray.icon](const std::string& title, const std::string& message) {
-                          icon->show_balloon(title, message);
-                        }});
+  Delivery delivery(toast_display("Tessaloon.Test", TESSALOON_ICON_FILE), console_display(out),
+                    out);
+  delivery.add_fallback(balloon_display(tray.icon));
+  Reminder reminder;
+  reminder.title = "Дай отдых глазам";
+  reminder.message = "👀 Взгляд вдаль: 20 секунд";
+  delivery.deliver(reminder);
   const std::string lines = out.str();
   EXPECT_EQ(lines.rfind("Notification error: ", 0), 0u) << lines;
   EXPECT_NE(lines.find("0x80040154"), std::string::npos) << lines;

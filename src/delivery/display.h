@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/desktop_notifier.h"
+#include "platform/toast.h"
+#include "platform/tray_icon.h"
+#include "reminders/reminder.h"
+
+namespace tessaloon {
+
+// Somewhere a reminder is shown. Called on the scheduler thread and the UI thread.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Shows the reminder, or throws with the reason it could not.
+  virtual void show(const Reminder& reminder) = 0;
+};
+
+// The line "[title] message" on out, which must outlive the display.
+std::shared_ptr<Display> console_display(std::ostream& out);
+
+// The icon a toast shows: the file when one exists there at the time, else none (a toast without
+// icon). Throws when the test itself fails.
+std::filesystem::path toast_icon(const std::filesystem::path& icon);
+
+using ToastShower = std::function<void(const platform::ToastRequest&)>;
+
+// A short toast under app_id, with the icon only when a file exists there at the time.
+std::shared_ptr<Display> toast_display(std::string app_id, std::filesystem::path icon,
+                                       ToastShower show = platform::show_toast);
+
+// Through the desktop's notification service; queues and returns at once.
+std::shared_ptr<Display> desktop_display(std::shared_ptr<platform::DesktopNotifier> notifier);
+
+// The tray icon's balloon. Held weakly, as the icon's menu holds what delivers reminders; nothing
+// is shown once the icon has gone.
+std::shared_ptr<Display> balloon_display(std::weak_ptr<platform::TrayIcon> icon);
+
+// What the desktop's notification service shows beside every reminder: the name, the icon file
+// when it exists (absolute) and the picture of the largest size up to what a notification shows.
+platform::DesktopIdentity desktop_identity(std::string app_name, const std::filesystem::path& icon,
+                                           std::string desktop_entry,
+                                           const std::vector<platform::TrayImage>& pictures);
+
+}  // namespace tessaloon

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "delivery/delivery.h"
+#include "reminders/exercises.h"
+
+namespace tessaloon {
+namespace {
+
+using platform::ToastRequest;
+
+Reminder reminder_of(std::string title, std::string message) {
+  Reminder reminder;
+  reminder.title = std::move(title);
+  reminder.message = std::move(message);
+  return reminder;
+}
+
+// The routing as the program has it, with the test's toast function (none: no toasts) and stream.
+Delivery delivery_to(std::ostream& out, ToastShower toast = nullptr,
+                     const std::filesystem::path& icon = TESSALOON_ICON_FILE) {
+  return {toast ? toast_display("Tessaloon", icon, std::move(toast)) : nullptr,
+          console_display(out), out};
+}
+
+struct ToastLog {
+  std::vector<ToastRequest> requests;
+  ToastShower recorder() {
+    return [this](const ToastRequest& request) { requests.push_back(request); };
+  }
+};
+
+// A further display: records what it is shown and what the stream held by then; fails when told.
+class RecordingDisplay : public Display {
+ public:
+  RecordingDisplay(const std::ostringstream& out, std::string failure = {})
+      : _out(out), _failure(std::move(failure)) {}
+  void show(const Reminder& reminder) override {
+    shown.emplace_back(reminder.title, reminder.message);
+    out_before.push_back(_out.str());
+    if (!_failure.empty()) {
+      throw std::runtime_error(_failure);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> shown;
+  std::vector<std::string> out_before;
+
+ private:
+  const std::ostringstream& _out;
+  std::string _failure;
+};
+
+const std::filesystem::path MISSING_ICON = std::filesystem::path(TESSALOON_TEST_DATA) / "no.ico";
+
+TEST(Delivery, WithoutToastsWritesOneConsoleLine) {
+  std::ostringstream out;
+  delivery_to(out).deliver(reminder_of("Title", "a message"));
+  EXPECT_EQ(out.str(), "[Title] a message\n");
+}
+
+TEST(Delivery, WorkingToastGetsTheReminderAndWritesNothing) {
+  for (const auto& [icon, passed] : std::vector<std::pair<std::filesystem::path, std::string>>{
+           {TESSALOON_ICON_FILE, TESSALOON_ICON_FILE}, {MISSING_ICON, ""}}) {
+    ToastLog toasts;
+    std::ostringstream out;
+    delivery_to(out, toasts.recorder(), icon)
+        .deliver(reminder_of("Дай отдых глазам", "\U0001F440 Текст"));
+    EXPECT_EQ(out.str(), "");
+    ASSERT_EQ(toasts.requests.size(), 1u);
+    const ToastRequest& request = toasts.requests[0];
+    EXPECT_EQ(request.app_id, "Tessaloon");
+    EXPECT_EQ(request.title, "Дай отдых глазам");
+    EXPECT_EQ(request.message, "\U0001F440 Текст");
+    EXPECT_EQ(request.icon, std::filesystem::path(passed)) << "icon " << icon;
+    EXPECT_EQ(request.duration, "short");
+  }
+}
+
+TEST(Delivery, FailingToastGivesTheErrorLineThenTheConsoleLine) {
+  std::vector<std::pair<ToastShower, std::string>> failures = {
+      {[](const ToastRequest&) { throw std::runtime_error("toast refused"); }, "toast refused"},
+      {[](const ToastRequest&) { throw 42; }, "unknown failure"},
+  };
+  for (const auto& [toast, description] : failures) {
+    std::ostringstream out;
+    delivery_to(out, toast).deliver(reminder_of("T", "m"));
+    EXPECT_EQ(out.str(), "Notification error: " + description + "\n[T] m\n");
+  }
+}
+
+TEST(Delivery, FailingIconTestIsReportedAndNoToastShown) {
+  ToastLog toasts;
+  std::ostringstream out;
+  // A name longer than any file system allows makes the existence test itself fail, where the
+  // system reports that rather than "not found".
+  std::filesystem::path unusable =
+      std::filesystem::path(TESSALOON_TEST_DATA) / std::string(5000, 'x');
+  std::error_code probe;
+  if (!std::filesystem::exists(unusable, probe) && !probe)
+    GTEST_SKIP() << "this system reports no failure for an over-long name";
+  delivery_to(out, toasts.recorder(), unusable).deliver(reminder_of("T", "m"));
+  EXPECT_TRUE(toasts.requests.empty());
+  std::string text = out.str();
+  EXPECT_EQ(text.rfind("Notification error: ", 0), 0u) << text;
+  EXPECT_TRUE(text.ends_with("\n[T] m\n")) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+TEST(Delivery, FallbacksShowWhatNoToastShowedAfterTheLines) {
+  const ToastShower refused = [](const ToastRequest&) {
+    throw std::runtime_error("toast refused");
+  };
+  const struct {
+    ToastShower toast;
+    std::string failure;  // of the first fallback
+    std::string before;   // what the stream holds when the fallbacks are shown
+    std::string out;
+    std::size_t fallbacks;
+  } cases[] = {
+      {nullptr, "", "[T] m\n", "[T] m\n", 1},
+      {refused, "", "Notification error: toast refused\n[T] m\n",
+       "Notification error: toast refused\n[T] m\n", 1},
+      {[](const ToastRequest&) {}, "", "", "", 0},
+      // The one after a failing fallback is still shown.
+      {nullptr, "no desktop service", "[T] m\n", "[T] m\nNotification error: no desktop service\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    auto desktop = std::make_shared<RecordingDisplay>(out, c.failure);
+    auto balloon = std::make_shared<RecordingDisplay>(out);
+    Delivery delivery = delivery_to(out, c.toast);
+    delivery.add_fallback(desktop);
+    delivery.add_fallback(balloon);
+    EXPECT_NO_THROW(delivery.deliver(reminder_of("T", "m")));
+    EXPECT_EQ(out.str(), c.out);
+    for (const auto* display : {desktop.get(), balloon.get()}) {
+      ASSERT_EQ(display->shown.size(), c.fallbacks) << c.out;
+      if (c.fallbacks == 1) {
+        EXPECT_EQ(display->shown[0], std::make_pair(std::string("T"), std::string("m")));
+      }
+    }
+    if (c.fallbacks == 1) {
+      EXPECT_EQ(desktop->out_before[0], c.before) << "the lines come first";
+      EXPECT_EQ(balloon->out_before[0], c.out) << "after the desktop's, in the order added";
+    }
+  }
+}
+
+// A buffer that refuses every character while refuse is set.
+class RefusingBuffer : public std::stringbuf {
+ public:
+  bool refuse = true;
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    return refuse ? 0 : std::stringbuf::xsputn(text, count);
+  }
+  int_type overflow(int_type c) override {
+    return refuse ? traits_type::eof() : std::stringbuf::overflow(c);
+  }
+};
+
+TEST(Delivery, RefusingOutputThrowsNothingAndLaterLinesStillGo) {
+  RefusingBuffer buffer;
+  std::ostream out(&buffer);
+  out.exceptions(std::ios::badbit | std::ios::failbit);
+  const Delivery delivery = delivery_to(out);
+  EXPECT_NO_THROW(delivery.deliver(reminder_of("T", "lost")));
+  buffer.refuse = false;
+  delivery.deliver(reminder_of("T", "kept"));
+  EXPECT_EQ(buffer.str(), "[T] kept\n");
+}
+
+TEST(Delivery, LinesFromTwoThreadsNeverInterleave) {
+  constexpr int LINES = 300;
+  const std::string long_message(400, 'a');
+  std::ostringstream out;
+  const Delivery delivery = delivery_to(out);
+  auto write = [&](const std::string& title) {
+    for (int n = 0; n < LINES; ++n)
+      delivery.deliver(reminder_of(title, long_message));
+  };
+  std::thread other(write, "B");
+  write("A");
+  other.join();
+
+  std::map<std::string, int> lines;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);)
+    ++lines[line];
+  std::map<std::string, int> expected = {{"[A] " + long_message, LINES},
+                                         {"[B] " + long_message, LINES}};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(StandardDelivery, WithoutToastFacilityPostureTipBecomesOneConsoleLine) {
+  if (NOTIFICATIONS_AVAILABLE())
+    GTEST_SKIP() << "this system shows toasts";
+  Reminder first_tip = make_reminder(CategoryId::posture, 0);
+  while (first_tip.item != 0)
+    first_tip = make_reminder(CategoryId::posture, 0);
+  testing::internal::CaptureStdout();
+  standard_delivery({"Tessaloon", ""})->deliver(first_tip);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[Проверь осанку] \U0001FA91 Проверь осанку: Спина прямая, плечи расслаблены и "
+            "опущены, поясница опирается на спинку кресла.\n");
+}
+
+}  // namespace
+}  // namespace tessaloon
