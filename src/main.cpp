@@ -1,6 +1,10 @@
 #include <chrono>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 
@@ -21,8 +25,6 @@ constexpr const char* NO_DISPLAY_ERROR =
     "Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или дисплей "
     "недоступен).\n";
 
-// What the console writer gets at exit before the process ends regardless.
-constexpr std::chrono::milliseconds CONSOLE_GRACE(100);
 // How long a second copy waits for the first one's answer.
 constexpr std::chrono::milliseconds ANSWER_TIMEOUT(2000);
 
@@ -31,8 +33,29 @@ void forward_qt_message(QtMsgType type, const QMessageLogContext& context, const
                                    qFormatLogMessage(type, context, text).toStdString() + "\n");
 }
 
+// Where exit requests go: the App's queue once it is there. A request before that (a start-up
+// held up, a failure being shown) goes nowhere, and the watcher's deadline ends the process.
+class ExitRoute {
+ public:
+  void lead_to(std::function<void()> target) {
+    std::lock_guard lock(_mutex);
+    _target = std::move(target);
+  }
+
+  void request() {
+    std::lock_guard lock(_mutex);
+    if (_target) {
+      _target();
+    }
+  }
+
+ private:
+  std::mutex _mutex;
+  std::function<void()> _target;
+};
+
 // The run after the descriptors, the signals and the console are in place; gives the exit status.
-int run(int argc, char** argv) {
+int run(int argc, char** argv, ExitRoute& exits) {
   using namespace tessaloon;
   // Qt would abort and advise reinstalling.
   if (!platform::graphical_session_available()) {
@@ -67,14 +90,14 @@ int run(int argc, char** argv) {
   App app(locations);
   const auto post = app.command_poster();
   claim->serve_requests([post] { post(Command::open_settings); });
-  platform::watch_exit_requests([post] { post(Command::exit); });
+  exits.lead_to([post] { post(Command::exit); });
   app.run();
   return 0;
 }
 
-int guarded_run(int argc, char** argv) {
+int guarded_run(int argc, char** argv, ExitRoute& exits) {
   try {
-    return run(argc, argv);
+    return run(argc, argv, exits);
   } catch (...) {
     tessaloon::platform::report_exception(tessaloon::APP_NAME);
     return 1;
@@ -90,5 +113,8 @@ int main(int argc, char** argv) {
   platform::init_console();
   platform::start_console();
   qInstallMessageHandler(forward_qt_message);
-  platform::end_process(guarded_run(argc, argv), CONSOLE_GRACE);
+  // First, so that no step of the start-up can leave a request unheard.
+  const auto exits = std::make_shared<ExitRoute>();
+  platform::watch_exit_requests([exits] { exits->request(); });
+  platform::end_process(guarded_run(argc, argv, *exits), platform::CONSOLE_GRACE);
 }

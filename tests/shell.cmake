@@ -28,6 +28,12 @@ if(NOT TESSALOON_CORE_ONLY AND NOT WIN32)
                                         $<TARGET_FILE:tessaloon>)
   set_tests_properties(program_hostile PROPERTIES TIMEOUT 240 ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
+  # A session bus that never answers, under an X server of its own.
+  add_test(NAME program_hostile_start COMMAND dbus-run-session -- /usr/bin/python3
+                                              ${CMAKE_CURRENT_SOURCE_DIR}/run_hostile_start_test.py
+                                              $<TARGET_FILE:tessaloon>)
+  set_tests_properties(program_hostile_start PROPERTIES TIMEOUT 240 ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
   # xvfb-run -a takes a display number that looks free without holding it, so X servers started
   # at the same moment can collide and the program then cannot connect to its display.
   set_tests_properties(program_run idle_run program_hostile PROPERTIES RESOURCE_LOCK x_display)

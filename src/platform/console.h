@@ -28,6 +28,9 @@ void report_exception(std::string_view what) noexcept;
 // the standard output and error from then on. Once, on the main thread, before other threads.
 void start_console();
 
+// What the console writer gets at exit before the process ends regardless.
+inline constexpr std::chrono::milliseconds CONSOLE_GRACE(100);
+
 // Gives the console writer at most timeout to write what is queued, then ends the process with
 // status without flushing anything else, so that no blocked stream can hold the exit.
 [[noreturn]] void end_process(int status, std::chrono::milliseconds timeout) noexcept;
