@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/exit_signals.h"
+#include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
 #include "reminders/reminder.h"
@@ -70,10 +72,7 @@ int run(int argc, char** argv, ExitRoute& exits) {
     if (platform::ask_running_copy(settings_dir, ANSWER_TIMEOUT)) {
       return 0;
     }
-    platform::write_lines(std::cerr, std::string(APP_NAME) +
-                                         ": another copy holds the settings folder but does not "
-                                         "answer\n");
-    return 1;
+    throw std::runtime_error("another copy holds the settings folder but does not answer");
   }
   if (!platform::LIMITED_SYSTEM_WARNING.empty()) {
     platform::write_lines(std::cout, std::string(platform::LIMITED_SYSTEM_WARNING) + "\n");
@@ -95,11 +94,25 @@ int run(int argc, char** argv, ExitRoute& exits) {
   return 0;
 }
 
+// Only a display that works gets here: a program started from a menu or at log-on has no
+// standard error anyone reads, so the reason is shown as well. Only inside a catch block.
+void report_startup_failure() noexcept {
+  using namespace tessaloon;
+  try {
+    const std::string reason = platform::exception_reason();
+    platform::write_lines(std::cerr, std::string(APP_NAME) + ": " + reason + "\n");
+    platform::show_error_box(APP_NAME,
+                             "Не удалось запустить " + std::string(APP_NAME) + ".\n" + reason);
+  } catch (...) {
+    // Out of memory for the reason itself: nothing more can be said.
+  }
+}
+
 int guarded_run(int argc, char** argv, ExitRoute& exits) {
   try {
     return run(argc, argv, exits);
   } catch (...) {
-    tessaloon::platform::report_exception(tessaloon::APP_NAME);
+    report_startup_failure();
     return 1;
   }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Runs the built program where its session bus takes connections and never answers, under an X
-server of its own. Run inside a session bus: run_hostile_start_test.py PROGRAM."""
+"""Runs the built program where its start-up fails or its session bus takes connections and never
+answers, under an X server of its own. Run inside a session bus: run_hostile_start_test.py
+PROGRAM."""
 
 import os
 import signal
@@ -10,7 +11,7 @@ import sys
 import threading
 
 import run_hostile_test as hostile
-from run_hostile_test import Run, ended, fail, wait_for
+from run_hostile_test import Run, box_windows, close_box, ended, fail, wait_for
 
 
 def start_x_server():
@@ -24,6 +25,45 @@ def start_x_server():
         number = names.readline().strip()
     os.environ["DISPLAY"] = f":{number}"
     return server, number
+
+
+def blocked_settings_folder(case):
+    """A run whose settings folder cannot be made: a file is in its place."""
+    run = Run(case)
+    os.rmdir(run.settings)
+    with open(run.settings, "w") as blocking:
+        blocking.write("in the way")
+    return run
+
+
+def settings_folder_is_a_file():
+    """The failure waits in its box until closed, then ends with status 1 and its line."""
+    run = blocked_settings_folder("settings_folder_is_a_file")
+    process = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if not close_box():
+        process.kill()
+        return fail(run.case, "no box titled Tessaloon")
+    if not ended(process):
+        process.kill()
+        return fail(run.case, "closing the box did not end the program")
+    err = process.stderr.read().decode()
+    if process.returncode != 1 or not err.startswith("Tessaloon: filesystem error: "):
+        fail(run.case, f"expected status 1 and the reason on standard error, got "
+                       f"{process.returncode}: {err!r}")
+    run.close()
+
+
+def exit_while_box_shows():
+    """A request while the box shows still ends the program."""
+    run = blocked_settings_folder("exit_while_box_shows")
+    process = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not wait_for(box_windows):
+        fail(run.case, "no box titled Tessaloon")
+    process.send_signal(signal.SIGTERM)
+    if not ended(process, 50):
+        process.kill()
+        fail(run.case, "SIGTERM did not end the program while its box showed")
+    run.close()
 
 
 def serve(listener, on_connection):
@@ -63,7 +103,8 @@ def silent_session_bus():
 def main():
     server, _ = start_x_server()
     try:
-        silent_session_bus()
+        for case in (settings_folder_is_a_file, exit_while_box_shows, silent_session_bus):
+            case()
     finally:
         server.terminate()
     if hostile.failures:

@@ -92,16 +92,19 @@ void write_lines(std::ostream& out, std::string_view text) noexcept {
   out.clear();
 }
 
+std::string exception_reason() {
+  try {
+    throw;
+  } catch (const std::exception& failure) {
+    return failure.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
 void report_exception(std::string_view what) noexcept {
   try {
-    std::string reason = "unknown failure";
-    try {
-      throw;
-    } catch (const std::exception& failure) {
-      reason = failure.what();
-    } catch (...) {
-    }
-    write_lines(std::cerr, std::string(what) + ": " + reason + "\n");
+    write_lines(std::cerr, std::string(what) + ": " + exception_reason() + "\n");
   } catch (...) {
     // Out of memory for the line itself: nothing more can be said.
   }

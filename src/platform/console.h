@@ -24,6 +24,10 @@ void write_lines(std::ostream& out, std::string_view text) noexcept;
 // inside a catch block.
 void report_exception(std::string_view what) noexcept;
 
+// The reason the exception being handled gives ("unknown failure" when it gives none). Only
+// inside a catch block.
+std::string exception_reason();
+
 // Puts one writer thread behind std::cout, std::clog and std::cerr, the only code that touches
 // the standard output and error from then on. Once, on the main thread, before other threads.
 void start_console();
