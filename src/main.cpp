@@ -31,8 +31,20 @@ constexpr const char* NO_DISPLAY_ERROR =
 constexpr std::chrono::milliseconds ANSWER_TIMEOUT(2000);
 
 void forward_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  tessaloon::platform::write_lines(std::cerr,
-                                   qFormatLogMessage(type, context, text).toStdString() + "\n");
+  using namespace tessaloon::platform;
+  const std::string line = qFormatLogMessage(type, context, text).toStdString() + "\n";
+  if (type != QtFatalMsg) {
+    write_lines(std::cerr, line);
+    return;
+  }
+  // The display went between the check and Qt's own connection: the same end as without one.
+  if (!graphical_session_available()) {
+    write_lines(std::cerr, NO_DISPLAY_ERROR);
+    end_process(1, CONSOLE_GRACE);
+  }
+  // Qt aborts once this returns, before the console's writer would get to the line.
+  drain_console(CONSOLE_GRACE);
+  write_to_stream(ConsoleStream::err, line);
 }
 
 // Where exit requests go: the App's queue once it is there. A request before that (a start-up

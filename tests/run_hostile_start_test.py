@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Runs the built program where its start-up fails or its session bus takes connections and never
-answers, under an X server of its own. Run inside a session bus: run_hostile_start_test.py
-PROGRAM."""
+"""Runs the built program where its start-up fails, its display goes before Qt connects, or its
+session bus takes connections and never answers, each under an X server of its own. Run inside a
+session bus: run_hostile_start_test.py PROGRAM."""
 
 import os
 import signal
@@ -12,6 +12,9 @@ import threading
 
 import run_hostile_test as hostile
 from run_hostile_test import Run, box_windows, close_box, ended, fail, wait_for
+
+NO_DISPLAY = ("Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или "
+              "дисплей недоступен).")
 
 
 def start_x_server():
@@ -76,6 +79,59 @@ def serve(listener, on_connection):
     threading.Thread(target=loop, daemon=True).start()
 
 
+def display_lost_before_qt(real_display):
+    """Behind a proxy that lets only the first X connection through: the program's own check
+    passes, Qt's connection is refused."""
+    run = Run("display_lost_before_qt")
+    listener, number = tcp_display_listener()
+    held = []
+
+    def first_only(client):
+        if held:
+            client.close()
+            return
+        upstream = socket.socket(socket.AF_UNIX)
+        upstream.connect(f"/tmp/.X11-unix/X{real_display}")
+        held.extend((client, upstream))
+        for source, sink in ((client, upstream), (upstream, client)):
+            threading.Thread(target=pump, args=(source, sink), daemon=True).start()
+
+    serve(listener, first_only)
+    run.env["DISPLAY"] = f"127.0.0.1:{number}"
+    process = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if not ended(process):
+        process.kill()
+        fail(run.case, "the program did not end")
+    err = process.stderr.read().decode()
+    if process.returncode != 1 or err.splitlines()[-1:] != [NO_DISPLAY]:
+        fail(run.case, f"expected status 1 and the no-display line, got {process.returncode}: "
+                       f"{err!r}")
+    listener.close()
+    run.close()
+
+
+def tcp_display_listener():
+    """A listener where a TCP display number's port is free, and that number."""
+    for number in range(60, 100):
+        listener = socket.socket()
+        try:
+            listener.bind(("127.0.0.1", 6000 + number))
+        except OSError:
+            listener.close()
+            continue
+        listener.listen(16)
+        return listener, number
+    raise RuntimeError("no free X display port")
+
+
+def pump(source, sink):
+    try:
+        while data := source.recv(65536):
+            sink.sendall(data)
+    except OSError:
+        pass
+
+
 def silent_session_bus():
     run = Run("silent_session_bus")
     path = os.path.join(run.dir, "bus")
@@ -101,10 +157,11 @@ def silent_session_bus():
 
 
 def main():
-    server, _ = start_x_server()
+    server, real_display = start_x_server()
     try:
         for case in (settings_folder_is_a_file, exit_while_box_shows, silent_session_bus):
             case()
+        display_lost_before_qt(real_display)
     finally:
         server.terminate()
     if hostile.failures:

@@ -28,7 +28,8 @@ if(NOT TESSALOON_CORE_ONLY AND NOT WIN32)
                                         $<TARGET_FILE:tessaloon>)
   set_tests_properties(program_hostile PROPERTIES TIMEOUT 240 ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
-  # Start-ups that fail or meet a bus that never answers, under an X server of their own.
+  # Start-ups that fail, lose their display or meet a bus that never answers, under an X server
+  # of their own.
   add_test(NAME program_hostile_start COMMAND dbus-run-session -- /usr/bin/python3
                                               ${CMAKE_CURRENT_SOURCE_DIR}/run_hostile_start_test.py
                                               $<TARGET_FILE:tessaloon>)

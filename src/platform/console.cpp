@@ -122,11 +122,15 @@ void start_console() {
   started_console.store(console);
 }
 
-void end_process(int status, std::chrono::milliseconds timeout) noexcept {
+void drain_console(std::chrono::milliseconds timeout) noexcept {
   if (Console* console = started_console.load()) {
     std::cout.flush();
     console->writer.drain(timeout);
   }
+}
+
+void end_process(int status, std::chrono::milliseconds timeout) noexcept {
+  drain_console(timeout);
   std::_Exit(status);
 }
 

@@ -35,8 +35,11 @@ void start_console();
 // What the console writer gets at exit before the process ends regardless.
 inline constexpr std::chrono::milliseconds CONSOLE_GRACE(100);
 
-// Gives the console writer at most timeout to write what is queued, then ends the process with
-// status without flushing anything else, so that no blocked stream can hold the exit.
+// Gives the console writer at most timeout to write what is queued.
+void drain_console(std::chrono::milliseconds timeout) noexcept;
+
+// Drains the console as above, then ends the process with status without flushing anything
+// else, so that no blocked stream can hold the exit.
 [[noreturn]] void end_process(int status, std::chrono::milliseconds timeout) noexcept;
 
 // Any of the standard descriptors that is closed is opened on the null device, so that no file
