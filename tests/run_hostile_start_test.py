@@ -27,7 +27,7 @@ def start_x_server():
     with os.fdopen(reader) as names:
         number = names.readline().strip()
     os.environ["DISPLAY"] = f":{number}"
-    return server, number
+    return server
 
 
 def blocked_settings_folder(case):
@@ -79,10 +79,11 @@ def serve(listener, on_connection):
     threading.Thread(target=loop, daemon=True).start()
 
 
-def display_lost_before_qt(real_display):
+def display_lost_before_qt():
     """Behind a proxy that lets only the first X connection through: the program's own check
     passes, Qt's connection is refused."""
     run = Run("display_lost_before_qt")
+    real_display = os.environ["DISPLAY"].lstrip(":")
     listener, number = tcp_display_listener()
     held = []
 
@@ -156,19 +157,20 @@ def silent_session_bus():
     run.close()
 
 
-def main():
-    server, real_display = start_x_server()
+def run_cases(cases, summary):
+    """Runs the cases under an X server of their own; the exit status of the whole."""
+    server = start_x_server()
     try:
-        for case in (settings_folder_is_a_file, exit_while_box_shows, silent_session_bus):
+        for case in cases:
             case()
-        display_lost_before_qt(real_display)
     finally:
         server.terminate()
     if hostile.failures:
         return 1
-    print("hostile start-ups: all checks passed")
+    print(f"{summary}: all checks passed")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases((settings_folder_is_a_file, exit_while_box_shows, silent_session_bus,
+                        display_lost_before_qt), "hostile start-ups"))

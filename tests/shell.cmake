@@ -35,7 +35,16 @@ if(NOT TESSALOON_CORE_ONLY AND NOT WIN32)
                                               $<TARGET_FILE:tessaloon>)
   set_tests_properties(program_hostile_start PROPERTIES TIMEOUT 240 ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
+  # A program file replaced while it runs and a folder whose name is no UTF-8, each saved from
+  # its settings window.
+  add_test(NAME program_hostile_files COMMAND dbus-run-session -- /usr/bin/python3
+                                              ${CMAKE_CURRENT_SOURCE_DIR}/run_hostile_files_test.py
+                                              $<TARGET_FILE:tessaloon>)
+  set_tests_properties(program_hostile_files PROPERTIES TIMEOUT 240 ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
   # xvfb-run -a takes a display number that looks free without holding it, so X servers started
   # at the same moment can collide and the program then cannot connect to its display.
-  set_tests_properties(program_run idle_run program_hostile PROPERTIES RESOURCE_LOCK x_display)
+  # The tests with servers of their own take free numbers, but xvfb-run may pick theirs too.
+  set_tests_properties(program_run idle_run program_hostile program_hostile_start
+                       program_hostile_files PROPERTIES RESOURCE_LOCK x_display)
 endif()

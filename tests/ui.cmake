@@ -11,3 +11,7 @@ endif()
 # Settings window and library window.
 tessaloon_qt_test(settings_window_test settings_window_test.cpp)
 tessaloon_qt_test(library_window_test library_window_test.cpp)
+# The windows' shared parts where a path is no UTF-8.
+if(NOT WIN32)
+  tessaloon_qt_test(window_kit_bytes_test window_kit_bytes_test.cpp)
+endif()

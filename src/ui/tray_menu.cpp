@@ -8,7 +8,6 @@
 #include <utility>
 
 #include <QColor>
-#include <QImageReader>
 #include <QString>
 
 #include "platform/console.h"
@@ -36,25 +35,9 @@ TrayImage to_tray_image(const QImage& image) {
   return tray;
 }
 
-std::runtime_error unreadable(const std::filesystem::path& icon_file, const QString& reason) {
-  return std::runtime_error(
-      ("cannot read the icon file " + path_to_qstring(icon_file) + " as an image: " + reason)
-          .toStdString());
-}
-
 std::vector<TrayImage> read_every_image(const std::filesystem::path& icon_file) {
-  QImageReader reader(path_to_qstring(icon_file));
-  reader.setDecideFormatFromContent(true);
-  const int count = reader.imageCount();
   std::vector<TrayImage> images;
-  for (int index = 0; index == 0 || index < count; ++index) {
-    if (index > 0 && !reader.jumpToImage(index)) {
-      throw unreadable(icon_file, reader.errorString());
-    }
-    const QImage image = reader.read();
-    if (image.isNull()) {
-      throw unreadable(icon_file, reader.errorString());
-    }
+  for (const QImage& image : read_images(icon_file)) {
     images.push_back(to_tray_image(image));
   }
   return images;
