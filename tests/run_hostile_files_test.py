@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Runs the built program whose file is replaced while it runs and from a folder whose name is no
-UTF-8; the settings window is opened by a second copy and saved from the keyboard. Under an X
-server of its own; run inside a session bus: run_hostile_files_test.py PROGRAM."""
+"""Runs the built program whose file is replaced while it runs, from a folder whose name is no
+UTF-8, and with its settings file a link to a missing folder; the settings window is opened by a
+second copy and saved from the keyboard. Under an X server of its own; run inside a session bus:
+run_hostile_files_test.py PROGRAM."""
 
 import os
 import shutil
@@ -76,5 +77,21 @@ def non_utf8_folder():
     run.close()
 
 
+def dangling_settings_link():
+    run = Run("dangling_settings_link")
+    os.symlink(os.path.join("..", "missing", "config.json"),
+               os.path.join(run.settings, "config.json"))
+    first = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    run.hand_over(first)
+    save_from_keyboard(run, autostart=False)
+    if os.path.lexists(os.path.join(run.dir, "roaming", "missing")):
+        fail(run.case, "the save made the folder the link points into")
+    if not os.path.islink(os.path.join(run.settings, "config.json")):
+        fail(run.case, "the link was replaced")
+    run.end(first)
+    run.close()
+
+
 if __name__ == "__main__":
-    sys.exit(run_cases((replaced_program_file, non_utf8_folder), "hostile files"))
+    sys.exit(run_cases((replaced_program_file, non_utf8_folder, dangling_settings_link),
+                       "hostile files"))

@@ -5,6 +5,7 @@ if(WIN32)
 endif()
 if(NOT WIN32)
   tessaloon_test(config_posix_test tessaloon_core config_posix_test.cpp)
+  tessaloon_test(config_link_test tessaloon_core config_link_test.cpp)
   tessaloon_test(config_fault_test tessaloon_core config_fault_test.cpp)
 endif()
 

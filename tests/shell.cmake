@@ -35,8 +35,8 @@ if(NOT TESSALOON_CORE_ONLY AND NOT WIN32)
                                               $<TARGET_FILE:tessaloon>)
   set_tests_properties(program_hostile_start PROPERTIES TIMEOUT 240 ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
-  # A program file replaced while it runs and a folder whose name is no UTF-8, each saved from
-  # its settings window.
+  # A program file replaced while it runs, a folder whose name is no UTF-8 and a dangling
+  # settings link, each saved from its settings window.
   add_test(NAME program_hostile_files COMMAND dbus-run-session -- /usr/bin/python3
                                               ${CMAKE_CURRENT_SOURCE_DIR}/run_hostile_files_test.py
                                               $<TARGET_FILE:tessaloon>)
