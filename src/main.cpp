@@ -1,6 +1,11 @@
 #include <chrono>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 
@@ -11,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/exit_signals.h"
+#include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
 #include "ui/translations.h"
@@ -22,18 +28,49 @@ constexpr const char* NO_DISPLAY_ERROR =
     "Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или дисплей "
     "недоступен).\n";
 
-// What the console writer gets at exit before the process ends regardless.
-constexpr std::chrono::milliseconds CONSOLE_GRACE(100);
 // How long a second copy waits for the first one's answer.
 constexpr std::chrono::milliseconds ANSWER_TIMEOUT(2000);
 
 void forward_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  tessaloon::platform::write_lines(std::cerr,
-                                   qFormatLogMessage(type, context, text).toStdString() + "\n");
+  using namespace tessaloon::platform;
+  const std::string line = qFormatLogMessage(type, context, text).toStdString() + "\n";
+  if (type != QtFatalMsg) {
+    write_lines(std::cerr, line);
+    return;
+  }
+  // The display went between the check and Qt's own connection: the same end as without one.
+  if (!graphical_session_available()) {
+    write_lines(std::cerr, NO_DISPLAY_ERROR);
+    end_process(1, CONSOLE_GRACE);
+  }
+  // Qt aborts once this returns, before the console's writer would get to the line.
+  drain_console(CONSOLE_GRACE);
+  write_to_stream(ConsoleStream::err, line);
 }
 
+// Where exit requests go: the App's queue once it is there. A request before that (a start-up
+// held up, a failure being shown) goes nowhere, and the watcher's deadline ends the process.
+class ExitRoute {
+ public:
+  void lead_to(std::function<void()> target) {
+    std::lock_guard lock(_mutex);
+    _target = std::move(target);
+  }
+
+  void request() {
+    std::lock_guard lock(_mutex);
+    if (_target) {
+      _target();
+    }
+  }
+
+ private:
+  std::mutex _mutex;
+  std::function<void()> _target;
+};
+
 // The run after the descriptors, the signals and the console are in place; gives the exit status.
-int run(int argc, char** argv) {
+int run(int argc, char** argv, ExitRoute& exits) {
   using namespace tessaloon;
   // Qt would abort and advise reinstalling.
   if (!platform::graphical_session_available()) {
@@ -48,10 +85,7 @@ int run(int argc, char** argv) {
     if (platform::ask_running_copy(settings_dir, ANSWER_TIMEOUT)) {
       return 0;
     }
-    platform::write_lines(std::cerr, std::string(APP_NAME) +
-                                         ": another copy holds the settings folder but does not "
-                                         "answer\n");
-    return 1;
+    throw std::runtime_error("another copy holds the settings folder but does not answer");
   }
 
   register_notification_identity({std::string(APP_NAME), locations.icon_file});
@@ -65,16 +99,30 @@ int run(int argc, char** argv) {
   App app(locations);
   const auto post = app.command_poster();
   claim->serve_requests([post] { post(Command::open_settings); });
-  platform::watch_exit_requests([post] { post(Command::exit); });
+  exits.lead_to([post] { post(Command::exit); });
   app.run();
   return 0;
 }
 
-int guarded_run(int argc, char** argv) {
+// Only a display that works gets here: a program started from a menu or at log-on has no
+// standard error anyone reads, so the reason is shown as well. Only inside a catch block.
+void report_startup_failure() noexcept {
+  using namespace tessaloon;
   try {
-    return run(argc, argv);
+    const std::string reason = platform::exception_reason();
+    platform::write_lines(std::cerr, std::string(APP_NAME) + ": " + reason + "\n");
+    platform::show_error_box(APP_NAME,
+                             "Не удалось запустить " + std::string(APP_NAME) + ".\n" + reason);
   } catch (...) {
-    tessaloon::platform::report_exception(tessaloon::APP_NAME);
+    // Out of memory for the reason itself: nothing more can be said.
+  }
+}
+
+int guarded_run(int argc, char** argv, ExitRoute& exits) {
+  try {
+    return run(argc, argv, exits);
+  } catch (...) {
+    report_startup_failure();
     return 1;
   }
 }
@@ -88,5 +136,8 @@ int main(int argc, char** argv) {
   platform::init_console();
   platform::start_console();
   qInstallMessageHandler(forward_qt_message);
-  platform::end_process(guarded_run(argc, argv), CONSOLE_GRACE);
+  // First, so that no step of the start-up can leave a request unheard.
+  const auto exits = std::make_shared<ExitRoute>();
+  platform::watch_exit_requests([exits] { exits->request(); });
+  platform::end_process(guarded_run(argc, argv, *exits), platform::CONSOLE_GRACE);
 }

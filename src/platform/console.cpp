@@ -92,7 +92,7 @@ void write_lines(std::ostream& out, std::string_view text) noexcept {
   out.clear();
 }
 
-std::string current_failure_reason() {
+std::string exception_reason() {
   try {
     throw;
   } catch (const std::exception& failure) {
@@ -112,7 +112,7 @@ void write_failure(std::ostream& out, std::string_view what, std::string_view re
 
 void report_exception(std::string_view what) noexcept {
   try {
-    write_failure(std::cerr, what, current_failure_reason());
+    write_failure(std::cerr, what, exception_reason());
   } catch (...) {
     // Out of memory for the reason.
   }
@@ -130,11 +130,15 @@ void start_console() {
   started_console.store(console);
 }
 
-void end_process(int status, std::chrono::milliseconds timeout) noexcept {
+void drain_console(std::chrono::milliseconds timeout) noexcept {
   if (Console* console = started_console.load()) {
     std::cout.flush();
     console->writer.drain(timeout);
   }
+}
+
+void end_process(int status, std::chrono::milliseconds timeout) noexcept {
+  drain_console(timeout);
   std::_Exit(status);
 }
 

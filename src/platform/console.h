@@ -26,6 +26,10 @@ void write_lines(std::ostream& out, std::string_view text) noexcept;
 // inside a catch block.
 void report_exception(std::string_view what) noexcept;
 
+// The reason the exception being handled gives ("unknown failure" when it gives none). Only
+// inside a catch block.
+std::string exception_reason();
+
 // The one way a failure is reported: runs work and gives nothing when it ran through; what it
 // throws becomes the line "<what>: <reason>" on out and its reason is given back. Throws only
 // when there is no memory left for the reason.
@@ -36,8 +40,14 @@ std::optional<std::string> failure_reported(std::ostream& out, std::string_view 
 // the standard output and error from then on. Once, on the main thread, before other threads.
 void start_console();
 
-// Gives the console writer at most timeout to write what is queued, then ends the process with
-// status without flushing anything else, so that no blocked stream can hold the exit.
+// What the console writer gets at exit before the process ends regardless.
+inline constexpr std::chrono::milliseconds CONSOLE_GRACE(100);
+
+// Gives the console writer at most timeout to write what is queued.
+void drain_console(std::chrono::milliseconds timeout) noexcept;
+
+// Drains the console as above, then ends the process with status without flushing anything
+// else, so that no blocked stream can hold the exit.
 [[noreturn]] void end_process(int status, std::chrono::milliseconds timeout) noexcept;
 
 // Any of the standard descriptors that is closed is opened on the null device, so that no file
@@ -93,7 +103,7 @@ class ConsoleWriter {
 
 // What the exception being handled says; "unknown failure" for one that is no std::exception.
 // Only inside a catch block.
-std::string current_failure_reason();
+std::string exception_reason();
 void write_failure(std::ostream& out, std::string_view what, std::string_view reason) noexcept;
 
 template <typename Work>
@@ -102,7 +112,7 @@ std::optional<std::string> failure_reported(std::ostream& out, std::string_view 
     std::forward<Work>(work)();
     return std::nullopt;
   } catch (...) {
-    std::string reason = current_failure_reason();
+    std::string reason = exception_reason();
     write_failure(out, what, reason);
     return reason;
   }

@@ -16,7 +16,8 @@ std::filesystem::path environment_path(std::string_view name);
 
 std::filesystem::path home_dir();
 
-// The full path of the running executable.
+// The full path of the running executable as it stands on disk (the same path once the file has
+// been replaced while running).
 std::filesystem::path executable_path();
 
 // Prepares standard output for UTF-8 lines (on Windows: the parent's console, when there is one).

@@ -244,6 +244,7 @@ std::filesystem::path link_target(std::filesystem::path file) {
 }
 
 // A settings folder deleted while the program runs is made again; its parent must still be there.
+// Only that folder: never one where a link in it points.
 void ensure_folder(const std::filesystem::path& folder) {
   if (!folder.empty() && !std::filesystem::is_directory(folder)) {
     std::filesystem::create_directory(folder);
@@ -293,8 +294,8 @@ void save_config(const Config& cfg, const std::filesystem::path& file) {
 
 void write_config_text(const std::string& text, const std::filesystem::path& file) {
   try {
+    ensure_folder(file.parent_path());
     const std::filesystem::path target = link_target(file);
-    ensure_folder(target.parent_path());
     guard_existing_file(target, file);
     platform::remove_leftover_temporaries(target);
     platform::replace_file(target, text, target);

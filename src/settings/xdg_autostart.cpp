@@ -1,6 +1,8 @@
 #include "settings/xdg_autostart.h"
 
+#include <cstddef>
 #include <fstream>
+#include <stdexcept>
 
 #include "identity.h"
 #include "platform/durable_file.h"
@@ -59,6 +61,36 @@ std::filesystem::path entry_file(const std::filesystem::path& dir) {
   return entry;
 }
 
+// Whether text is well-formed UTF-8: no stray or missing continuation bytes, overlong forms,
+// surrogates or values past U+10FFFF.
+bool is_utf8(std::string_view text) {
+  static constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80             ? 1
+                               : (lead & 0xE0) == 0xC0 ? 2
+                               : (lead & 0xF0) == 0xE0 ? 3
+                               : (lead & 0xF8) == 0xF0 ? 4
+                                                       : 0;
+    if (length == 0 || text.size() - i < length) {
+      return false;
+    }
+    char32_t value = lead & (0xFFu >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      value = (value << 6) | (next & 0x3Fu);
+    }
+    if (value < SMALLEST[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::filesystem::path xdg_autostart_dir(const std::filesystem::path& config_home,
@@ -69,6 +101,13 @@ std::filesystem::path xdg_autostart_dir(const std::filesystem::path& config_home
 
 std::string xdg_autostart_entry(const std::filesystem::path& executable) {
   const std::string path = utf8_text(executable);
+  // The desktop reads the entry as UTF-8 and drops one that is not.
+  if (!is_utf8(path)) {
+    throw std::runtime_error(
+        "the program's path is not valid UTF-8, which a desktop entry "
+        "cannot name: " +
+        path);
+  }
   std::string text = "[Desktop Entry]\nType=Application\n";
   text += "Name=" + std::string(APP_NAME) + "\n";
   text += "Exec=" + as_exec_argument(path) + "\n";

@@ -12,7 +12,7 @@ std::filesystem::path xdg_autostart_dir(const std::filesystem::path& config_home
                                         const std::filesystem::path& home);
 
 // The desktop entry that starts executable at log-in; Exec and TryExec name its path, escaped
-// as the Desktop Entry rules require.
+// as the Desktop Entry rules require. Throws std::runtime_error when the path is no UTF-8.
 std::string xdg_autostart_entry(const std::filesystem::path& executable);
 
 // Whether <dir>/<desktop id>.desktop starts executable at log-in: it is there, not hidden, and its

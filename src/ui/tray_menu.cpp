@@ -9,7 +9,6 @@
 #include <utility>
 
 #include <QColor>
-#include <QImageReader>
 #include <QString>
 
 #include "platform/console.h"
@@ -25,7 +24,6 @@ using platform::TrayImage;
 using platform::TrayMenuEntry;
 
 constexpr int FALLBACK_IMAGE_SIZE = 64;
-constexpr int LARGEST_SHOWN_SIZE = 64;
 
 TrayImage to_tray_image(const QImage& image) {
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -38,39 +36,10 @@ TrayImage to_tray_image(const QImage& image) {
   return tray;
 }
 
-std::runtime_error unreadable(const std::filesystem::path& icon_file, const QString& reason) {
-  return std::runtime_error(
-      ("cannot read the icon file " + path_to_qstring(icon_file) + " as an image: " + reason)
-          .toStdString());
-}
-
-QImage read_image(QImageReader& reader, const std::filesystem::path& icon_file) {
-  QImage image = reader.read();
-  if (image.isNull()) {
-    throw unreadable(icon_file, reader.errorString());
-  }
-  return image;
-}
-
-// The sizes of the file up to what panels (at twice the scale) and notifications show, each
-// decoded only when kept; a file of larger sizes alone gives its first one scaled down.
 std::vector<TrayImage> read_shown_images(const std::filesystem::path& icon_file) {
-  QImageReader reader(path_to_qstring(icon_file));
-  reader.setDecideFormatFromContent(true);
-  const int count = std::max(reader.imageCount(), 1);
   std::vector<TrayImage> images;
-  for (int index = 0; index < count; ++index) {
-    if (index > 0 && !reader.jumpToImage(index)) {
-      throw unreadable(icon_file, reader.errorString());
-    }
-    if (reader.size().width() <= LARGEST_SHOWN_SIZE) {
-      images.push_back(to_tray_image(read_image(reader, icon_file)));
-    }
-  }
-  if (images.empty()) {
-    reader.jumpToImage(0);
-    reader.setScaledSize(QSize(LARGEST_SHOWN_SIZE, LARGEST_SHOWN_SIZE));
-    images.push_back(to_tray_image(read_image(reader, icon_file)));
+  for (const QImage& image : read_images(icon_file)) {
+    images.push_back(to_tray_image(image));
   }
   return images;
 }

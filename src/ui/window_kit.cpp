@@ -1,14 +1,24 @@
 #include "ui/window_kit.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QBuffer>
+#include <QByteArray>
 #include <QCheckBox>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionButton>
+
+#include "platform/durable_file.h"
 
 namespace tessaloon {
 
@@ -16,8 +26,72 @@ QString to_qstring(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+namespace {
+
+// The system's kind of path picks one of these.
+[[maybe_unused]] QString native_to_qstring(const std::string& bytes) {
+  return to_qstring(bytes);
+}
+
+[[maybe_unused]] QString native_to_qstring(const std::wstring& wide) {
+  return QString::fromStdWString(wide);
+}
+
+std::runtime_error unreadable(const std::filesystem::path& file, const QString& reason) {
+  return std::runtime_error(
+      ("cannot read the icon file " + path_to_qstring(file) + " as an image: " + reason)
+          .toStdString());
+}
+
+constexpr int LARGEST_SHOWN_ICON_SIZE = 64;
+
+QImage read_image(QImageReader& reader, const std::filesystem::path& file) {
+  QImage image = reader.read();
+  if (image.isNull()) {
+    throw unreadable(file, reader.errorString());
+  }
+  return image;
+}
+
+QByteArray file_bytes(const std::filesystem::path& file) {
+  try {
+    const std::optional<std::string> bytes = platform::read_regular_file(file);
+    if (!bytes) {
+      throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    return QByteArray::fromStdString(*bytes);
+  } catch (const std::system_error& failure) {
+    throw unreadable(file, QString::fromStdString(failure.code().message()));
+  }
+}
+
+}  // namespace
+
 QString path_to_qstring(const std::filesystem::path& file) {
-  return QString::fromStdU16String(file.u16string());
+  return native_to_qstring(file.native());
+}
+
+std::vector<QImage> read_images(const std::filesystem::path& file) {
+  QByteArray bytes = file_bytes(file);
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const int count = std::max(reader.imageCount(), 1);
+  std::vector<QImage> images;
+  for (int index = 0; index < count; ++index) {
+    if (index > 0 && !reader.jumpToImage(index)) {
+      throw unreadable(file, reader.errorString());
+    }
+    if (reader.size().width() <= LARGEST_SHOWN_ICON_SIZE) {
+      images.push_back(read_image(reader, file));
+    }
+  }
+  if (images.empty()) {
+    reader.jumpToImage(0);
+    reader.setScaledSize(QSize(LARGEST_SHOWN_ICON_SIZE, LARGEST_SHOWN_ICON_SIZE));
+    images.push_back(read_image(reader, file));
+  }
+  return images;
 }
 
 QFont segoe_ui(int point_size, bool bold) {
@@ -28,7 +102,15 @@ void init_top_level(QWidget& window, const WindowIdentity& identity, std::string
   window.setAttribute(Qt::WA_DeleteOnClose);
   window.setWindowTitle(to_qstring(identity.app_name + " — " + std::string(name)));
   // A missing or unreadable file gives a null icon, which leaves the toolkit's default.
-  window.setWindowIcon(QIcon(path_to_qstring(identity.icon_file)));
+  QIcon icon;
+  try {
+    for (const QImage& image : read_images(identity.icon_file)) {
+      icon.addPixmap(QPixmap::fromImage(image));
+    }
+  } catch (const std::exception&) {
+    icon = QIcon();
+  }
+  window.setWindowIcon(icon);
 }
 
 namespace {

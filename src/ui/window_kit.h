@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QFont>
+#include <QImage>
 #include <QMargins>
 #include <QString>
 #include <QWidget>
@@ -16,8 +17,16 @@ class QAbstractButton;
 namespace tessaloon {
 
 QString to_qstring(std::string_view utf8);
-// Through UTF-16, as a narrow path would be in the ANSI code page on Windows.
+// A path for showing: from its wide characters on Windows, elsewhere from its bytes as UTF-8,
+// where a byte that is no UTF-8 shows as U+FFFD. Files are opened by their path, never by this.
 QString path_to_qstring(const std::filesystem::path& file);
+
+// The images of an image file (an .ico holds several sizes) up to the largest size a panel (at
+// twice the scale), a notification or a title bar shows, each decoded only when kept; a file of
+// larger sizes alone gives its first one scaled down. Decoded from the file's bytes, so that any
+// path the system takes will do. Throws std::runtime_error naming the file when it cannot be read
+// or is no image.
+std::vector<QImage> read_images(const std::filesystem::path& file);
 
 // "Segoe UI" by family: Windows has it, elsewhere the toolkit falls back to its sans-serif face.
 QFont segoe_ui(int point_size, bool bold);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Runs the built program where its output blocks, its descriptors are closed, its settings file is
-a FIFO or a copy already runs, and checks that it hands over to the running copy and ends on
-SIGTERM or SIGHUP. Run inside an X display and a session bus: run_hostile_test.py PROGRAM."""
+a FIFO or a copy already runs, and checks that it hands over to the running copy (or, to one that
+does not answer, shows why in a box) and ends on SIGTERM or SIGHUP. Run inside an X display and a
+session bus: run_hostile_test.py PROGRAM."""
 
 import os
 import pty
@@ -36,6 +37,21 @@ def settings_window_shown():
     return found.returncode == 0
 
 
+def box_windows():
+    """The shown windows titled exactly as the program's failure box is."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tessaloon$"],
+                           capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def close_box():
+    """Presses Return in the program's failure box; false when none shows."""
+    if not wait_for(box_windows):
+        return False
+    subprocess.run(["xdotool", "windowfocus", "--sync", box_windows()[0], "key", "Return"])
+    return True
+
+
 def instance_socket(folder):
     """The abstract socket a copy holding folder listens on: FNV-1a of its canonical path."""
     hash_value = 14695981039346656037
@@ -60,9 +76,9 @@ class Run:
     def __init__(self, case):
         self.case = case
         self.dir = tempfile.mkdtemp(prefix=f"tessaloon-hostile-{case}-")
+        # A session's own runtime folder: without one Qt warns, and makes one in TMPDIR and leaves it.
         self.env = dict(os.environ, APPDATA=os.path.join(self.dir, "roaming"),
                         HOME=os.path.join(self.dir, "home"),
-                        # A session's own, without which Qt makes one in TMPDIR and leaves it.
                         XDG_RUNTIME_DIR=os.path.join(self.dir, "runtime"))
         self.settings = os.path.join(self.dir, "roaming", "Tessaloon")
         os.makedirs(self.settings)
@@ -169,6 +185,8 @@ def first_copy_not_answering():
     run.hand_over(first)
     first.send_signal(signal.SIGSTOP)
     second = run.start(stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if not close_box():
+        fail(run.case, "the second copy showed no box")
     if not ended(second):
         second.kill()
         fail(run.case, "the second copy waited for ever")

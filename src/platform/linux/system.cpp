@@ -1,8 +1,10 @@
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 #include "platform/system.h"
@@ -28,8 +30,21 @@ std::filesystem::path home_dir() {
                                                       : std::filesystem::current_path();
 }
 
+// Once the running file has been replaced (a package upgrade renames a new one over it), the
+// link names it with " (deleted)" added; the path as it stands is the name without that.
 std::filesystem::path executable_path() {
-  return std::filesystem::read_symlink("/proc/self/exe");
+  constexpr std::string_view DELETED = " (deleted)";
+  const std::filesystem::path link = std::filesystem::read_symlink("/proc/self/exe");
+  const std::string& name = link.native();
+  struct stat running {};
+  struct stat named {};
+  const bool still_named = ::stat("/proc/self/exe", &running) == 0 &&
+                           ::stat(name.c_str(), &named) == 0 && running.st_dev == named.st_dev &&
+                           running.st_ino == named.st_ino;
+  if (still_named || !name.ends_with(DELETED)) {
+    return link;
+  }
+  return name.substr(0, name.size() - DELETED.size());
 }
 
 // A closed pipe on standard output must cost a reminder line, never the process.
