@@ -86,7 +86,7 @@ int guarded_run(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace tessaloon;
   platform::open_missing_standard_descriptors();
-  platform::hold_exit_signals();
+  platform::start_exit_watcher();
   platform::init_console();
   platform::start_console();
   qInstallMessageHandler(forward_qt_message);

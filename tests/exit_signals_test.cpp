@@ -17,7 +17,7 @@ TEST(ExitSignals, FirstIsARequestSecondEndsAtOnce) {
     const pid_t child = ::fork();
     if (child == 0) {
       ::alarm(20);
-      hold_exit_signals();
+      start_exit_watcher();
       watch_exit_requests([&] { (void)::write(requests[1], "r", 1); });
       (void)::write(requests[1], "s", 1);
       while (true) {

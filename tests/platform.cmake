@@ -31,4 +31,8 @@ tessaloon_test(console_test tessaloon_core console_test.cpp)
 tessaloon_test(single_instance_test tessaloon_core single_instance_test.cpp)
 if(NOT WIN32)
   tessaloon_test(exit_signals_test tessaloon_core exit_signals_test.cpp)
+  tessaloon_test(exit_watcher_test tessaloon_core exit_watcher_test.cpp)
+  # Where the instance socket lies, who may use it, and copies that are stopped, slow or another
+  # user's (played by a child process under setuid where the test runs as root).
+  tessaloon_test(instance_socket_test tessaloon_core instance_socket_test.cpp)
 endif()

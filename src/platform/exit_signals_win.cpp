@@ -30,8 +30,9 @@ BOOL WINAPI on_console_event(DWORD) {
 
 }  // namespace
 
-// Windows delivers console events to a thread of its own: nothing to hold back.
-void hold_exit_signals() {}
+// Windows delivers console events to a thread of its own, and ends the process on them until a
+// handler is set: nothing to start.
+void start_exit_watcher() {}
 
 void watch_exit_requests(std::function<void()> on_request) {
   exit_request = new std::function<void()>(std::move(on_request));
