@@ -66,7 +66,7 @@ int run(int argc, char** argv) {
   install_translations(application);
   App app(locations);
   const auto post = app.command_poster();
-  claim->serve_requests([post] { post(Command::open_settings); });
+  app.serve_later_copies(*claim);
   platform::watch_exit_requests([post] { post(Command::exit); });
   app.run();
   return 0;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +147,55 @@ bool squat(const fs::path& path, int ready) {
   return true;
 }
 
+// Serves a claim's requests from a thread of the test's own, as the program's event loop would,
+// and counts them.
+class Served {
+ public:
+  explicit Served(InstanceClaim& claim) {
+    claim.serve_requests([this] { ++requests; },
+                         [this](int descriptor, std::function<void()> on_ready) {
+                           _loop = std::thread([this, descriptor, on_ready = std::move(on_ready)] {
+                             while (!_stop) {
+                               pollfd ready{descriptor, POLLIN, 0};
+                               if (::poll(&ready, 1, 10) > 0) {
+                                 on_ready();
+                               }
+                             }
+                           });
+                         });
+  }
+  ~Served() {
+    _stop = true;
+    _loop.join();
+  }
+  Served(const Served&) = delete;
+  Served& operator=(const Served&) = delete;
+
+  std::atomic<int> requests{0};
+
+ private:
+  std::atomic<bool> _stop{false};
+  std::thread _loop;
+};
+
+std::unique_ptr<InstanceClaim> claimed(const fs::path& settings) {
+  auto claim = claim_settings_folder(settings);
+  if (!claim) {
+    throw std::runtime_error("the folder was already claimed");
+  }
+  return claim;
+}
+
+// A first copy serving its settings folder, its socket in the settings folder.
+class ServedCopy : public ::testing::Test {
+ protected:
+  Folders folders;
+  ScopedEnvironment env{{"XDG_RUNTIME_DIR"}, {}};
+  std::unique_ptr<InstanceClaim> claim = claimed(folders.settings);
+  Served served{*claim};
+  fs::path socket = folders.socket_in(folders.settings);
+};
+
 #define REQUIRE_ROOT()                                              \
   if (::geteuid() != 0) {                                           \
     GTEST_SKIP() << "needs root, to play another user with setuid"; \
@@ -184,12 +235,10 @@ TEST(InstanceSocket, ASettingsPathLongerThanASocketNameStillServes) {
   const fs::path settings = dir / std::string(120, 'x') / "Tessaloon";
   fs::create_directories(settings);
   const ScopedEnvironment env({"XDG_RUNTIME_DIR"}, {});
-  const auto claim = claim_settings_folder(settings);
-  ASSERT_NE(claim, nullptr);
-  std::atomic<int> requests{0};
-  claim->serve_requests([&] { ++requests; });
+  const auto claim = claimed(settings);
+  Served served(*claim);
   EXPECT_TRUE(ask_running_copy(settings, 5s));
-  EXPECT_EQ(requests.load(), 1);
+  EXPECT_EQ(served.requests.load(), 1);
   EXPECT_EQ(claim_settings_folder(settings), nullptr);
 }
 
@@ -206,22 +255,14 @@ TEST(InstanceSocket, AnotherUsersServerIsNeitherBelievedNorInTheWay) {
 
   const auto claim = claim_settings_folder(folders.settings);
   ASSERT_NE(claim, nullptr) << "the folder's lock decides who runs";
-  std::atomic<int> requests{0};
-  claim->serve_requests([&] { ++requests; });
+  Served served(*claim);
   EXPECT_TRUE(ask_running_copy(folders.settings, 5s));
-  EXPECT_EQ(requests.load(), 1);
+  EXPECT_EQ(served.requests.load(), 1);
 }
 
 // Even where the socket's file would let anyone in, a request of another user's is not served.
-TEST(InstanceSocket, AnotherUsersRequestIsNotServed) {
+TEST_F(ServedCopy, AnotherUsersRequestIsNotServed) {
   REQUIRE_ROOT();
-  const Folders folders;
-  const ScopedEnvironment env({"XDG_RUNTIME_DIR"}, {});
-  const auto claim = claim_settings_folder(folders.settings);
-  ASSERT_NE(claim, nullptr);
-  std::atomic<int> requests{0};
-  claim->serve_requests([&] { ++requests; });
-  const fs::path socket = folders.socket_in(folders.settings);
   fs::permissions(folders.settings, fs::perms::all);
   fs::permissions(socket, fs::perms::all);
 
@@ -232,9 +273,9 @@ TEST(InstanceSocket, AnotherUsersRequestIsNotServed) {
   });
   ASSERT_TRUE(intruder.ready());
   EXPECT_EQ(intruder.status(), 1) << "another user's request was answered";
-  EXPECT_EQ(requests.load(), 0);
+  EXPECT_EQ(served.requests.load(), 0);
   EXPECT_TRUE(ask_running_copy(folders.settings, 5s)) << "this user's is";
-  EXPECT_EQ(requests.load(), 1);
+  EXPECT_EQ(served.requests.load(), 1);
 }
 
 // A copy that takes no connections (stopped, or stuck) holds up a later one no longer than its
@@ -266,15 +307,8 @@ TEST(InstanceSocket, ACopyThatTakesNoConnectionsHoldsNoLaterOne) {
 }
 
 // A client that sends its request a byte at a time keeps nobody else waiting past its deadline.
-TEST(InstanceSocket, ASlowClientCannotHoldTheDoor) {
-  const Folders folders;
-  const ScopedEnvironment env({"XDG_RUNTIME_DIR"}, {});
-  const auto claim = claim_settings_folder(folders.settings);
-  ASSERT_NE(claim, nullptr);
-  std::atomic<int> requests{0};
-  claim->serve_requests([&] { ++requests; });
-
-  const int slow = connected_to(address_of(folders.socket_in(folders.settings)));
+TEST_F(ServedCopy, ASlowClientCannotHoldTheDoor) {
+  const int slow = connected_to(address_of(socket));
   ASSERT_GE(slow, 0);
   std::atomic<bool> done{false};
   std::thread dribble([&] {
@@ -285,7 +319,7 @@ TEST(InstanceSocket, ASlowClientCannotHoldTheDoor) {
   });
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(ask_running_copy(folders.settings, 3s)) << "the slow client held the door";
-  EXPECT_EQ(requests.load(), 1);
+  EXPECT_EQ(served.requests.load(), 1);
   done = true;
   dribble.join();
   ::close(slow);

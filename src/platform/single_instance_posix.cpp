@@ -1,16 +1,21 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -93,21 +98,6 @@ bool readable_before(int descriptor, Clock::time_point deadline) {
   return ::poll(&ready, 1, milliseconds_until(deadline)) > 0;
 }
 
-// The request a connection carries, read within the time a live copy takes to send it.
-bool received_request(int connection) {
-  const auto deadline = Clock::now() + REQUEST_TIMEOUT;
-  std::string request;
-  char buffer[64];
-  while (request.size() < REQUEST.size() && readable_before(connection, deadline)) {
-    const ssize_t got = ::read(connection, buffer, sizeof buffer);
-    if (got <= 0) {
-      break;
-    }
-    request.append(buffer, static_cast<std::size_t>(got));
-  }
-  return request == REQUEST;
-}
-
 // Whether the other end of a connection runs as this user: a server checks its clients, a client
 // the server it reached.
 bool peer_is_this_user(int connection) {
@@ -137,53 +127,155 @@ void remove_stale_socket(const SocketAddress& address) {
   }
 }
 
-// Until accept fails for good: the claim shut the socket down, or the system cannot go on.
-void serve_connections(const std::shared_ptr<Descriptor>& listener,
-                       const std::function<void()>& on_request) {
-  while (true) {
-    const Descriptor connection(::accept4(listener->get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!connection) {
-      if (errno == EINTR || errno == ECONNABORTED) {
-        continue;
-      }
-      if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM) {
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      continue;
-    }
-    try {
-      if (peer_is_this_user(connection.get()) && received_request(connection.get())) {
-        on_request();
-        (void)::send(connection.get(), ANSWER.data(), ANSWER.size(), MSG_NOSIGNAL);
-      }
-    } catch (...) {
-      report_exception("Request of another copy failed");
-    }
+void watch_readable(int ready, int descriptor) {
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.fd = descriptor;
+  if (::epoll_ctl(ready, EPOLL_CTL_ADD, descriptor, &event) != 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot watch the instance socket");
   }
 }
 
+timespec monotonic_time(Clock::time_point moment) {
+  const auto since = moment.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+  return {static_cast<time_t>(seconds.count()),
+          static_cast<long>(std::chrono::nanoseconds(since - seconds).count())};
+}
+
+// A later copy that has connected and has until its deadline to send its whole request.
+struct Visitor {
+  Descriptor connection;
+  std::string received;
+  Clock::time_point deadline;
+};
+
+// Serves from the event loop of the thread that calls serve_requests, without ever blocking it:
+// one descriptor (an epoll set of the listening socket, each visitor and a timer for the nearest
+// deadline) turns readable when there is something to do, and serve_ready does it.
 class PosixInstanceClaim : public InstanceClaim {
  public:
   PosixInstanceClaim(Descriptor lock, SocketAddress address, Descriptor listener)
       : _lock(std::move(lock)),
         _address(std::move(address)),
-        _listener(std::make_shared<Descriptor>(std::move(listener))) {}
-
-  // Wakes the serving thread, which closes the socket as it ends; the file goes before the lock.
-  ~PosixInstanceClaim() override {
-    ::shutdown(_listener->get(), SHUT_RDWR);
-    ::unlink(_address.path());
+        _listener(std::move(listener)),
+        _ready(::epoll_create1(EPOLL_CLOEXEC)),
+        _timer(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    if (!_ready || !_timer) {
+      throw std::system_error(errno, std::generic_category(), "cannot watch the instance socket");
+    }
+    watch_readable(_ready.get(), _listener.get());
+    watch_readable(_ready.get(), _timer.get());
   }
 
-  void serve_requests(std::function<void()> on_request) override {
-    std::thread(serve_connections, _listener, std::move(on_request)).detach();
+  // The file goes before the lock.
+  ~PosixInstanceClaim() override { ::unlink(_address.path()); }
+
+  void serve_requests(std::function<void()> on_request, const WatchReadable& watch) override {
+    _on_request = std::move(on_request);
+    watch(_ready.get(), [this] { serve_ready(); });
   }
 
  private:
+  // At most this many visitors wait at once; a newer one pushes out the oldest.
+  static constexpr std::size_t MAX_VISITORS = 8;
+  // How long accepting rests when the process has no descriptor to spare.
+  static constexpr std::chrono::milliseconds ACCEPT_REST{100};
+
+  void serve_ready() {
+    try {
+      std::uint64_t expirations = 0;
+      (void)::read(_timer.get(), &expirations, sizeof expirations);
+      take_visitors();
+      std::erase_if(_visitors, [this](Visitor& visitor) { return served_or_gone(visitor); });
+      arm_timer();
+    } catch (...) {
+      report_exception("Request of another copy failed");
+    }
+  }
+
+  void take_visitors() {
+    const auto now = Clock::now();
+    if (_resting && now >= _rest_until) {
+      watch_readable(_ready.get(), _listener.get());
+      _resting = false;
+    }
+    while (!_resting) {
+      Descriptor connection(
+          ::accept4(_listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (!connection) {
+        if (errno == EINTR || errno == ECONNABORTED) {
+          continue;
+        }
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          // Still readable, the listener would wake this loop at once and for ever.
+          ::epoll_ctl(_ready.get(), EPOLL_CTL_DEL, _listener.get(), nullptr);
+          _resting = true;
+          _rest_until = now + ACCEPT_REST;
+        }
+        return;
+      }
+      if (!peer_is_this_user(connection.get())) {
+        continue;
+      }
+      if (_visitors.size() == MAX_VISITORS) {
+        _visitors.erase(_visitors.begin());
+      }
+      watch_readable(_ready.get(), connection.get());
+      _visitors.push_back({std::move(connection), {}, now + REQUEST_TIMEOUT});
+    }
+  }
+
+  // Reads what the visitor has sent; true once it is done with: answered, wrong, gone or late.
+  bool served_or_gone(Visitor& visitor) {
+    char buffer[64];
+    while (visitor.received.size() < REQUEST.size()) {
+      const ssize_t got = ::read(visitor.connection.get(), buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        return got == 0 || errno != EAGAIN || Clock::now() >= visitor.deadline;
+      }
+      visitor.received.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (visitor.received == REQUEST) {
+      try {
+        _on_request();
+        (void)::send(visitor.connection.get(), ANSWER.data(), ANSWER.size(),
+                     MSG_NOSIGNAL | MSG_DONTWAIT);
+      } catch (...) {
+        report_exception("Request of another copy failed");
+      }
+    }
+    return true;
+  }
+
+  // For the nearest deadline of a visitor or the end of a rest; disarmed when there is none.
+  void arm_timer() {
+    std::optional<Clock::time_point> next;
+    if (_resting) {
+      next = _rest_until;
+    }
+    for (const Visitor& visitor : _visitors) {
+      next = next ? std::min(*next, visitor.deadline) : visitor.deadline;
+    }
+    itimerspec when{};
+    if (next) {
+      when.it_value = monotonic_time(*next);
+    }
+    ::timerfd_settime(_timer.get(), TFD_TIMER_ABSTIME, &when, nullptr);
+  }
+
   Descriptor _lock;
   SocketAddress _address;
-  std::shared_ptr<Descriptor> _listener;
+  Descriptor _listener;
+  Descriptor _ready;
+  Descriptor _timer;
+  std::function<void()> _on_request;
+  std::list<Visitor> _visitors;
+  bool _resting = false;
+  Clock::time_point _rest_until;
 };
 
 }  // namespace
@@ -199,7 +291,7 @@ std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path
     return nullptr;
   }
   remove_stale_socket(address);
-  Descriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  Descriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listener) {
     throw std::system_error(errno, std::generic_category(), "cannot make the instance socket");
   }
