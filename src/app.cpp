@@ -9,10 +9,12 @@
 #include <vector>
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "platform/console.h"
 #include "platform/desktop_notifier.h"
+#include "platform/single_instance.h"
 #include "settings/autostart.h"
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
@@ -126,6 +128,17 @@ void App::run() {
 
 std::function<void(Command)> App::command_poster() const {
   return [queue = _cmd_queue](Command command) { queue->post(command); };
+}
+
+void App::serve_later_copies(platform::InstanceClaim& claim) {
+  claim.serve_requests([queue = _cmd_queue] { queue->post(Command::open_settings); },
+                       [root = _root.get()](int descriptor, std::function<void()> on_ready) {
+                         // Goes with the root, before the claim.
+                         auto* notifier =
+                             new QSocketNotifier(descriptor, QSocketNotifier::Read, root);
+                         QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                                          [on_ready = std::move(on_ready)] { on_ready(); });
+                       });
 }
 
 void App::serve_pending() {

@@ -18,6 +18,10 @@
 
 namespace tessaloon {
 
+namespace platform {
+class InstanceClaim;
+}
+
 using TrayFactory = std::function<std::shared_ptr<platform::TrayIcon>(platform::TrayIconSpec)>;
 
 // The threads of a run. What a thread other than the UI thread touches is shared with it, so
@@ -64,6 +68,10 @@ class App {
   // Posts a command from any thread, as the tray menu does, and wakes the UI thread to serve it.
   // Safe to call after the App has gone: the command is then dropped.
   std::function<void(Command)> command_poster() const;
+
+  // A later copy's request opens the settings window, served from this event loop; the claim
+  // outlives the App.
+  void serve_later_copies(platform::InstanceClaim& claim);
 
  private:
   void _serve(Command command);

@@ -98,7 +98,7 @@ int run(int argc, char** argv, ExitRoute& exits) {
   install_translations(application);
   App app(locations);
   const auto post = app.command_poster();
-  claim->serve_requests([post] { post(Command::open_settings); });
+  app.serve_later_copies(*claim);
   exits.lead_to([post] { post(Command::exit); });
   app.run();
   return 0;

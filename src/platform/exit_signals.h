@@ -7,7 +7,8 @@ namespace tessaloon::platform {
 
 // Holds back the signals that ask the program to end (SIGINT, SIGTERM, SIGHUP) until
 // watch_exit_requests serves them. On the main thread before any other thread starts, so that
-// every thread inherits it.
+// every thread inherits it, and right before watch_exit_requests, so that no step of the start-up
+// can leave a request unheard.
 void hold_exit_signals();
 
 // How long an exit may take once asked for; then the process ends wherever the shutdown is.

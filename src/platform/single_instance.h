@@ -8,14 +8,19 @@
 
 namespace tessaloon::platform {
 
+// How the serving thread's event loop is told of a descriptor: it calls on_ready there whenever
+// descriptor is readable, for as long as the claim lives.
+using WatchReadable = std::function<void(int descriptor, std::function<void()> on_ready)>;
+
 // This copy's hold on a settings folder: while it lives, no other copy gets one.
 class InstanceClaim {
  public:
   virtual ~InstanceClaim() = default;
 
-  // From now on each later copy's request runs on_request and is then answered. On Windows the
-  // requests come through the calling thread's message loop; elsewhere on a thread of their own.
-  virtual void serve_requests(std::function<void()> on_request) = 0;
+  // From now on each later copy's request runs on_request on the calling thread and is then
+  // answered, without ever blocking that thread: on Windows through its message loop, elsewhere
+  // through a descriptor handed to watch for its event loop.
+  virtual void serve_requests(std::function<void()> on_request, const WatchReadable& watch) = 0;
 };
 
 // Claims folder (an existing folder) for this copy; nothing when another copy holds it.

@@ -51,7 +51,7 @@ def save_from_keyboard(run, autostart):
 def replaced_program_file():
     run = CopiedRun("replaced_program_file", "bin")
     first = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if wait_for(lambda: hostile.listening(hostile.instance_socket(run.settings))):
+    if wait_for(lambda: hostile.listening(run.socket)):
         # As a package upgrade does: a new file renamed over the running one.
         shutil.copy(sys.argv[1], run.program + ".new")
         os.rename(run.program + ".new", run.program)

@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """Runs the built program where its output blocks, its descriptors are closed, its settings file is
 a FIFO or a copy already runs, and checks that it hands over to the running copy (or, to one that
-does not answer, shows why in a box) and ends on SIGTERM or SIGHUP. Run inside an X display and a
+does not answer, shows why in a box) and ends on SIGTERM or SIGHUP; then where the running copy is
+stopped, a client is slow or another user has put sockets in the way (as root only: the other
+user is nobody). Run inside an X display and a
 session bus: run_hostile_test.py PROGRAM."""
 
 import os
 import pty
+import socket
 import shutil
 import signal
 import subprocess
@@ -52,12 +55,20 @@ def close_box():
     return True
 
 
-def instance_socket(folder):
-    """The abstract socket a copy holding folder listens on: FNV-1a of its canonical path."""
+def close_boxes():
+    """Presses Return in every failure box that shows; false, for wait_for, to go on looking."""
+    for box in box_windows():
+        subprocess.run(["xdotool", "windowfocus", "--sync", box, "key", "Return"],
+                       stderr=subprocess.DEVNULL)
+    return False
+
+
+def instance_name(folder):
+    """The name a copy holding folder gives its socket: FNV-1a of the folder's canonical path."""
     hash_value = 14695981039346656037
     for byte in os.path.realpath(folder).encode():
         hash_value = ((hash_value ^ byte) * 1099511628211) % 2**64
-    return f"@Tessaloon-{hash_value:016x}"
+    return f"Tessaloon-{hash_value:016x}"
 
 
 def listening(name):
@@ -83,14 +94,22 @@ class Run:
         self.settings = os.path.join(self.dir, "roaming", "Tessaloon")
         os.makedirs(self.settings)
         os.makedirs(self.env["HOME"])
-        os.mkdir(self.env["XDG_RUNTIME_DIR"], 0o700)
+        self.runtime(os.path.join(self.dir, "runtime"), 0o700)
+
+    def runtime(self, folder, mode):
+        """Makes folder the runs' $XDG_RUNTIME_DIR; the socket lies there when it is private."""
+        os.makedirs(folder, exist_ok=True)
+        os.chmod(folder, mode)
+        self.env["XDG_RUNTIME_DIR"] = folder
+        self.socket = os.path.join(folder if mode == 0o700 else self.settings,
+                                   instance_name(self.settings))
 
     def start(self, **streams):
         return subprocess.Popen([sys.argv[1]], env=self.env, **streams)
 
     def hand_over(self, first):
         """Starts a second copy, which must ask the first to show its settings window and end."""
-        if not wait_for(lambda: listening(instance_socket(self.settings)) or
+        if not wait_for(lambda: listening(self.socket) or
                         first.poll() is not None):
             return fail(self.case, "the first copy did not claim its settings folder")
         if first.poll() is not None:
@@ -199,9 +218,164 @@ def first_copy_not_answering():
     run.close()
 
 
+def stopped_first_copy():
+    """Second starts against a stopped first copy, more than its backlog holds: each ends within
+    its deadline with one line and status 1, and one is ended by SIGTERM while it waits."""
+    run = Run("stopped_first_copy")
+    first = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    run.hand_over(first)
+    first.send_signal(signal.SIGSTOP)
+    started = time.monotonic()
+    seconds = [run.start(stdout=subprocess.DEVNULL, stderr=subprocess.PIPE) for _ in range(12)]
+    waiting = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    waiting.send_signal(signal.SIGTERM)
+    if not ended(waiting, 20):
+        waiting.kill()
+        fail(run.case, "a second copy waiting on a stopped one ignored SIGTERM")
+    # Each shows why in a box, as a copy started from a menu must; the person closes them.
+    wait_for(lambda: all(second.poll() is not None for second in seconds) or close_boxes())
+    for second in seconds:
+        if not ended(second, 100):
+            second.kill()
+            fail(run.case, "a second copy waited for ever")
+            continue
+        err = second.stderr.read().decode()
+        if second.returncode != 1 or "does not answer" not in err or err.count("\n") != 1:
+            fail(run.case, f"expected status 1 and one line, got {second.returncode}: {err!r}")
+    print(f"{run.case}: 12 second copies ended after {time.monotonic() - started:.1f} s, "
+          f"SIGTERM ended a waiting one with {waiting.returncode}", flush=True)
+    first.send_signal(signal.SIGCONT)
+    run.end(first)
+    run.close()
+
+
+def slow_client():
+    """A client that sends a byte every 0.9 s keeps no second copy from handing over (the first
+    copy drops it once its time for a request is up)."""
+    run = Run("slow_client")
+    first = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    run.hand_over(first)
+    slow = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    slow.connect(run.socket)
+    dribbled = time.monotonic()
+    dropped = None
+    for _ in range(3):
+        try:
+            slow.send(b"o")
+        except OSError:
+            dropped = dropped or time.monotonic() - dribbled
+        started = time.monotonic()
+        second = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if not ended(second, 100):
+            second.kill()
+            fail(run.case, "a second copy did not end")
+        elif second.returncode != 0:
+            fail(run.case, f"a second copy ended with {second.returncode} while a client was slow: "
+                           f"{second.stderr.read().decode()!r}")
+        print(f"{run.case}: a second copy handed over in {time.monotonic() - started:.2f} s "
+              f"{time.monotonic() - dribbled:.1f} s into the slow client", flush=True)
+        time.sleep(max(0.0, 0.9 - (time.monotonic() - started)))
+    if dropped:
+        print(f"{run.case}: the slow client was dropped within {dropped:.1f} s", flush=True)
+    slow.close()
+    run.end(first)
+    run.close()
+
+
+def as_nobody(serve):
+    """Forks a child that becomes the user nobody and runs serve(ready) there; once it writes to
+    ready, returns its pid."""
+    reader, writer = os.pipe()
+    child = os.fork()
+    if child == 0:
+        os.close(reader)
+        try:
+            os.setgid(65534)
+            os.setuid(65534)
+            serve(writer)
+        finally:
+            os._exit(1)
+    os.close(writer)
+    ready = os.read(reader, 1)
+    os.close(reader)
+    return child if ready else None
+
+
+def answer_ok(address, ready, replace=False):
+    """Listens at address, as a squatter that answers "ok" to anyone."""
+    if replace:
+        os.unlink(address)
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(address)
+    listener.listen(8)
+    os.write(ready, b"r")
+    while True:
+        connection, _ = listener.accept()
+        connection.sendall(b"ok\n")
+        connection.close()
+
+
+def squatters(addresses):
+    return [as_nobody(lambda ready, address=address: answer_ok(address, ready))
+            for address in addresses]
+
+
+def end_squatters(pids):
+    for pid in pids:
+        if pid:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+
+
+def owner(path):
+    try:
+        return os.stat(path).st_uid
+    except FileNotFoundError:
+        return None
+
+
+def squatted_sockets():
+    """Another user answers "ok" on every place the socket could be, the old abstract name
+    included: the program runs all the same and later copies reach it, not the squatters; a
+    squatter that replaces its socket afterwards is not believed."""
+    run = Run("squatted_sockets")
+    for folder in (run.dir, os.path.dirname(run.settings)):
+        os.chmod(folder, 0o755)
+    shared = os.path.join(run.dir, "shared-runtime")
+    run.runtime(shared, 0o1777)
+    os.chmod(run.settings, 0o777)
+    name = instance_name(run.settings)
+    pids = squatters(["\0" + name, os.path.join(shared, name), run.socket])
+    first = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if ended(first, 30):
+        fail(run.case, f"the squatters stopped the program: {first.returncode} "
+                       f"{first.stderr.read().decode()!r}")
+    elif not wait_for(lambda: owner(run.socket) == os.geteuid()):
+        fail(run.case, "the program did not take its socket's place from the squatter")
+    else:
+        run.hand_over(first)
+        pids.append(as_nobody(lambda ready: answer_ok(run.socket, ready, replace=True)))
+        second = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        close_box()
+        if not ended(second, 100):
+            second.kill()
+            fail(run.case, "the second copy did not end")
+        elif second.returncode != 1 or "does not answer" not in second.stderr.read().decode():
+            fail(run.case, f"a squatter's \"ok\" was believed: status {second.returncode}")
+        run.end(first)
+    end_squatters(pids)
+    run.close()
+
+
 def main():
-    for case in (blocked_pipe, stopped_terminal, closed_descriptors, fifo_settings_file,
-                 first_copy_not_answering):
+    cases = [blocked_pipe, stopped_terminal, closed_descriptors, fifo_settings_file,
+             first_copy_not_answering, stopped_first_copy, slow_client]
+    if os.geteuid() == 0:
+        cases.append(squatted_sockets)
+    else:
+        print("squatted_sockets: skipped, needs root to play another user", flush=True)
+    for case in cases:
         case()
     if failures:
         return 1

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -101,6 +104,51 @@ sdbus::Error unknown_item(std::int32_t id) {
   return sdbus::Error(INVALID_ARGS, "no menu item " + std::to_string(id));
 }
 
+// Reads an array argument one element at a time: a request costs its own message and no copy of
+// it, however many elements it carries.
+template <typename Element, typename Visit>
+void read_each(sdbus::Message& message, Visit&& visit) {
+  if (!message.enterContainer(sdbus::signature_of<Element>::str())) {
+    throw sdbus::Error(INVALID_ARGS, "an array was expected");
+  }
+  while (true) {
+    Element element;
+    if (!(message >> element)) {
+      break;
+    }
+    visit(element);
+  }
+  message.clearFlags();
+  message.exitContainer();
+}
+
+// Every property an item of ours can have.
+constexpr std::array<std::string_view, 7> PROPERTY_NAMES = {
+    "children-display", "enabled", "visible", "type", "toggle-type", "toggle-state", "label"};
+
+// The properties a request wants: all, or only those named, each once and only where an item can
+// have it, so that no list of names grows with the request.
+struct WantedProperties {
+  bool all = true;
+  std::vector<std::string> names;
+
+  static WantedProperties only(std::vector<std::string> names) { return {false, std::move(names)}; }
+
+  static WantedProperties read(sdbus::Message& message) {
+    WantedProperties wanted;
+    read_each<std::string>(message, [&wanted](const std::string& name) {
+      wanted.all = false;
+      const bool known =
+          std::find(PROPERTY_NAMES.begin(), PROPERTY_NAMES.end(), name) != PROPERTY_NAMES.end();
+      if (known &&
+          std::find(wanted.names.begin(), wanted.names.end(), name) == wanted.names.end()) {
+        wanted.names.push_back(name);
+      }
+    });
+    return wanted;
+  }
+};
+
 // The menu as dbusmenu sees it: the root is id 0, entry i is id i + 1. Check states are read
 // only in refresh(), on the loop thread.
 class MenuModel {
@@ -139,15 +187,16 @@ class MenuModel {
 
   const TrayMenuEntry& entry(std::int32_t id) const { return _entries.at(index_of(id)); }
 
-  // Every property of an item, or only those named when names is not empty.
-  Properties properties(std::int32_t id, const std::vector<std::string>& names) const {
+  std::size_t item_count() const { return _entries.size(); }
+
+  Properties properties(std::int32_t id, const WantedProperties& wanted) const {
     Properties all =
         id == 0 ? Properties{{"children-display", std::string("submenu")}} : item_properties(id);
-    if (names.empty()) {
+    if (wanted.all) {
       return all;
     }
     Properties chosen;
-    for (const std::string& name : names) {
+    for (const std::string& name : wanted.names) {
       if (auto found = all.find(name); found != all.end()) {
         chosen.insert(*found);
       }
@@ -156,15 +205,14 @@ class MenuModel {
   }
 
   // depth < 0 takes the whole tree below parent; 0 only parent itself.
-  Layout layout(std::int32_t parent, std::int32_t depth,
-                const std::vector<std::string>& names) const {
+  Layout layout(std::int32_t parent, std::int32_t depth, const WantedProperties& wanted) const {
     std::vector<sdbus::Variant> children;
     if (parent == 0 && depth != 0) {
       for (std::size_t i = 0; i < _entries.size(); ++i) {
-        children.emplace_back(layout(id_of(i), depth - 1, names));
+        children.emplace_back(layout(id_of(i), depth - 1, wanted));
       }
     }
-    return Layout(parent, properties(parent, names), std::move(children));
+    return Layout(parent, properties(parent, wanted), std::move(children));
   }
 
   // toggle-state of every checkable item and visible of every item that can hide, as
@@ -180,7 +228,7 @@ class MenuModel {
         names.push_back("visible");
       }
       if (!names.empty()) {
-        states.emplace_back(id_of(i), properties(id_of(i), names));
+        states.emplace_back(id_of(i), properties(id_of(i), WantedProperties::only(names)));
       }
     }
     return states;
@@ -212,6 +260,26 @@ class MenuModel {
   std::vector<bool> _checks;
   std::vector<bool> _visible;
   std::uint32_t _revision = 1;
+};
+
+// The distinct ids of the menu's own items a request names, in the order first named: never more
+// than the menu has, whatever the request's size.
+class NamedItems {
+ public:
+  explicit NamedItems(const MenuModel& menu) : _menu(menu), _named(menu.item_count() + 1, false) {}
+
+  void note(std::int32_t id) {
+    if (_menu.has(id) && !_named[static_cast<std::size_t>(id)]) {
+      _named[static_cast<std::size_t>(id)] = true;
+      _ids.push_back(id);
+    }
+  }
+  const std::vector<std::int32_t>& ids() const { return _ids; }
+
+ private:
+  const MenuModel& _menu;
+  std::vector<bool> _named;
+  std::vector<std::int32_t> _ids;
 };
 
 // What lives on the bus while run() serves it; members go in reverse order, the connection last.
@@ -406,7 +474,8 @@ class SniTrayIcon final : public TrayIcon {
     property("AttentionMovieName", empty_text);
     property("ToolTip", [this] {
       std::lock_guard lock(_status_mutex);
-      return ToolTip(std::string(), shown_pixmaps(), _title, _shown_tip);
+      // No picture: panels show the icon's own, and a tooltip is asked for on every hover.
+      return ToolTip(std::string(), std::vector<Pixmap>{}, _title, _shown_tip);
     });
     property("ItemIsMenu", [] { return true; });
     property("Menu", [] { return sdbus::ObjectPath(MENU_PATH); });
@@ -441,24 +510,39 @@ class SniTrayIcon final : public TrayIcon {
           .onInterface(MENU_INTERFACE)
           .implementedAs(std::move(implementation));
     };
-    method("GetLayout",
-           [this](std::int32_t parent, std::int32_t depth, const std::vector<std::string>& names) {
-             require_item(parent);
-             return std::make_tuple(_menu.revision(), _menu.layout(parent, depth, names));
-           });
-    method("GetGroupProperties",
-           [this](const std::vector<std::int32_t>& ids, const std::vector<std::string>& names) {
-             std::vector<ItemProperties> found;
-             for (std::int32_t id : ids) {
-               if (_menu.has(id)) {
-                 found.emplace_back(id, _menu.properties(id, names));
+    // The calls that carry lists are read as they arrive, and their replies name only the
+    // menu's own items; ids it does not have are skipped.
+    auto streamed = [&menu](const char* name, const char* input, const char* output,
+                            auto implementation) {
+      menu.registerMethod(MENU_INTERFACE, name, input, output,
+                          [implementation](sdbus::MethodCall call) {
+                            sdbus::MethodReply reply = call.createReply();
+                            implementation(call, reply);
+                            reply.send();
+                          });
+    };
+    streamed("GetLayout", "iias", "u(ia{sv}av)",
+             [this](sdbus::MethodCall& call, sdbus::MethodReply& reply) {
+               std::int32_t parent = 0, depth = 0;
+               call >> parent >> depth;
+               const WantedProperties wanted = WantedProperties::read(call);
+               require_item(parent);
+               reply << _menu.revision() << _menu.layout(parent, depth, wanted);
+             });
+    streamed("GetGroupProperties", "aias", "a(ia{sv})",
+             [this](sdbus::MethodCall& call, sdbus::MethodReply& reply) {
+               NamedItems named(_menu);
+               read_each<std::int32_t>(call, [&named](std::int32_t id) { named.note(id); });
+               const WantedProperties wanted = WantedProperties::read(call);
+               std::vector<ItemProperties> found;
+               for (std::int32_t id : named.ids()) {
+                 found.emplace_back(id, _menu.properties(id, wanted));
                }
-             }
-             return found;
-           });
+               reply << found;
+             });
     method("GetProperty", [this](std::int32_t id, const std::string& name) {
       require_item(id);
-      Properties props = _menu.properties(id, {name});
+      Properties props = _menu.properties(id, WantedProperties::only({name}));
       if (props.empty()) {
         throw sdbus::Error(INVALID_ARGS, "no property " + name);
       }
@@ -469,34 +553,27 @@ class SniTrayIcon final : public TrayIcon {
              require_item(id);
              handle_event(id, event);
            });
-    method("EventGroup", [this](const std::vector<MenuEvent>& events) {
-      std::vector<std::int32_t> unknown;
-      for (const MenuEvent& event : events) {
-        std::int32_t id = event.get<0>();
-        if (_menu.has(id)) {
-          handle_event(id, event.get<1>());
-        } else {
-          unknown.push_back(id);
-        }
-      }
-      return unknown;
-    });
+    streamed("EventGroup", "a(isvu)", "ai",
+             [this](sdbus::MethodCall& call, sdbus::MethodReply& reply) {
+               read_each<MenuEvent>(call, [this](const MenuEvent& event) {
+                 if (_menu.has(event.get<0>())) {
+                   handle_event(event.get<0>(), event.get<1>());
+                 }
+               });
+               reply << std::vector<std::int32_t>{};
+             });
     method("AboutToShow", [this](std::int32_t id) {
       require_item(id);
       return refresh_before_showing();
     });
-    method("AboutToShowGroup", [this](const std::vector<std::int32_t>& ids) {
-      std::vector<std::int32_t> needing_update, unknown;
-      bool changed = refresh_before_showing();
-      for (std::int32_t id : ids) {
-        if (!_menu.has(id)) {
-          unknown.push_back(id);
-        } else if (changed) {
-          needing_update.push_back(id);
-        }
-      }
-      return std::make_tuple(needing_update, unknown);
-    });
+    streamed("AboutToShowGroup", "ai", "aiai",
+             [this](sdbus::MethodCall& call, sdbus::MethodReply& reply) {
+               NamedItems named(_menu);
+               read_each<std::int32_t>(call, [&named](std::int32_t id) { named.note(id); });
+               const bool changed = refresh_before_showing();
+               reply << (changed ? named.ids() : std::vector<std::int32_t>{})
+                     << std::vector<std::int32_t>{};
+             });
 
     menu.registerSignal("ItemsPropertiesUpdated")
         .onInterface(MENU_INTERFACE)

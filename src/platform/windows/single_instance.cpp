@@ -34,7 +34,8 @@ class WinInstanceClaim : public InstanceClaim {
     CloseHandle(_mutex);
   }
 
-  void serve_requests(std::function<void()> on_request) override {
+  // The window hears the requests through the message loop: nothing for watch.
+  void serve_requests(std::function<void()> on_request, const WatchReadable&) override {
     _on_request = std::move(on_request);
     _request_message = RegisterWindowMessageW(_name.c_str());
     WNDCLASSW window_class{};

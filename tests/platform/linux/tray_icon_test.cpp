@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -235,7 +236,7 @@ TEST_F(ServedTray, FailingActionIsReportedAndTheLoopGoesOn) {
   EXPECT_EQ(probe->plain_clicks, 1);
 }
 
-TEST_F(ServedTray, EventGroupRunsKnownItemsAndNamesUnknownOnes) {
+TEST_F(ServedTray, EventGroupRunsKnownItemsAndSkipsUnknownOnes) {
   using Event = sdbus::Struct<std::int32_t, std::string, sdbus::Variant, std::uint32_t>;
   const sdbus::Variant none{std::int32_t{0}};
   std::vector<std::int32_t> unknown;
@@ -245,8 +246,52 @@ TEST_F(ServedTray, EventGroupRunsKnownItemsAndNamesUnknownOnes) {
       .withArguments(std::vector<Event>{
           {1, "clicked", none, 0u}, {42, "clicked", none, 0u}, {1, "clicked", none, 0u}})
       .storeResultsTo(unknown);
-  EXPECT_EQ(unknown, std::vector<std::int32_t>{42});
+  EXPECT_EQ(unknown, std::vector<std::int32_t>{}) << "no list grows with a request's unknown ids";
   EXPECT_EQ(probe->plain_clicks, 2);
+}
+
+// A request of any size gets a reply no longer than the menu: each of its items once, in the order
+// first named, and only the properties an item has.
+TEST_F(ServedTray, HugeGroupRequestsGetRepliesTheMenusSize) {
+  std::vector<std::int32_t> ids;
+  for (std::int32_t i = 0; i < 1'000'000; ++i) {
+    ids.push_back(i % 2 == 0 ? 1'000 + i : (i / 2) % 3 + 2);
+  }
+  std::vector<std::string> names(100'000, "label");
+  names.back() = "no-such-property";
+  using Group = std::vector<sdbus::Struct<std::int32_t, std::map<std::string, sdbus::Variant>>>;
+  Group found;
+  client.menu()
+      .callMethod("GetGroupProperties")
+      .onInterface("com.canonical.dbusmenu")
+      .withArguments(ids, names)
+      .storeResultsTo(found);
+  std::vector<std::int32_t> found_ids;
+  for (const auto& item : found) {
+    found_ids.push_back(item.get<0>());
+    EXPECT_EQ(item.get<1>().size(), item.get<0>() == 3 ? 0u : 1u) << "item " << item.get<0>();
+  }
+  EXPECT_EQ(found_ids, (std::vector<std::int32_t>{2, 3, 4}));
+  EXPECT_EQ(found.front().get<1>().at("label").get<std::string>(), "Toggle");
+
+  std::vector<std::int32_t> updates, unknown;
+  probe->toggled = true;
+  client.menu()
+      .callMethod("AboutToShowGroup")
+      .onInterface("com.canonical.dbusmenu")
+      .withArguments(ids)
+      .storeResultsTo(updates, unknown);
+  EXPECT_EQ(updates, (std::vector<std::int32_t>{2, 3, 4}));
+  EXPECT_EQ(unknown, std::vector<std::int32_t>{});
+}
+
+TEST_F(ServedTray, LayoutWithUnknownOrRepeatedNamesShowsOnlyWhatItemsHave) {
+  MenuLayout none = client.layout(0, -1, {"no-such-property"});
+  ASSERT_EQ(none.rows.size(), 4u);
+  EXPECT_TRUE(none.rows[0].props.empty());
+  MenuLayout labels = client.layout(0, -1, std::vector<std::string>(10'000, "label"));
+  EXPECT_EQ(labels.rows[0].props.size(), 1u);
+  EXPECT_EQ(labels.rows[0].text("label"), "Plain__item");
 }
 
 TEST_F(ServedTray, StopFromAnotherThreadEndsRunAndTheNameLeavesTheBus) {
@@ -335,9 +380,7 @@ class StatusTray : public ::testing::Test {
   std::string description() { return client.item_property("ToolTip").get<ToolTip>().get<3>(); }
   std::vector<std::uint8_t> first_pixel(const std::string& property) {
     std::vector<std::uint8_t> bytes =
-        property == "ToolTip"
-            ? client.item_property("ToolTip").get<ToolTip>().get<1>().at(0).get<2>()
-            : client.item_property("IconPixmap").get<std::vector<Pixmap>>().at(0).get<2>();
+        client.item_property(property).get<std::vector<Pixmap>>().at(0).get<2>();
     return {bytes.begin(), bytes.begin() + 4};
   }
 };
@@ -355,10 +398,11 @@ TEST_F(StatusTray, TooltipAndPictureFollowWhatAnyThreadPushes) {
   status->change([&] { status->greyed = true; });
   icon->update_status();
   EXPECT_EQ(panel.wait_for_item_signal(), "NewIcon");
-  // 0x80112233 in grey of the same brightness, its alpha kept; the tooltip's picture too.
+  // 0x80112233 in grey of the same brightness, its alpha kept.
   const std::vector<std::uint8_t> grey{0x80, 0x1F, 0x1F, 0x1F};
   EXPECT_EQ(first_pixel("IconPixmap"), grey);
-  EXPECT_EQ(first_pixel("ToolTip"), grey);
+  EXPECT_TRUE(client.item_property("ToolTip").get<ToolTip>().get<1>().empty())
+      << "a tooltip carries no picture";
 
   status->change([&] {
     status->greyed = false;
