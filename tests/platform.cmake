@@ -9,6 +9,9 @@ if(NOT WIN32)
   tessaloon_test(idle_time_test tessaloon_core idle_time_test.cpp support/tray_host.cpp
                  support/x_server.cpp)
   tessaloon_test(display_test tessaloon_core display_test.cpp)
+  # The clock's sets, made by injection: a test cannot set the machine's clock.
+  tessaloon_test(tray_clock_change_test tessaloon_core tray_clock_change_test.cpp
+                 support/tray_host.cpp)
   # Against a notification server of the test's own on a private session bus.
   tessaloon_test(desktop_notifier_test tessaloon_core desktop_notifier_test.cpp
                  support/notification_server.cpp support/tray_host.cpp)

@@ -16,6 +16,11 @@ if(NOT TESSALOON_CORE_ONLY)
                                  $<TARGET_FILE:tessaloon>)
   set_tests_properties(idle_run PROPERTIES TIMEOUT 120 ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
+  # The wall clock set back an hour at real speed, by libfaketime.
+  add_test(NAME clock_set_back_run COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/clock_set_back_test.sh
+                                           $<TARGET_FILE:tessaloon>)
+  set_tests_properties(clock_set_back_run PROPERTIES TIMEOUT 420 RESOURCE_LOCK x_display
+    ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/qt_dbus.tsan.supp")
 endif()
 if(NOT TESSALOON_CORE_ONLY)
   tessaloon_test(stress_test tessaloon_ui stress_test.cpp)

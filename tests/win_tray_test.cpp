@@ -241,6 +241,26 @@ TEST(WinTrayBalloon, AReminderWhoseToastFailsShowsAsABalloonAfterTheLines) {
   EXPECT_EQ(*shown, L"👀 Взгляд вдаль: 20 секунд");
 }
 
+TEST(WinTrayLoop, ATimeChangeIsToldOnTheTrayThread) {
+  std::promise<std::thread::id> told;
+  TrayIconSpec spec{"Tessaloon.Test", {solid_image(16, 0xFF008000)}, "Тест", {}};
+  spec.clock_changed = [&told] { told.set_value(std::this_thread::get_id()); };
+  const std::shared_ptr<TrayIcon> icon = make_tray_icon(std::move(spec));
+  std::thread loop([icon] { icon->run(); });
+  HWND window = nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+  while ((window = tray_window(*icon)) == nullptr && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_NE(window, nullptr);
+  // As Windows sends it to every top-level window when the clock is set.
+  SendMessageW(window, WM_TIMECHANGE, 0, 0);
+  std::future<std::thread::id> heard = told.get_future();
+  ASSERT_EQ(heard.wait_for(PATIENCE), std::future_status::ready);
+  EXPECT_EQ(heard.get(), loop.get_id());
+  icon->stop();
+  loop.join();
+}
+
 TEST(WinTrayBalloon, TextsAreCutToTheirFieldsAndThePictureIsTheProgramsIcon) {
   const std::wstring long_title = std::wstring(62, L'Т') + L"🙆";  // the pair would straddle 63
   const std::wstring long_message(300, L'ы');

@@ -40,6 +40,9 @@ struct TrayIconSpec {
   std::function<std::vector<std::string>()> tooltip = {};
   // Whether the picture shows greyed; read like the tooltip.
   std::function<bool()> greyed = {};
+  // The system clock was set (Linux: a timerfd the kernel cancels; Windows: WM_TIMECHANGE); runs
+  // on the thread inside run().
+  std::function<void()> clock_changed = {};
 };
 
 // The picture greyed: each pixel's brightness in grey, its alpha kept.

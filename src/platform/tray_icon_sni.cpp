@@ -1,4 +1,8 @@
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <condition_variable>
@@ -10,12 +14,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "platform/clock_changes.h"
 #include "platform/console.h"
 #include "platform/tray_icon.h"
 
@@ -234,7 +240,9 @@ class SniTrayIcon final : public TrayIcon {
         _greyed_pixmaps(to_pixmaps(greyed_images(definition.images))),
         _tooltip(std::move(definition.tooltip)),
         _greyed(std::move(definition.greyed)),
-        _menu(std::move(definition.menu)) {}
+        _clock_changed(std::move(definition.clock_changed)),
+        _menu(std::move(definition.menu)),
+        _stop_signal(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
   void run() override {
     std::unique_ptr<sdbus::IConnection> connection = connect();
@@ -290,7 +298,8 @@ class SniTrayIcon final : public TrayIcon {
     std::lock_guard lock(_mutex);
     _stopped = true;
     if (_live_connection != nullptr) {
-      _live_connection->leaveEventLoop();
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = write(_stop_signal.get(), &one, sizeof one);
     }
     _stop_wanted.notify_all();
   }
@@ -330,7 +339,7 @@ class SniTrayIcon final : public TrayIcon {
     session.connection = std::move(connection);
     guarded("Serving the tray icon", [&] {
       open(session);
-      session.connection->enterEventLoop();
+      serve_events(*session.connection);
       // Released before run() returns, so the panel drops the icon at once.
       session.connection->releaseName(_bus_name);
     });
@@ -340,6 +349,29 @@ class SniTrayIcon final : public TrayIcon {
     }
     std::lock_guard lock(_mutex);
     _live_connection = nullptr;
+  }
+
+  // sd-bus's own loop, with two more descriptors beside the bus: stop() and the clock being set.
+  void serve_events(sdbus::IConnection& connection) {
+    for (;;) {
+      while (connection.processPendingRequest()) {
+      }
+      const sdbus::IConnection::PollData bus = connection.getEventLoopPollData();
+      pollfd watched[] = {
+          {bus.fd, bus.events, 0}, {_stop_signal.get(), POLLIN, 0}, {_clock_watch.fd(), POLLIN, 0}};
+      if (poll(watched, 3, bus.getPollTimeout()) < 0 && errno != EINTR) {
+        throw std::system_error(errno, std::generic_category(), "poll");
+      }
+      if (watched[1].revents != 0) {
+        return;
+      }
+      if (watched[2].revents != 0) {
+        _clock_watch.rearm();
+        if (_clock_changed) {
+          guarded("Telling of the clock's change", _clock_changed);
+        }
+      }
+    }
   }
 
   void open(Session& session) {
@@ -542,8 +574,11 @@ class SniTrayIcon final : public TrayIcon {
   const std::function<Lines()> _tooltip;
   const std::function<bool()> _greyed;
 
+  const std::function<void()> _clock_changed;
+
   // Touched only on the thread inside run().
   MenuModel _menu;
+  ClockChangeWatch _clock_watch;
   std::string _bus_name;
   bool _told_no_watcher = false;
 
@@ -560,6 +595,7 @@ class SniTrayIcon final : public TrayIcon {
   std::condition_variable _stop_wanted;
   bool _stopped = false;
   sdbus::IConnection* _live_connection = nullptr;
+  const Descriptor _stop_signal;  // written once by stop() to end serve_events()
 };
 
 }  // namespace

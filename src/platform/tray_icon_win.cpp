@@ -199,6 +199,12 @@ class WinTrayIcon final : public TrayIcon {
       show_status(window);
       return true;
     }
+    if (message == WM_TIMECHANGE) {
+      if (_definition.clock_changed) {
+        _definition.clock_changed();
+      }
+      return true;
+    }
     if (message == WM_CLOSE) {
       // Left to DefWindowProc, it would destroy the window and leave the program running unseen.
       if (_definition.close_requested) {
