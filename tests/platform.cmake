@@ -8,6 +8,9 @@ if(NOT WIN32)
   # Each X case starts its own Xvfb (tests/support/x_server.*).
   tessaloon_test(idle_time_test tessaloon_core idle_time_test.cpp support/tray_host.cpp
                  support/x_server.cpp)
+  # The bus daemon stopped with SIGSTOP while the idle time is asked.
+  tessaloon_test(idle_time_stalled_bus_test tessaloon_core idle_time_stalled_bus_test.cpp
+                 support/tray_host.cpp)
   tessaloon_test(display_test tessaloon_core display_test.cpp)
   # The clock's sets, made by injection: a test cannot set the machine's clock.
   tessaloon_test(tray_clock_change_test tessaloon_core tray_clock_change_test.cpp
