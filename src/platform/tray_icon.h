@@ -64,7 +64,7 @@ class TrayIcon {
   // May throw.
   virtual void stop() = 0;
   // From any thread, never waiting: a notification balloon from the icon with its picture.
-  // Trays without balloons show nothing; one shown later replaces one still pending.
+  // Trays without balloons show nothing; balloons come one after another, none dropped.
   virtual void show_balloon(const std::string& /*title*/, const std::string& /*message*/) {}
 };
 
