@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -23,12 +24,17 @@ struct DesktopIdentity {
 // Takes one diagnostic line, without its line end.
 using DiagnosticSink = std::function<void(const std::string& line)>;
 
-// Notifications queued up to this many are waiting; more are dropped.
+// Notifications queued up to this many are waiting; more are dropped, and the sink hears how many
+// once one is shown again.
 inline constexpr std::size_t DESKTOP_QUEUE_CAPACITY = 16;
+
+// How long each call waits for the server's reply: D-Bus's own default, as a server started on
+// demand may take seconds for its first.
+inline constexpr std::chrono::milliseconds DESKTOP_REPLY_TIMEOUT = std::chrono::seconds(25);
 
 // Shows notifications through the desktop's notification service on a thread of its own, with its
 // own bus connection. Where there is no such service (Windows; no bus; no server answering within
-// a second) nothing is shown, and the sink hears of it once per run.
+// the reply timeout) nothing is shown, and the sink hears of it once per run.
 class DesktopNotifier {
  public:
   virtual ~DesktopNotifier() = default;
@@ -36,7 +42,8 @@ class DesktopNotifier {
   virtual bool post(const std::string& title, const std::string& message) = 0;
 };
 
-std::shared_ptr<DesktopNotifier> make_desktop_notifier(DesktopIdentity identity,
-                                                       DiagnosticSink report);
+std::shared_ptr<DesktopNotifier> make_desktop_notifier(
+    DesktopIdentity identity, DiagnosticSink report,
+    std::chrono::milliseconds reply_timeout = DESKTOP_REPLY_TIMEOUT);
 
 }  // namespace tessaloon::platform

@@ -40,6 +40,9 @@ struct TrayIconSpec {
   std::function<std::vector<std::string>()> tooltip = {};
   // Whether the picture shows greyed; read like the tooltip.
   std::function<bool()> greyed = {};
+  // The system clock was set (Linux: a timerfd the kernel cancels; Windows: WM_TIMECHANGE); runs
+  // on the thread inside run().
+  std::function<void()> clock_changed = {};
 };
 
 // The picture greyed: each pixel's brightness in grey, its alpha kept.
@@ -61,7 +64,7 @@ class TrayIcon {
   // May throw.
   virtual void stop() = 0;
   // From any thread, never waiting: a notification balloon from the icon with its picture.
-  // Trays without balloons show nothing; one shown later replaces one still pending.
+  // Trays without balloons show nothing; balloons come one after another, none dropped.
   virtual void show_balloon(const std::string& /*title*/, const std::string& /*message*/) {}
   // From any thread, once a while after start: says on standard error when no tray host has taken
   // the icon so far. Systems whose tray is always there say nothing.

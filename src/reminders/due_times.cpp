@@ -22,7 +22,8 @@ double next_minute_boundary(double due, double now) {
 
 }  // namespace
 
-DueTimes::DueTimes(double now) {
+DueTimes::DueTimes(double now, NextMidnight next_midnight)
+    : _next_midnight(std::move(next_midnight)) {
   reset_all(now);
 }
 
@@ -88,10 +89,19 @@ void DueTimes::keep_what_fell_due_in_absence(const SchedulePlan& plan, double no
   }
 }
 
-// The clock set back: a countdown that would start in the future starts now.
-void DueTimes::correct_clock_changes(double now) {
+// The clock set back: a countdown that would start in the future starts now, and a timed pause
+// keeps the time it had left, counting what passed on the steady clock since the last step.
+void DueTimes::correct_clock_changes(double now, double steady) {
   for (double& start : _last_fired)
     start = std::min(start, now);
+  const std::optional<Reading> last = std::exchange(_last_step, Reading{now, steady});
+  if (!last || now >= last->wall || !_timed_pause)
+    return;
+  const double set_back = last->wall + (steady - last->steady) - now;
+  if (_timed_pause->until_end_of_day)
+    _timed_pause->end = _next_midnight(now);
+  else
+    _timed_pause->end -= set_back;
 }
 
 void DueTimes::restart_after_sleep(const SchedulePlan& plan, double now) {
@@ -124,8 +134,9 @@ double DueTimes::next_wake(const SchedulePlan& plan, double now) const {
   return wake;
 }
 
-StepResult DueTimes::step(const SchedulePlan& plan, double now, std::optional<double> idle) {
-  correct_clock_changes(now);
+StepResult DueTimes::step(const SchedulePlan& plan, double now, std::optional<double> idle,
+                          double steady) {
+  correct_clock_changes(now, steady);
   if (_aimed_at && now > *_aimed_at + SLEPT_AFTER_SECONDS)
     restart_after_sleep(plan, now);
   if (_timed_pause && now >= _timed_pause->end)

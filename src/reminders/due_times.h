@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,12 +27,16 @@ struct StepResult {
   double wake_at = 0;           // wall-clock deadline of the next wait
 };
 
+// The first moment of the next local day after a reading.
+using NextMidnight = std::function<double(double now)>;
+
 // The countdowns of every category as plain arithmetic on wall-clock readings (seconds): no
 // thread, no clock and no lock of its own, so that every rule can be tried with made-up times.
 class DueTimes {
  public:
-  // Every countdown starts at now.
-  explicit DueTimes(double now);
+  // Every countdown starts at now; next_midnight places a pause until the end of the day anew
+  // when the clock is set back.
+  DueTimes(double now, NextMidnight next_midnight);
 
   void reset_all(double now);
   // Each countdown from its own reading, in catalog order; forgets an absence.
@@ -50,14 +55,15 @@ class DueTimes {
 
   // Advances every countdown to now and tells what to deliver. idle is what the idle source gave
   // when wants_idle was true: seconds since the last input, or nothing when no source answers.
-  StepResult step(const SchedulePlan& plan, double now, std::optional<double> idle);
+  // steady is a steady clock's reading taken with now, which tells how far a clock set back went.
+  StepResult step(const SchedulePlan& plan, double now, std::optional<double> idle, double steady);
 
   // When the category's next reminder is due, by its countdown.
   double due_at(CategoryId id, const SchedulePlan& plan) const;
 
  private:
   bool held(const SchedulePlan& plan, double now) const;
-  void correct_clock_changes(double now);
+  void correct_clock_changes(double now, double steady);
   void restart_after_sleep(const SchedulePlan& plan, double now);
   void restart_after_pause(double now);
   void keep_what_fell_due_in_absence(const SchedulePlan& plan, double now);
@@ -65,10 +71,16 @@ class DueTimes {
   void come_back(double returned_at);
   double next_wake(const SchedulePlan& plan, double now) const;
 
+  NextMidnight _next_midnight;
   // Start of each countdown: the last reminder or the last restart.
   PerCategory<double> _last_fired{};
   std::optional<TimedPause> _timed_pause;
   std::optional<double> _aimed_at;  // the deadline the last step asked the wait to aim at
+  struct Reading {
+    double wall;
+    double steady;
+  };
+  std::optional<Reading> _last_step;
   bool _was_held = false;
   bool _away = false;
   // Fell due while away or asleep and counts through an absence: shown once on return.

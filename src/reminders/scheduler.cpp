@@ -20,6 +20,10 @@ namespace tessaloon {
 
 namespace {
 
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // Runs action; a failure becomes one line on standard error. True when it succeeded.
 template <class Action>
 bool guarded(std::string_view what, Action&& action) {
@@ -51,7 +55,7 @@ struct Scheduler::State {
         clock(std::move(wall_clock)),
         deliver(std::move(sink)),
         idle(std::move(idle_time)),
-        due(0) {
+        due(0, platform::next_local_midnight) {
     reset_all();
   }
 
@@ -92,9 +96,11 @@ struct Scheduler::State {
   double tick() {
     SchedulePlan plan;
     double now = 0;
+    double steady = 0;
     if (!guarded("Reminder timers failed", [&] {
           plan = plans();
           now = clock();
+          steady = steady_seconds();
         })) {
       return system_wall_clock() + LONGEST_WAIT_SECONDS;
     }
@@ -107,7 +113,7 @@ struct Scheduler::State {
     StepResult result;
     {
       std::lock_guard lock(mutex);
-      result = due.step(plan, now, idle_seconds);
+      result = due.step(plan, now, idle_seconds, steady);
     }
     for (CategoryId id : result.due) {
       guarded("Reminder delivery failed", [&] { deliver(make_reminder(id, now)); });
@@ -152,7 +158,10 @@ struct Scheduler::State {
       lock.unlock();
       const auto deadline = deadline_of(tick());
       lock.lock();
-      wake.wait_until(lock, deadline, [&] { return _stop_event || changes != seen; });
+      // One wait, then a new reading: a wait that ends before its deadline (the clock set back)
+      // must not be entered again aimed at the same deadline.
+      if (!_stop_event && changes == seen)
+        wake.wait_until(lock, deadline);
     }
     in_loop = false;
   }
@@ -197,6 +206,10 @@ void Scheduler::reset_timer(CategoryId category) {
 }
 
 void Scheduler::settings_changed() {
+  _state->change([] {});
+}
+
+void Scheduler::clock_set() {
   _state->change([] {});
 }
 

@@ -61,6 +61,8 @@ class Scheduler {
   void reset_timer(CategoryId category);
   // The record changed (the lasting pause): the thread looks again now.
   void settings_changed();
+  // The system clock was set: the thread takes a new reading now.
+  void clock_set();
   // A timed pause, in memory only; a new one replaces a running one.
   void pause_for(double seconds);
   void pause_until_end_of_day();

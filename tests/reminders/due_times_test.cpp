@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +15,12 @@ namespace {
 constexpr CategoryId MOVEMENT = CategoryId::movement, EYE = CategoryId::eye,
                      POSTURE = CategoryId::posture, WATER = CategoryId::water;
 constexpr double MINUTE = 60;
+constexpr double DAY = 24 * 60 * MINUTE;
+
+// Local midnight of the made-up days: every multiple of a day.
+double next_midnight(double now) {
+  return (std::floor(now / DAY) + 1) * DAY;
+}
 
 // The four categories on at their default intervals: 30, 20, 60 and 45 minutes.
 SchedulePlan default_plan() {
@@ -40,7 +47,7 @@ std::ostream& operator<<(std::ostream& out, const Fired& fired) {
 // given stretches of time.
 class Day {
  public:
-  explicit Day(double start = 0) : due(start), next(start) {}
+  explicit Day(double start = 0) : due(start, next_midnight), next(start) {}
 
   DueTimes due;
   SchedulePlan plan = default_plan();
@@ -49,6 +56,8 @@ class Day {
   int idle_asks = 0;
   std::vector<Fired> fired;
   double next;  // the deadline the last step aimed at
+  double last_step = next;
+  double steady = 0;  // the steady clock, in step with the wall clock while it is not set
 
   std::optional<double> idle_at(double now) const {
     if (!idle_source)
@@ -61,14 +70,17 @@ class Day {
     return now - last_input;
   }
 
-  // One step at now, as after a wait that ended then (or a clock that jumped there).
-  std::vector<CategoryId> step_at(double now) {
+  // One step at now, as after a wait that ended then (or a clock that jumped there). passed is
+  // the time that went by since the step before: as far as the clock went forward by default.
+  std::vector<CategoryId> step_at(double now, std::optional<double> passed = std::nullopt) {
+    steady += passed.value_or(std::max(0.0, now - last_step));
+    last_step = now;
     std::optional<double> idle;
     if (due.wants_idle(plan, now)) {
       ++idle_asks;
       idle = idle_at(now);
     }
-    StepResult result = due.step(plan, now, idle);
+    StepResult result = due.step(plan, now, idle, steady);
     EXPECT_GT(result.wake_at, now) << "a step must aim past its own moment";
     EXPECT_LE(result.wake_at, now + LONGEST_WAIT_SECONDS);
     next = result.wake_at;
@@ -129,10 +141,10 @@ TEST(DueTimes, WaitsAimAtTheDueMomentTheMinuteBoundaryOrAMinuteAhead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DueTimes due(0);
+    DueTimes due(0, next_midnight);
     SchedulePlan plan;
     plan.of(MOVEMENT) = {true, c.movement_interval};
-    EXPECT_DOUBLE_EQ(due.step(plan, c.now, std::nullopt).wake_at, c.wake_at);
+    EXPECT_DOUBLE_EQ(due.step(plan, c.now, std::nullopt, c.now).wake_at, c.wake_at);
   }
 }
 
@@ -233,6 +245,49 @@ TEST(DueTimes, ClockSetBackStartsFutureCountdownsNow) {
   day.run_until(2000);
   EXPECT_EQ(day.times_of(EYE), (std::vector<double>{1200, 1700}));
   EXPECT_EQ(day.times_of(MOVEMENT), (std::vector<double>{1800})) << "its start, 0, was not ahead";
+}
+
+TEST(DueTimes, ClockSetBackKeepsWhatATimedPauseHadLeft) {
+  struct Case {
+    const char* name;
+    TimedPause pause;
+    double set_back_at, set_back_to;
+    double passed;   // during the wait that ended on the clock set back
+    double ends_at;  // on the clock as set back
+  };
+  const double pause_end = 100 + 30 * MINUTE;
+  const Case cases[] = {
+      {"thirty minutes, set back an hour",
+       {pause_end, false},
+       200,
+       200 - 3600,
+       0,
+       pause_end - 3600},
+      {"thirty minutes, set back an hour a minute into a wait",
+       {pause_end, false},
+       200,
+       200 + MINUTE - 3600,
+       MINUTE,
+       pause_end - 3600},
+      {"thirty minutes, set back a day", {pause_end, false}, 1000, 1000 - DAY, 0, pause_end - DAY},
+      {"until the end of the day, set back into the day before", {DAY, true}, 3600, -3600, 0, 0},
+      {"until the end of the day, set back within the day", {DAY, true}, 7200, 3600, 0, DAY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Day day;
+    day.run_until(100);
+    day.due.pause(c.pause);
+    day.run_until(c.set_back_at);
+    day.step_at(c.set_back_to, c.passed);
+    ASSERT_TRUE(day.due.timed_pause(c.set_back_to).has_value());
+    EXPECT_EQ(day.due.timed_pause(c.set_back_to)->end, c.ends_at);
+    EXPECT_LE(day.next, c.ends_at) << "the wait aims no later than the pause's end";
+    day.run_until(c.ends_at);
+    EXPECT_FALSE(day.due.timed_pause(c.ends_at).has_value());
+    day.run_until(c.ends_at + 20 * MINUTE);
+    EXPECT_EQ(day.times_of(EYE), (std::vector<double>{c.ends_at + 20 * MINUTE}));
+  }
 }
 
 TEST(DueTimes, TimedPauseHoldsEverythingAndRestartsEveryCountdownWhenItEnds) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 namespace tessaloon::test {
@@ -13,13 +14,20 @@ constexpr const char* SERVICE = "org.freedesktop.Notifications";
 
 }  // namespace
 
-NotificationServer::NotificationServer(std::vector<std::string> capabilities, Mode mode)
+NotificationServer::NotificationServer(std::vector<std::string> capabilities, Mode mode,
+                                       std::chrono::milliseconds answer_after)
     : _capabilities(std::move(capabilities)),
       _mode(mode),
+      _answer_after(answer_after),
       _connection(sdbus::createSessionBusConnection()) {
   if (_mode == Mode::answering) {
     _object = sdbus::createObject(*_connection, "/org/freedesktop/Notifications");
     _object->registerMethod("GetCapabilities").onInterface(SERVICE).implementedAs([this] {
+      {
+        std::lock_guard lock(_mutex);
+        ++_capability_asks;
+      }
+      std::this_thread::sleep_for(_answer_after);
       return _capabilities;
     });
     _object->registerMethod("Notify").onInterface(SERVICE).implementedAs(
@@ -27,11 +35,16 @@ NotificationServer::NotificationServer(std::vector<std::string> capabilities, Mo
                const std::string& summary, const std::string& body,
                const std::vector<std::string>& actions,
                const std::map<std::string, sdbus::Variant>& hints, std::int32_t expire_timeout) {
-          std::lock_guard lock(_mutex);
-          _calls.push_back(
-              {app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
-          _changed.notify_all();
-          return static_cast<std::uint32_t>(_calls.size());
+          std::uint32_t id = 0;
+          {
+            std::lock_guard lock(_mutex);
+            _calls.push_back(
+                {app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
+            id = static_cast<std::uint32_t>(_calls.size());
+            _changed.notify_all();
+          }
+          std::this_thread::sleep_for(_answer_after);
+          return id;
         });
     _object->finishRegistration();
     _connection->enterEventLoopAsync();
@@ -58,6 +71,11 @@ NotifyCall NotificationServer::wait_for_call() {
 std::size_t NotificationServer::calls_so_far() {
   std::lock_guard lock(_mutex);
   return _calls.size();
+}
+
+std::size_t NotificationServer::capability_asks() {
+  std::lock_guard lock(_mutex);
+  return _capability_asks;
 }
 
 void HeardLines::add(const std::string& line) {

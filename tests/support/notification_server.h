@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -25,11 +26,13 @@ struct NotifyCall {
 };
 
 // Plays org.freedesktop.Notifications on the session bus. An answering server records every
-// Notify; a silent one owns the name but never reads a message. Waits give up after a few seconds.
+// Notify as it comes and replies to each call after answer_after; a silent one owns the name but
+// never reads a message. Waits give up after a few seconds.
 class NotificationServer {
  public:
   enum class Mode { answering, silent };
-  explicit NotificationServer(std::vector<std::string> capabilities, Mode mode = Mode::answering);
+  explicit NotificationServer(std::vector<std::string> capabilities, Mode mode = Mode::answering,
+                              std::chrono::milliseconds answer_after = {});
   ~NotificationServer();
   NotificationServer(const NotificationServer&) = delete;
   NotificationServer& operator=(const NotificationServer&) = delete;
@@ -37,14 +40,17 @@ class NotificationServer {
   // The next Notify call; throws when none comes.
   NotifyCall wait_for_call();
   std::size_t calls_so_far();
+  std::size_t capability_asks();
 
  private:
   const std::vector<std::string> _capabilities;
   const Mode _mode;
+  const std::chrono::milliseconds _answer_after;
   std::mutex _mutex;
   std::condition_variable _changed;
   std::vector<NotifyCall> _calls;
   std::size_t _taken = 0;
+  std::size_t _capability_asks = 0;
   std::unique_ptr<sdbus::IConnection> _connection;
   std::unique_ptr<sdbus::IObject> _object;
 };

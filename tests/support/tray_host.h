@@ -24,6 +24,8 @@ class PrivateBus {
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
 
+  pid_t daemon() const { return _daemon; }
+
  private:
   std::filesystem::path _dir;
   pid_t _daemon = -1;

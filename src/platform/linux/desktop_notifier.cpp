@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -22,7 +23,8 @@ namespace {
 
 constexpr const char* SERVICE = "org.freedesktop.Notifications";
 constexpr const char* SERVICE_PATH = "/org/freedesktop/Notifications";
-constexpr auto REPLY_TIMEOUT = std::chrono::seconds(1);
+constexpr const char* BUS_NAME = "org.freedesktop.DBus";
+constexpr const char* BUS_PATH = "/org/freedesktop/DBus";
 constexpr std::int32_t SERVER_DEFAULT_TIMEOUT = -1;
 
 using ImageData = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, bool, std::int32_t,
@@ -55,18 +57,21 @@ struct Pending {
 
 // Shared by the notifier and its thread, which may outlive it.
 struct State {
-  State(DesktopIdentity identity_, DiagnosticSink report_)
+  State(DesktopIdentity identity_, DiagnosticSink report_, std::chrono::milliseconds reply_timeout_)
       : identity(std::move(identity_)),
         picture(rgba_bytes(identity.picture)),
-        report(std::move(report_)) {}
+        report(std::move(report_)),
+        reply_timeout(reply_timeout_) {}
 
   const DesktopIdentity identity;
   const std::vector<std::uint8_t> picture;
   const DiagnosticSink report;
+  const std::chrono::milliseconds reply_timeout;
 
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<Pending> queue;
+  std::size_t dropped = 0;  // posts the full queue turned away since the last shown
   bool stopped = false;
 };
 
@@ -79,10 +84,9 @@ class Session {
   void show(const Pending& pending) {
     try {
       open();
-      if (!_body_markup) {
-        _body_markup = asks_for_markup();
-      }
+      learn_server();
       notify(pending);
+      tell_dropped();
     } catch (const std::exception& failure) {
       forget_server(failure);
     }
@@ -93,6 +97,48 @@ class Session {
     if (!_connection) {
       _connection = sdbus::createSessionBusConnection();
       _server = sdbus::createProxy(*_connection, SERVICE, SERVICE_PATH);
+      _bus = sdbus::createProxy(*_connection, BUS_NAME, BUS_PATH);
+    }
+  }
+
+  // The capabilities are asked once per server: again only when another process owns the name.
+  // Asking starts a server that D-Bus activates on demand, which then owns it.
+  void learn_server() {
+    const std::string owner = name_owner();
+    if (_body_markup && owner == _owner) {
+      return;
+    }
+    _body_markup = asks_for_markup();
+    _owner = owner.empty() ? name_owner() : owner;
+  }
+
+  // The unique name of the server's process; empty while none runs.
+  std::string name_owner() {
+    std::string owner;
+    try {
+      _bus->callMethod("GetNameOwner")
+          .onInterface(BUS_NAME)
+          .withTimeout(_state.reply_timeout)
+          .withArguments(std::string(SERVICE))
+          .storeResultsTo(owner);
+    } catch (const sdbus::Error& failure) {
+      if (failure.getName() != "org.freedesktop.DBus.Error.NameHasNoOwner") {
+        throw;
+      }
+    }
+    return owner;
+  }
+
+  // Said as the console says its dropped lines: once something gets through again.
+  void tell_dropped() {
+    std::size_t dropped = 0;
+    {
+      std::lock_guard lock(_state.mutex);
+      dropped = std::exchange(_state.dropped, 0);
+    }
+    if (dropped > 0) {
+      _state.report("Desktop notifications: " + std::to_string(dropped) +
+                    " dropped while the queue was full");
     }
   }
 
@@ -100,7 +146,7 @@ class Session {
     std::vector<std::string> capabilities;
     _server->callMethod("GetCapabilities")
         .onInterface(SERVICE)
-        .withTimeout(REPLY_TIMEOUT)
+        .withTimeout(_state.reply_timeout)
         .storeResultsTo(capabilities);
     return std::find(capabilities.begin(), capabilities.end(), "body-markup") != capabilities.end();
   }
@@ -113,7 +159,7 @@ class Session {
          << std::vector<std::string>{};
     write_hints(call);
     call << SERVER_DEFAULT_TIMEOUT;
-    _server->callMethod(call, REPLY_TIMEOUT);
+    _server->callMethod(call, _state.reply_timeout);
   }
 
   // Written straight into the call: an sdbus::Variant would belong to sdbus-c++'s process-wide
@@ -135,6 +181,7 @@ class Session {
   void forget_server(const std::exception& failure) {
     const auto* bus_error = dynamic_cast<const sdbus::Error*>(&failure);
     if (bus_error == nullptr || bus_error->getName() != "org.freedesktop.DBus.Error.NoReply") {
+      _bus.reset();
       _server.reset();
       _connection.reset();
     }
@@ -149,7 +196,9 @@ class Session {
   State& _state;
   std::unique_ptr<sdbus::IConnection> _connection;
   std::unique_ptr<sdbus::IProxy> _server;
+  std::unique_ptr<sdbus::IProxy> _bus;
   std::optional<bool> _body_markup;
+  std::string _owner;  // the process _body_markup was learned from
   bool _told = false;
 };
 
@@ -185,6 +234,7 @@ class DbusNotifier final : public DesktopNotifier {
   bool post(const std::string& title, const std::string& message) override {
     std::lock_guard lock(_state->mutex);
     if (_state->queue.size() >= DESKTOP_QUEUE_CAPACITY) {
+      ++_state->dropped;
       return false;
     }
     _state->queue.push_back({title, message});
@@ -199,8 +249,9 @@ class DbusNotifier final : public DesktopNotifier {
 }  // namespace
 
 std::shared_ptr<DesktopNotifier> make_desktop_notifier(DesktopIdentity identity,
-                                                       DiagnosticSink report) {
-  auto state = std::make_shared<State>(std::move(identity), std::move(report));
+                                                       DiagnosticSink report,
+                                                       std::chrono::milliseconds reply_timeout) {
+  auto state = std::make_shared<State>(std::move(identity), std::move(report), reply_timeout);
   // Never joined: exit does not wait on a call that hangs.
   std::thread([state] {
     try {

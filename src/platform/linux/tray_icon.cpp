@@ -1,8 +1,11 @@
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -14,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -21,6 +25,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "platform/console.h"
+#include "platform/linux/clock_changes.h"
 #include "platform/tray_icon.h"
 
 namespace tessaloon::platform {
@@ -299,7 +304,9 @@ class SniTrayIcon final : public TrayIcon {
         _images(std::move(definition.images)),
         _tooltip(std::move(definition.tooltip)),
         _greyed(std::move(definition.greyed)),
-        _menu(std::move(definition.menu)) {}
+        _clock_changed(std::move(definition.clock_changed)),
+        _menu(std::move(definition.menu)),
+        _stop_signal(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
   void run() override {
     std::unique_ptr<sdbus::IConnection> connection = connect();
@@ -355,7 +362,8 @@ class SniTrayIcon final : public TrayIcon {
     std::lock_guard lock(_mutex);
     _stopped = true;
     if (_live_connection != nullptr) {
-      _live_connection->leaveEventLoop();
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = write(_stop_signal.get(), &one, sizeof one);
     }
     _stop_wanted.notify_all();
   }
@@ -403,7 +411,7 @@ class SniTrayIcon final : public TrayIcon {
     session.connection = std::move(connection);
     guarded("Serving the tray icon", [&] {
       open(session);
-      session.connection->enterEventLoop();
+      serve_events(*session.connection);
       // Released before run() returns, so the panel drops the icon at once.
       session.connection->releaseName(_bus_name);
     });
@@ -413,6 +421,29 @@ class SniTrayIcon final : public TrayIcon {
     }
     std::lock_guard lock(_mutex);
     _live_connection = nullptr;
+  }
+
+  // sd-bus's own loop, with two more descriptors beside the bus: stop() and the clock being set.
+  void serve_events(sdbus::IConnection& connection) {
+    for (;;) {
+      while (connection.processPendingRequest()) {
+      }
+      const sdbus::IConnection::PollData bus = connection.getEventLoopPollData();
+      pollfd watched[] = {
+          {bus.fd, bus.events, 0}, {_stop_signal.get(), POLLIN, 0}, {_clock_watch.fd(), POLLIN, 0}};
+      if (poll(watched, 3, bus.getPollTimeout()) < 0 && errno != EINTR) {
+        throw std::system_error(errno, std::generic_category(), "poll");
+      }
+      if (watched[1].revents != 0) {
+        return;
+      }
+      if (watched[2].revents != 0) {
+        _clock_watch.rearm();
+        if (_clock_changed) {
+          guarded("Telling of the clock's change", _clock_changed);
+        }
+      }
+    }
   }
 
   void open(Session& session) {
@@ -634,8 +665,11 @@ class SniTrayIcon final : public TrayIcon {
   const std::function<Lines()> _tooltip;
   const std::function<bool()> _greyed;
 
+  const std::function<void()> _clock_changed;
+
   // Touched only on the thread inside run().
   MenuModel _menu;
+  ClockChangeWatch _clock_watch;
   std::string _bus_name;
 
   // Written on the thread inside run(), read by report_missing_host().
@@ -656,6 +690,7 @@ class SniTrayIcon final : public TrayIcon {
   std::condition_variable _stop_wanted;
   bool _stopped = false;
   sdbus::IConnection* _live_connection = nullptr;
+  const Descriptor _stop_signal;  // written once by stop() to end serve_events()
 };
 
 }  // namespace

@@ -12,7 +12,8 @@ class NoDesktopNotifier final : public DesktopNotifier {
 
 }  // namespace
 
-std::shared_ptr<DesktopNotifier> make_desktop_notifier(DesktopIdentity, DiagnosticSink) {
+std::shared_ptr<DesktopNotifier> make_desktop_notifier(DesktopIdentity, DiagnosticSink,
+                                                       std::chrono::milliseconds) {
   return std::make_shared<NoDesktopNotifier>();
 }
 

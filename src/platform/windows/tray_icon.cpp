@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <iostream>
 #include <mutex>
@@ -29,6 +30,10 @@ constexpr UINT WM_TRAY_STATUS = WM_APP + 4;
 constexpr std::size_t TIP_CAPACITY = 127;
 // The mouse over the icon reads the tooltip again, but not at every move.
 constexpr ULONGLONG TIP_REFRESH_MS = 1000;
+// A balloon shown replaces the one on screen, so each waits for the shell to report the one
+// before gone; a shell that reports nothing gets this long per balloon.
+constexpr UINT BALLOON_DEADLINE_MS = 12000;
+constexpr UINT_PTR BALLOON_TIMER_ID = 1;
 
 // Win32 menus read "&" as the mark of an access key; "&&" shows one.
 std::wstring menu_label(const std::string& label) {
@@ -129,7 +134,7 @@ class WinTrayIcon final : public TrayIcon {
 
   void show_balloon(const std::string& title, const std::string& message) override {
     const std::lock_guard lock(_mutex);
-    _pending_balloon = {to_wide(title), to_wide(message)};
+    _pending_balloons.push_back({to_wide(title), to_wide(message)});
     if (_window != nullptr) {
       PostMessageW(_window, WM_TRAY_BALLOON, 0, 0);
     }
@@ -186,8 +191,18 @@ class WinTrayIcon final : public TrayIcon {
       show_pending_balloon(window);
       return true;
     }
+    if (message == WM_TIMER && wparam == BALLOON_TIMER_ID) {
+      balloon_gone(window);
+      return true;
+    }
     if (message == WM_TRAY_STATUS) {
       show_status(window);
+      return true;
+    }
+    if (message == WM_TIMECHANGE) {
+      if (_definition.clock_changed) {
+        _definition.clock_changed();
+      }
       return true;
     }
     if (message == WM_CLOSE) {
@@ -223,6 +238,10 @@ class WinTrayIcon final : public TrayIcon {
 
   void on_icon_event(HWND window, WPARAM wparam, LPARAM lparam) {
     const UINT event = _version4 ? LOWORD(lparam) : static_cast<UINT>(lparam);
+    if (event == NIN_BALLOONUSERCLICK || event == NIN_BALLOONHIDE || event == NIN_BALLOONTIMEOUT) {
+      balloon_gone(window);
+      return;
+    }
     if (event == WM_MOUSEMOVE && GetTickCount64() - _status_read_at >= TIP_REFRESH_MS) {
       show_status(window);
       return;
@@ -294,23 +313,34 @@ class WinTrayIcon final : public TrayIcon {
     return _greyed_icon;
   }
 
-  // Kept while the icon is not in the notification area, which shows it once the icon is added.
+  // The next queued balloon, unless one is on screen. Kept while the icon is not in the
+  // notification area, which shows it once the icon is added.
   void show_pending_balloon(HWND window) {
-    if (!_icon_shown) {
-      return;
+    while (_icon_shown && !_balloon_on_screen) {
+      std::optional<Balloon> balloon;
+      {
+        const std::lock_guard lock(_mutex);
+        if (_pending_balloons.empty()) {
+          return;
+        }
+        balloon = std::move(_pending_balloons.front());
+        _pending_balloons.pop_front();
+      }
+      NOTIFYICONDATAW data = balloon_data(window, balloon->title, balloon->message, _balloon_icon);
+      if (!Shell_NotifyIconW(NIM_MODIFY, &data)) {
+        write_lines(std::cerr, "Tray icon: the notification area refused the balloon\n");
+        continue;
+      }
+      _balloon_on_screen = true;
+      SetTimer(window, BALLOON_TIMER_ID, BALLOON_DEADLINE_MS, nullptr);
     }
-    std::optional<Balloon> balloon;
-    {
-      const std::lock_guard lock(_mutex);
-      balloon.swap(_pending_balloon);
-    }
-    if (!balloon) {
-      return;
-    }
-    NOTIFYICONDATAW data = balloon_data(window, balloon->title, balloon->message, _balloon_icon);
-    if (!Shell_NotifyIconW(NIM_MODIFY, &data)) {
-      write_lines(std::cerr, "Tray icon: the notification area refused the balloon\n");
-    }
+  }
+
+  // The shell reported the balloon clicked, closed or timed out, or it reported nothing in time.
+  void balloon_gone(HWND window) {
+    KillTimer(window, BALLOON_TIMER_ID);
+    _balloon_on_screen = false;
+    show_pending_balloon(window);
   }
 
   void show_menu(HWND window, POINT at) {
@@ -383,11 +413,12 @@ class WinTrayIcon final : public TrayIcon {
   UINT _taskbar_created = 0;
   bool _icon_shown = false;
   bool _version4 = false;
+  bool _balloon_on_screen = false;
   // Shared with stop() on other threads.
   mutable std::mutex _mutex;
   HWND _window = nullptr;
   bool _stop_requested = false;
-  std::optional<Balloon> _pending_balloon;
+  std::deque<Balloon> _pending_balloons;
 };
 
 }  // namespace

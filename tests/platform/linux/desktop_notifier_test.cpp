@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -33,9 +34,10 @@ const DesktopIdentity IDENTITY{"Tessaloon",
 
 class DesktopNotifierTest : public ::testing::Test {
  protected:
-  std::shared_ptr<DesktopNotifier> make_notifier() {
-    return make_desktop_notifier(IDENTITY,
-                                 [lines = lines](const std::string& line) { lines->add(line); });
+  std::shared_ptr<DesktopNotifier> make_notifier(
+      std::chrono::milliseconds reply_timeout = DESKTOP_REPLY_TIMEOUT) {
+    return make_desktop_notifier(
+        IDENTITY, [lines = lines](const std::string& line) { lines->add(line); }, reply_timeout);
   }
 
   PrivateBus bus;
@@ -96,7 +98,7 @@ TEST_F(DesktopNotifierTest, WithoutSessionBusSaysSo) {
 
 TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
   auto silent = std::make_unique<NotificationServer>(std::vector<std::string>{}, Mode::silent);
-  const auto notifier = make_notifier();
+  const auto notifier = make_notifier(std::chrono::seconds(1));
   // The thread waits on the first call for a second; posting meanwhile never waits.
   std::size_t accepted = 0;
   for (std::size_t i = 0; i < DESKTOP_QUEUE_CAPACITY + 2; ++i) {
@@ -116,12 +118,19 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
     call = server.wait_for_call();
   } while (call.summary != "Дай отдых глазам");
   EXPECT_EQ(call.body, "после сервера, что молчал");
-  EXPECT_EQ(lines->so_far().size(), 1u) << "said once, however many went unheard";
+  const std::vector<std::string> heard = lines->so_far();
+  EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
+                          [](const std::string& heard_line) {
+                            return heard_line.find("no notification server answers") !=
+                                   heard_line.npos;
+                          }),
+            1)
+      << "said once, however many went unheard";
 }
 
 TEST_F(DesktopNotifierTest, RemindersGoOnWhileTheServerIsSilent) {
   NotificationServer silent({}, Mode::silent);
-  const auto notifier = make_notifier();
+  const auto notifier = make_notifier(std::chrono::seconds(1));
   const auto cfg = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "/nonexistent/config.json");
   double now = 0;
   std::ostringstream out;
@@ -138,6 +147,56 @@ TEST_F(DesktopNotifierTest, RemindersGoOnWhileTheServerIsSilent) {
   const std::string console = out.str();
   EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 2 + 3 + 1 + 1) << console;
   EXPECT_NE(lines->wait_for(1)[0].find("no notification server answers"), std::string::npos);
+}
+
+TEST_F(DesktopNotifierTest, EveryReminderReachesAServerThatAnswersAfterThreeSeconds) {
+  NotificationServer server({"body", "body-markup"}, Mode::answering, std::chrono::seconds(3));
+  const auto notifier = make_notifier();
+  const std::vector<std::string> titles = {"Пора размяться!", "Дай отдых глазам", "Выпей воды"};
+  for (const std::string& title : titles)
+    ASSERT_TRUE(notifier->post(title, "<b>"));
+  for (const std::string& title : titles) {
+    const NotifyCall call = server.wait_for_call();
+    EXPECT_EQ(call.summary, title);
+    EXPECT_EQ(call.body, "&lt;b&gt;") << "the late capabilities were heard";
+  }
+  EXPECT_EQ(server.capability_asks(), 1u) << "asked once per server, not per notification";
+  EXPECT_TRUE(lines->so_far().empty());
+}
+
+TEST_F(DesktopNotifierTest, ANewOwnerOfTheNameIsAskedAgain) {
+  const auto notifier = make_notifier();
+  {
+    NotificationServer plain({"body"});
+    ASSERT_TRUE(notifier->post("Первый", "<b>"));
+    EXPECT_EQ(plain.wait_for_call().body, "<b>");
+    ASSERT_TRUE(notifier->post("Второй", "<b>"));
+    EXPECT_EQ(plain.wait_for_call().body, "<b>");
+    EXPECT_EQ(plain.capability_asks(), 1u);
+  }
+  NotificationServer markup({"body", "body-markup"});
+  ASSERT_TRUE(notifier->post("Третий", "<b>"));
+  EXPECT_EQ(markup.wait_for_call().body, "&lt;b&gt;");
+  EXPECT_EQ(markup.capability_asks(), 1u);
+  EXPECT_TRUE(lines->so_far().empty());
+}
+
+TEST_F(DesktopNotifierTest, OnlyWhatOverflowsTheQueueIsDroppedAndTheCountIsToldOnce) {
+  NotificationServer server({"body"}, Mode::answering, std::chrono::seconds(1));
+  const auto notifier = make_notifier();
+  const std::size_t posted = DESKTOP_QUEUE_CAPACITY + 5;
+  std::size_t accepted = 0;
+  for (std::size_t i = 0; i < posted; ++i)
+    accepted += notifier->post("Пора размяться!", std::to_string(i)) ? 1 : 0;
+  // The thread may already have taken the first from the queue.
+  ASSERT_GE(accepted, DESKTOP_QUEUE_CAPACITY);
+  ASSERT_LE(accepted, DESKTOP_QUEUE_CAPACITY + 1);
+  const std::string told = lines->wait_for(1)[0];
+  EXPECT_EQ(told, "Desktop notifications: " + std::to_string(posted - accepted) +
+                      " dropped while the queue was full");
+  // The first accepted are the ones shown, in order.
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(server.wait_for_call().body, std::to_string(i));
 }
 
 }  // namespace

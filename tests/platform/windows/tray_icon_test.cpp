@@ -244,6 +244,67 @@ TEST(WinTrayBalloon, AReminderWhoseToastFailsShowsAsABalloonAfterTheLines) {
   EXPECT_EQ(*shown, L"👀 Взгляд вдаль: 20 секунд");
 }
 
+// The balloon on screen once it reads text, or nothing after patience.
+std::optional<std::wstring> balloon_reading(const std::wstring& text,
+                                            std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  std::optional<std::wstring> shown;
+  while ((shown = balloon_on_screen()) != text && std::chrono::steady_clock::now() < deadline) {
+    Sleep(50);
+  }
+  return shown;
+}
+
+// Wine's shell reports no balloon's end: each is told as Windows' shell would tell it.
+TEST(WinTrayBalloon, BalloonsDueTogetherComeOneAfterAnotherAsTheShellReportsEachGone) {
+  RunningTray tray({item("Выход", [](TrayIcon&) {})});
+  const std::string messages[] = {"первый", "второй", "третий", "четвёртый"};
+  const std::wstring texts[] = {L"первый", L"второй", L"третий", L"четвёртый"};
+  for (const std::string& message : messages)
+    tray.icon->show_balloon("Пора", message);
+  ASSERT_EQ(balloon_reading(texts[0], PATIENCE), texts[0]);
+  Sleep(500);
+  EXPECT_EQ(balloon_on_screen(), texts[0]) << "the next waits for the shell's report";
+  const UINT reports[] = {NIN_BALLOONUSERCLICK, NIN_BALLOONHIDE, NIN_BALLOONTIMEOUT};
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(PostMessageW(tray.window(), TRAY_CALLBACK_MESSAGE, 0,
+                             MAKELPARAM(reports[i], TRAY_ICON_ID)));
+    EXPECT_EQ(balloon_reading(texts[i + 1], 5s), texts[i + 1]) << "after report " << i;
+  }
+}
+
+TEST(WinTrayBalloon, WithoutAReportTheNextComesAfterTwelveSeconds) {
+  RunningTray tray({item("Выход", [](TrayIcon&) {})});
+  tray.icon->show_balloon("Пора", "раз");
+  tray.icon->show_balloon("Пора", "два");
+  ASSERT_EQ(balloon_reading(L"раз", PATIENCE), L"раз");
+  const auto first_seen = std::chrono::steady_clock::now();
+  ASSERT_EQ(balloon_reading(L"два", PATIENCE), L"два");
+  const auto waited = std::chrono::steady_clock::now() - first_seen;
+  EXPECT_GE(waited, 11s);
+  EXPECT_LE(waited, 16s);
+}
+
+TEST(WinTrayLoop, ATimeChangeIsToldOnTheTrayThread) {
+  std::promise<std::thread::id> told;
+  TrayIconSpec spec{"Tessaloon.Test", {solid_image(16, 0xFF008000)}, "Тест", {}};
+  spec.clock_changed = [&told] { told.set_value(std::this_thread::get_id()); };
+  const std::shared_ptr<TrayIcon> icon = make_tray_icon(std::move(spec));
+  std::thread loop([icon] { icon->run(); });
+  HWND window = nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+  while ((window = tray_window(*icon)) == nullptr && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_NE(window, nullptr);
+  // As Windows sends it to every top-level window when the clock is set.
+  SendMessageW(window, WM_TIMECHANGE, 0, 0);
+  std::future<std::thread::id> heard = told.get_future();
+  ASSERT_EQ(heard.wait_for(PATIENCE), std::future_status::ready);
+  EXPECT_EQ(heard.get(), loop.get_id());
+  icon->stop();
+  loop.join();
+}
+
 TEST(WinTrayBalloon, TextsAreCutToTheirFieldsAndThePictureIsTheProgramsIcon) {
   const std::wstring long_title = std::wstring(62, L'Т') + L"🙆";  // the pair would straddle 63
   const std::wstring long_message(300, L'ы');
