@@ -10,10 +10,10 @@ packages=(
   dbus-daemon dbus-bin dbus-x11 xvfb xauth xdotool x11-utils imagemagick faketime
   fonts-dejavu-core fonts-noto-color-emoji
   clang-14 libclang-rt-14-dev python3-dbus python3-gi
-  dpkg-dev file lintian desktop-file-utils appstream
+  libsqlite3-dev dpkg-dev file lintian desktop-file-utils appstream
 )
 if [[ "${1:-}" == "--windows" ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 wine fonts-symbola x11-utils nsis zip unzip)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 wine fonts-symbola x11-utils nsis zip unzip tcl)
 fi
 missing=()
 for p in "${packages[@]}"; do

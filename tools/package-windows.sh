@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 build=build/windows
 
 tools/qt-mingw.sh
+tools/sqlite-mingw.sh
 cmake --preset windows ${TESSALOON_WERROR:+-DTESSALOON_WERROR=$TESSALOON_WERROR} >/dev/null
 cmake --build --preset windows --target tessaloon
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
