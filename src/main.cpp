@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 
 #include "app.h"
+#include "command_line.h"
 #include "identity.h"
 #include "paths.h"
 #include "platform/console.h"
@@ -35,6 +38,12 @@ void forward_qt_message(QtMsgType type, const QMessageLogContext& context, const
 // The run after the descriptors, the signals and the console are in place; gives the exit status.
 int run(int argc, char** argv) {
   using namespace tessaloon;
+  const Invocation invocation =
+      parse_command_line(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  if (const auto status = carry_out(invocation, settings_dir_path() / HISTORY_FILE_NAME,
+                                    platform::write_to_stream)) {
+    return *status;
+  }
   // Qt would abort and advise reinstalling.
   if (!platform::graphical_session_available()) {
     platform::write_lines(std::cerr, NO_DISPLAY_ERROR);
