@@ -14,9 +14,12 @@
 
 #include "platform/console.h"
 #include "platform/desktop_notifier.h"
+#include "platform/local_time.h"
+#include "reminders/exercises.h"
 #include "settings/autostart.h"
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
+#include "ui/statistics_window.h"
 #include "ui/tray_menu.h"
 
 namespace tessaloon {
@@ -41,6 +44,8 @@ const char* command_name(Command command) {
       return "open_settings";
     case Command::open_library:
       return "open_library";
+    case Command::open_statistics:
+      return "open_statistics";
     case Command::exit:
       break;
   }
@@ -54,13 +59,55 @@ struct FallbackDisplays {
   std::shared_ptr<platform::DesktopNotifier> desktop;
   std::weak_ptr<platform::TrayIcon> tray;
 
-  void show(const std::string& title, const std::string& message) const {
-    desktop->post(title, message);
+  // The richest of them that took it.
+  ShownBy show(const std::string& title, const std::string& message) const {
+    ShownBy shown_by = desktop->post(title, message) ? ShownBy::notification : ShownBy::console;
     if (const auto icon = tray.lock()) {
       icon->show_balloon(title, message);
+      if (shown_by == ShownBy::console) {
+        shown_by = ShownBy::balloon;
+      }
     }
+    return shown_by;
   }
 };
+
+// Shows a reminder and tells which display took it.
+using ReminderShow = std::function<ShownBy(const std::string& title, const std::string& message)>;
+
+// The category key and item name of a reminder's text, as build_reminder_text made it; empty
+// for a text it did not make.
+std::pair<std::string_view, std::string_view> reminder_origin(const std::string& title,
+                                                              const std::string& message) {
+  for (std::size_t i = 0; i < CATEGORIES.size(); ++i) {
+    if (CATEGORY_TITLES[i].second != title) {
+      continue;
+    }
+    for (const Exercise& item : CATEGORIES[i].second.items) {
+      const std::string start = std::string(item.emoji) + " " + std::string(item.name) + ": ";
+      if (message.rfind(start, 0) == 0) {
+        return {CATEGORIES[i].first, item.name};
+      }
+    }
+    return {CATEGORIES[i].first, {}};
+  }
+  return {};
+}
+
+// The scheduler's reminders: shown, then recorded with an id of their own.
+ReminderSink recording(ReminderShow show, std::shared_ptr<History> history) {
+  return [show = std::move(show), history = std::move(history),
+          ids = std::make_shared<std::uint64_t>(0)](const std::string& title,
+                                                    const std::string& message) {
+    const ShownBy shown_by = show(title, message);
+    const auto [category, item] = reminder_origin(title, message);
+    history->record_shown(++*ids, system_wall_clock(), category, item, shown_by);
+  };
+}
+
+void report_line(const std::string& line) {
+  platform::write_lines(std::cerr, line + "\n");
+}
 
 // The desktop's notification service wants an absolute icon path, or none.
 std::filesystem::path absolute_or_none(const std::filesystem::path& file) {
@@ -92,17 +139,25 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
                                           locations.config_file)) {
   std::vector<platform::TrayImage> images = load_tray_images(locations.icon_file);
   auto displays = std::make_shared<FallbackDisplays>();
-  displays->desktop = platform::make_desktop_notifier(
-      {std::string(APP_NAME), absolute_or_none(locations.icon_file), std::string(DESKTOP_ID),
-       notification_picture(images)},
-      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); });
-  _notify = [sender = NotificationSender{
-                 std::string(APP_NAME), locations.icon_file,
-                 [displays](const std::string& title, const std::string& message) {
-                   displays->show(title, message);
-                 }}](const std::string& title, const std::string& message) {
-    show_notification(title, message, sender);
+  displays->desktop =
+      platform::make_desktop_notifier({std::string(APP_NAME), absolute_or_none(locations.icon_file),
+                                       std::string(DESKTOP_ID), notification_picture(images)},
+                                      report_line);
+  ReminderShow show = [displays, icon = locations.icon_file](const std::string& title,
+                                                             const std::string& message) {
+    ShownBy shown_by = ShownBy::toast;
+    show_notification(title, message,
+                      {std::string(APP_NAME), icon,
+                       [&](const std::string& fallback_title, const std::string& fallback_text) {
+                         shown_by = ShownBy::console;  // unless a display takes it
+                         shown_by = displays->show(fallback_title, fallback_text);
+                       }});
+    return shown_by;
   };
+  _notify = [show](const std::string& title, const std::string& message) { show(title, message); };
+  _history = std::make_shared<History>(
+      HistoryOptions{locations.config_file.parent_path() / HISTORY_FILE_NAME, system_wall_clock(),
+                     platform::to_local_tm, report_line});
 
   QApplication::setQuitOnLastWindowClosed(false);
   _root = std::make_unique<QWidget>();
@@ -115,8 +170,9 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   });
 
   // Built before the tray, whose menu acts on it; started once the tray can show its state.
-  _scheduler = std::make_shared<Scheduler>([shared = _cfg] { return shared->read(); },
-                                           system_wall_clock, _notify, platform::make_idle_time());
+  _scheduler =
+      std::make_shared<Scheduler>([shared = _cfg] { return shared->read(); }, system_wall_clock,
+                                  recording(show, _history), platform::make_idle_time());
 
   platform::TrayIconSpec tray{
       std::string(APP_ID), std::move(images), std::string(APP_NAME),
@@ -177,6 +233,8 @@ void App::_serve(Command command) {
       _open_settings_window();
     } else if (command == Command::open_library) {
       _open_library_window();
+    } else if (command == Command::open_statistics) {
+      _open_statistics_window();
     }
   } catch (...) {
     // Serving goes on, so the menu (and "exit") keep working after a failed command.
@@ -224,6 +282,28 @@ void App::_open_library_window() {
   }
   _library_win = create_library_window(_root.get(), _identity);
   _library_win->show();
+}
+
+void App::_open_statistics_window() {
+  if (_statistics_win) {
+    bring_to_front(_statistics_win);
+    return;
+  }
+  StatisticsSource source;
+  source.day_counts = [history = _history] { return history->day_counts(); };
+  source.rows = [history = _history] { return history->rows(); };
+  source.enabled_categories = [scheduler = _scheduler] {
+    std::vector<std::string> keys;
+    for (const CategoryCountdown& countdown : scheduler->status().countdowns) {
+      keys.emplace_back(CATEGORIES.at(countdown.index).first);
+    }
+    return keys;
+  };
+  source.today = [] {
+    return local_date_of(static_cast<std::int64_t>(system_wall_clock()), platform::to_local_tm);
+  };
+  _statistics_win = create_statistics_window(_root.get(), _identity, std::move(source));
+  _statistics_win->show();
 }
 
 }  // namespace tessaloon

@@ -59,7 +59,7 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
       std::make_shared<Scheduler>([shared] { return shared->read(); }, system_wall_clock,
                                   [](const std::string&, const std::string&) {}),
       [](const std::string&, const std::string&) {}, "Tessaloon");
-  auto& pause_entry = menu.at(2);
+  auto& pause_entry = menu.at(3);
   ASSERT_EQ(pause_entry.kind, platform::TrayMenuEntry::Kind::checkable);
   CountingTray tray;
 
