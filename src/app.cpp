@@ -246,6 +246,8 @@ void App::_do_exit() {
   // Later commands are dropped, and nothing is woken for them any more.
   _cmd_queue->set_waker(nullptr);
   _scheduler->stop();
+  // The scheduler's thread may still hold the history for a moment.
+  _history->close();
   bool tray_stopped = false;
   try {
     _tray_icon->stop();

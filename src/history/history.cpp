@@ -270,6 +270,12 @@ bool History::available() const {
   return static_cast<bool>(_state->db);
 }
 
+void History::close() {
+  std::lock_guard lock(_state->mutex);
+  _state->db.reset();
+  _state->awaited.clear();
+}
+
 void History::record_shown(std::uint64_t reminder, double when, std::string_view category,
                            std::string_view item, ShownBy shown_by) {
   std::lock_guard lock(_state->mutex);

@@ -72,6 +72,9 @@ class History {
 
   // Whether rows are being written.
   bool available() const;
+  // Closes the file at exit, while threads that still hold this may call it: from then on
+  // nothing is written or read.
+  void close();
 
   // A reminder shown at when (wall-clock seconds); its outcome starts as none. The reminder id is
   // what record_outcome later names it by, unique in the run.

@@ -153,6 +153,23 @@ TEST_F(HistoryTest, RowsOlderThanTheKeepingTimeGoAtStart) {
   EXPECT_EQ(rows[0].item, "kept");
 }
 
+TEST_F(HistoryTest, OnceClosedItLetsGoOfTheFileAndIgnoresLateCalls) {
+  auto history = open();
+  history->record_shown(1, now, "eye", "kept", ShownBy::toast);
+  history->close();
+  EXPECT_FALSE(history->available());
+  history->record_shown(2, now, "eye", "late", ShownBy::toast);
+  history->record_outcome(1, Outcome::done);
+  EXPECT_TRUE(history->rows().empty());
+  // Windows refuses to remove a file still open.
+  for (const char* part : {"", "-wal", "-shm"}) {
+    std::error_code unknown;
+    fs::remove(file.string() + part, unknown);
+    EXPECT_FALSE(unknown) << part << ": " << unknown.message();
+  }
+  EXPECT_TRUE(reports.empty());
+}
+
 // A file whose second page (the table's) is overwritten: SQLite finds it damaged on reading.
 std::string with_garbled_table(const fs::path& file) {
   {
