@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12 (through sudo unless root).
 # --windows adds what the Windows program needs: the mingw-w64 cross compiler, Wine and what its
-# end-to-end runs use, NSIS and zip (dpkg-dev, in the base list, builds Qt from Debian's source).
+# end-to-end runs use, NSIS and zip, and tclsh, which makes the SQLite amalgamation (dpkg-dev, in
+# the base list, builds Qt and SQLite from Debian's source).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang-format

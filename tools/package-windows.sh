@@ -33,6 +33,7 @@ libpng libpng16-16
 zlib zlib1g
 pcre2 libpcre2-16-0
 nlohmann-json nlohmann-json3-dev
+sqlite3 libsqlite3-0
 mingw-w64 mingw-w64-common
 gcc-runtime gcc-mingw-w64-base
 LIST
