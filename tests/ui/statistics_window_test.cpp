@@ -5,12 +5,19 @@
 #include <iterator>
 #include <memory>
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "support/config_files.h"
+
+// Painting hands parts of an image to Qt's own thread pool, whose locking lives in uninstrumented
+// Qt, where ThreadSanitizer cannot see it. Read only by ThreadSanitizer.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libQt6Gui.so\nrace:libQt6Core.so\n";
+}
 
 namespace tessaloon {
 namespace {
@@ -65,11 +72,19 @@ TEST_F(StatisticsWindowTest, ShowsTodayByCategoryTheWeekAndTheStreak) {
   EXPECT_TRUE(has_text(*window, "показано: 6"));
   EXPECT_TRUE(has_text(*window, "сделано: 3"));
   EXPECT_TRUE(has_text(*window, "Дней подряд, когда сделано всё: 3"));
-  const auto charts = window->findChildren<QWidget*>();
-  EXPECT_TRUE(std::any_of(charts.begin(), charts.end(),
-                          [](const QWidget* w) { return w->accessibleName() == "За 7 дней"; }));
-  window->resize(500, 500);
-  EXPECT_FALSE(window->grab().isNull());  // paints without failing
+  const auto widgets = window->findChildren<QWidget*>();
+  const auto chart = std::find_if(widgets.begin(), widgets.end(), [](const QWidget* widget) {
+    return widget->accessibleName() == "За 7 дней";
+  });
+  ASSERT_NE(chart, widgets.end());
+  // Today's bar: movement all done in its colour at the foot, over nothing pale.
+  QImage picture((*chart)->minimumSize(), QImage::Format_ARGB32);
+  picture.fill(Qt::white);
+  (*chart)->resize(picture.size());
+  (*chart)->render(&picture);
+  const int today_x = picture.width() * 13 / 14;  // the middle of the seventh slot
+  const int foot_y = picture.height() - (*chart)->fontMetrics().height() - 8;
+  EXPECT_EQ(picture.pixelColor(today_x, foot_y), QColor(0x2e7d32));
 }
 
 TEST_F(StatisticsWindowTest, SavesTheCsvToTheChosenFile) {
