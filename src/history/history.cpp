@@ -334,6 +334,11 @@ std::vector<HistoryRow> read_history(const fs::path& file) {
   }
   const sqlite::Database db = sqlite::open(file, SQLITE_OPEN_READONLY);
   sqlite3_busy_timeout(db.get(), 2000);
+  // A file the running copy has only just made may not hold the table yet.
+  if (sqlite::text_of(db.get(), "SELECT count(*) FROM sqlite_master WHERE name = 'reminders'") ==
+      "0") {
+    return {};
+  }
   return select_rows(db.get());
 }
 

@@ -269,6 +269,8 @@ TEST_F(HistoryTest, WhereWalCannotWorkARollbackJournalDoes) {
 TEST_F(HistoryTest, TheExportReadsWhileTheRunningCopyWrites) {
   EXPECT_TRUE(read_history(file).empty()) << "no file yet";
   EXPECT_FALSE(fs::exists(file)) << "reading creates nothing";
+  write_file(file, "");
+  EXPECT_TRUE(read_history(file).empty()) << "a file just made, without its table";
   auto history = open();
   history->record_shown(1, now, "movement", "Приседания", ShownBy::toast);
   EXPECT_EQ(read_history(file), history->rows());
