@@ -1,11 +1,6 @@
 # The whole Windows program: mingw-w64 with the static Qt that tools/qt-mingw.sh provides.
-if(DEFINED ENV{TESSALOON_QT_MINGW})
-  set(TESSALOON_QT_MINGW "$ENV{TESSALOON_QT_MINGW}")
-elseif(DEFINED ENV{XDG_CACHE_HOME})
-  set(TESSALOON_QT_MINGW "$ENV{XDG_CACHE_HOME}/tessaloon/qt6-mingw-6.4.2")
-else()
-  set(TESSALOON_QT_MINGW "$ENV{HOME}/.cache/tessaloon/qt6-mingw-6.4.2")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/cache_folder.cmake")
+tessaloon_cache_folder(TESSALOON_QT_MINGW TESSALOON_QT_MINGW qt6-mingw-6.4.2)
 if(NOT EXISTS "${TESSALOON_QT_MINGW}/lib/cmake/Qt6/qt.toolchain.cmake")
   message(FATAL_ERROR "No Qt for mingw in ${TESSALOON_QT_MINGW}: run tools/qt-mingw.sh")
 endif()

@@ -14,10 +14,12 @@
 
 #include "platform/console.h"
 #include "platform/desktop_notifier.h"
+#include "platform/local_time.h"
 #include "platform/single_instance.h"
 #include "settings/autostart.h"
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
+#include "ui/statistics_window.h"
 #include "ui/tray_menu.h"
 
 namespace tessaloon {
@@ -45,10 +47,26 @@ const char* command_name(Command command) {
       return "open_settings";
     case Command::open_library:
       return "open_library";
+    case Command::open_statistics:
+      return "open_statistics";
     case Command::exit:
       break;
   }
   return "exit";
+}
+
+// Shows each reminder and records the scheduler's, with the display that took them, in the
+// history; the settings window's test reminder and the program's own notices are not recorded.
+ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history) {
+  return [delivery = std::move(delivery), history = std::move(history)](const Reminder& reminder) {
+    const ShownBy shown_by = delivery->deliver(reminder);
+    if (reminder.test || !reminder.category) {
+      return;
+    }
+    const Category& shown = category(*reminder.category);
+    history->record_shown(reminder.id, reminder.due, shown.key, shown.items[reminder.item].name,
+                          shown_by);
+  };
 }
 
 // The tray picture; a program copied away from its icon file says so, once.
@@ -73,7 +91,11 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _delivery->add_fallback(desktop_display(platform::make_desktop_notifier(
       desktop_identity(std::string(APP_NAME), locations.icon_file, std::string(DESKTOP_ID), images),
       [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); })));
-  _notify = [delivery = _delivery](const Reminder& reminder) { delivery->deliver(reminder); };
+  _history = std::make_shared<History>(HistoryOptions{
+      locations.config_file.parent_path() / HISTORY_FILE_NAME, system_wall_clock(),
+      platform::to_local_tm,
+      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); }});
+  _notify = recording(_delivery, _history);
 
   QApplication::setQuitOnLastWindowClosed(false);
   _root = std::make_unique<QWidget>();
@@ -158,6 +180,8 @@ void App::_serve(Command command) {
       _open_settings_window();
     } else if (command == Command::open_library) {
       _open_library_window();
+    } else if (command == Command::open_statistics) {
+      _open_statistics_window();
     }
   };
   // Serving goes on, so the menu (and "exit") keep working after a failed command.
@@ -169,6 +193,8 @@ void App::_do_exit() {
   // Later commands are dropped, and nothing is woken for them any more.
   _cmd_queue->set_waker(nullptr);
   _scheduler->stop();
+  // The scheduler's thread may still hold the history for a moment.
+  _history->close();
   bool tray_stopped = false;
   try {
     _tray_icon->stop();
@@ -186,6 +212,7 @@ void App::_do_exit() {
   // Windows of their own, each with its taskbar button, so they go here rather than with the root.
   delete _settings_win.data();
   delete _library_win.data();
+  delete _statistics_win.data();
   _root.reset();
   QCoreApplication::quit();
 }
@@ -209,6 +236,28 @@ void App::_open_library_window() {
   }
   _library_win = create_library_window(_identity);
   _library_win->show();
+}
+
+void App::_open_statistics_window() {
+  if (_statistics_win) {
+    bring_to_front(_statistics_win);
+    return;
+  }
+  StatisticsSource source;
+  source.day_counts = [history = _history] { return history->day_counts(); };
+  source.rows = [history = _history] { return history->rows(); };
+  source.enabled_categories = [scheduler = _scheduler] {
+    std::vector<std::string> keys;
+    for (const CategoryCountdown& countdown : scheduler->status().countdowns) {
+      keys.emplace_back(category(countdown.category).key);
+    }
+    return keys;
+  };
+  source.today = [] {
+    return local_date_of(static_cast<std::int64_t>(system_wall_clock()), platform::to_local_tm);
+  };
+  _statistics_win = create_statistics_window(_identity, std::move(source));
+  _statistics_win->show();
 }
 
 }  // namespace tessaloon

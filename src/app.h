@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "delivery/delivery.h"
+#include "history/history.h"
 #include "paths.h"
 #include "platform/tray_icon.h"
 #include "reminders/scheduler.h"
@@ -78,6 +79,7 @@ class App {
   void _do_exit();
   void _open_settings_window();
   void _open_library_window();
+  void _open_statistics_window();
 
   WindowIdentity _identity;
   std::shared_ptr<Delivery> _delivery;
@@ -87,6 +89,9 @@ class App {
   std::unique_ptr<QWidget> _root;
   QPointer<QWidget> _settings_win;
   QPointer<QWidget> _library_win;
+  QPointer<QWidget> _statistics_win;
+  // Shared with the scheduler thread, which records the reminders it delivers.
+  std::shared_ptr<History> _history;
   std::shared_ptr<Scheduler> _scheduler;
   std::shared_ptr<platform::TrayIcon> _tray_icon;
   std::thread _tray_thread;

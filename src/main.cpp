@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -6,10 +7,12 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 
 #include "app.h"
+#include "command_line.h"
 #include "delivery/delivery.h"
 #include "identity.h"
 #include "paths.h"
@@ -72,6 +75,12 @@ class ExitRoute {
 // The run after the descriptors, the signals and the console are in place; gives the exit status.
 int run(int argc, char** argv, ExitRoute& exits) {
   using namespace tessaloon;
+  const Invocation invocation =
+      parse_command_line(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  if (const auto status = carry_out(invocation, settings_dir_path() / HISTORY_FILE_NAME,
+                                    platform::write_to_stream)) {
+    return *status;
+  }
   // Qt would abort and advise reinstalling.
   if (!platform::graphical_session_available()) {
     platform::write_lines(std::cerr, NO_DISPLAY_ERROR);

@@ -5,12 +5,16 @@
 
 namespace tessaloon {
 
-std::filesystem::path get_config_dir() {
+std::filesystem::path settings_dir_path() {
   std::filesystem::path base = platform::environment_path("APPDATA");
   if (base.empty()) {
     base = platform::home_dir();
   }
-  std::filesystem::path dir = base / std::filesystem::path(APP_NAME);
+  return base / std::filesystem::path(APP_NAME);
+}
+
+std::filesystem::path get_config_dir() {
+  std::filesystem::path dir = settings_dir_path();
   std::filesystem::create_directories(dir);
   if (!std::filesystem::is_directory(dir)) {
     throw std::filesystem::filesystem_error("cannot create the settings folder", dir,

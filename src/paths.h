@@ -1,8 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace tessaloon {
+
+// Where the settings folder lies, without making it: APPDATA (or the home folder when it is unset
+// or empty) joined with APP_NAME.
+std::filesystem::path settings_dir_path();
 
 // The settings folder: APPDATA (or the home folder when it is unset or empty) joined with
 // APP_NAME, created with its parents. Throws std::filesystem::filesystem_error when something
@@ -22,6 +27,9 @@ struct Locations {
   std::filesystem::path config_file;
   std::filesystem::path icon_file;
 };
+
+// The history's file, in the settings folder.
+inline constexpr std::string_view HISTORY_FILE_NAME = "history.sqlite3";
 
 // Works out the locations (creating the settings folder); throws what get_config_dir throws.
 Locations find_locations();

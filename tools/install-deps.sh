@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n qt6-qpa-plugins nlohmann-json3-dev
-  libsdbus-c++-dev libsystemd-dev libxcb1-dev libxss-dev imagemagick
+  libsdbus-c++-dev libsystemd-dev libxcb1-dev libxss-dev libsqlite3-dev imagemagick
   fonts-dejavu-core fonts-noto-color-emoji
 )
 sets=("building and running Tessaloon")
@@ -24,9 +24,9 @@ for option in "$@"; do
       ;;
     --windows)
       sets+=("the Windows program")
-      # dpkg-dev builds Qt from Debian's source.
+      # dpkg-dev builds Qt and SQLite from Debian's source; tclsh makes SQLite's amalgamation.
       packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine fonts-wine fonts-symbola xvfb
-        xdotool x11-utils nsis zip unzip)
+        xdotool x11-utils nsis zip unzip tcl)
       ;;
     *)
       echo "usage: $0 [--tests] [--packaging] [--windows]" >&2

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 build=build/windows
 
 tools/qt-mingw.sh
+tools/sqlite-mingw.sh
 cmake --preset windows ${TESSALOON_WERROR:+-DTESSALOON_WERROR=$TESSALOON_WERROR} >/dev/null
 cmake --build --preset windows --target tessaloon
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
@@ -32,6 +33,7 @@ libpng libpng16-16
 zlib zlib1g
 pcre2 libpcre2-16-0
 nlohmann-json nlohmann-json3-dev
+sqlite3 libsqlite3-0
 mingw-w64 mingw-w64-common
 gcc-runtime gcc-mingw-w64-base
 LIST

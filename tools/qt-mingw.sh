@@ -16,21 +16,8 @@ prefix="${TESSALOON_QT_MINGW:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaloon/qt6-ming
 archive_dir="${TESSALOON_QT_MINGW_ARCHIVE:-$repo/../shared/qt6-mingw}"
 stamp="$prefix/.tessaloon-complete"
 
-if [[ -f "$stamp" ]]; then
-  exit 0
-fi
-mkdir -p "$(dirname "$prefix")"
-# Two runs at once would unpack or build into the same folder.
-exec 9>"$prefix.lock"
-flock 9
-if [[ -f "$stamp" ]]; then
-  exit 0
-fi
-rm -rf "$prefix"
-
-as_root() {
-  if [[ $EUID -eq 0 ]]; then "$@"; else sudo "$@"; fi
-}
+source "$repo/tools/debian-source.sh"
+begin_cache_folder "$prefix"
 
 unpack_prebuilt() {
   echo "Unpacking the prebuilt Qt $QT_VERSION for mingw into $prefix"
@@ -42,36 +29,12 @@ unpack_prebuilt() {
   echo "prebuilt $ARCHIVE" >"$stamp"
 }
 
-# apt-get source needs a deb-src twin of the Debian entry.
-ensure_deb_src() {
-  if grep -rqs '^\(Types:.*deb-src\|deb-src \)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    return
-  fi
-  echo "Adding a deb-src entry for Debian's sources"
-  local suite
-  suite="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-  as_root tee /etc/apt/sources.list.d/tessaloon-debian-src.sources >/dev/null <<EOF
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $suite $suite-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-}
-
 build_from_source() {
   echo "Building Qt $QT_VERSION for mingw from Debian's qt6-base source into $prefix"
-  command -v dpkg-source >/dev/null || {
-    echo "dpkg-dev is missing: run tools/install-deps.sh --windows" >&2
-    exit 1
-  }
-  ensure_deb_src
   local work="$prefix.build"
   rm -rf "$work"
   mkdir -p "$work/build"
-  (cd "$work" && apt-get source --download-only "qt6-base=$DEBIAN_VERSION" &&
-    dpkg-source --no-check -x qt6-base_*.dsc source)
+  unpack_debian_source qt6-base "$DEBIAN_VERSION" "$work"
   (cd "$work/build" && "$work/source/configure" -prefix "$prefix" \
     -release -static -static-runtime -platform linux-g++ -xplatform win32-g++ -qt-host-path /usr \
     -nomake examples -nomake tests -no-opengl -no-dbus -no-feature-sql -no-feature-network \

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program and its tests (mingw-w64, the static Qt of tools/qt-mingw.sh),
+# Cross-builds the Windows program and its tests (mingw-w64, the static Qt of tools/qt-mingw.sh and
+# the SQLite of tools/sqlite-mingw.sh),
 # checks that the program imports only Windows' own DLLs, and runs every test executable under
 # Wine, in a fresh Wine prefix and a virtual X display (the tray icon needs a taskbar). Exits
 # non-zero on any failure.
@@ -8,6 +9,7 @@ cd "$(dirname "$0")/.."
 
 if [[ "${1:-}" != "--inside-xvfb" ]]; then
   tools/qt-mingw.sh
+  tools/sqlite-mingw.sh
   cmake --preset windows ${TESSALOON_WERROR:+-DTESSALOON_WERROR=$TESSALOON_WERROR}
   cmake --build --preset windows
   tools/check-windows-imports.sh build/windows/tessaloon.exe

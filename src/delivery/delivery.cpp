@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 #include "platform/console.h"
@@ -23,18 +24,26 @@ void Delivery::add_fallback(std::shared_ptr<Display> display) {
   _fallbacks.push_back(std::move(display));
 }
 
-void Delivery::deliver(const Reminder& reminder) const {
+ShownBy Delivery::deliver(const Reminder& reminder) const {
   if (_toast && shown(*_toast, reminder)) {
-    return;
+    return ShownBy::toast;
   }
   shown(*_console, reminder);
+  std::optional<ShownBy> richest;
   for (const auto& display : _fallbacks) {
-    shown(*display, reminder);
+    if (shown(*display, reminder) && !richest) {
+      richest = display->kind();
+    }
   }
+  return richest.value_or(ShownBy::console);
 }
 
 bool Delivery::shown(Display& display, const Reminder& reminder) const {
-  return !platform::failure_reported(_errors, NOTIFICATION_ERROR, [&] { display.show(reminder); });
+  bool taken = false;
+  const bool failed = platform::failure_reported(_errors, NOTIFICATION_ERROR, [&] {
+                        taken = display.show(reminder);
+                      }).has_value();
+  return taken && !failed;
 }
 
 std::shared_ptr<Delivery> standard_delivery(const NotificationSender& sender) {

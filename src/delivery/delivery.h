@@ -23,7 +23,8 @@ class Delivery {
   // Before any thread delivers.
   void add_fallback(std::shared_ptr<Display> display);
 
-  void deliver(const Reminder& reminder) const;
+  // The richest display that took it: the console when no other did.
+  ShownBy deliver(const Reminder& reminder) const;
 
  private:
   bool shown(Display& display, const Reminder& reminder) const;

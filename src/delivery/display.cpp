@@ -1,6 +1,7 @@
 #include "delivery/display.h"
 
 #include <algorithm>
+#include <array>
 #include <system_error>
 #include <utility>
 
@@ -13,8 +14,10 @@ namespace {
 class ConsoleDisplay final : public Display {
  public:
   explicit ConsoleDisplay(std::ostream& out) : _out(out) {}
-  void show(const Reminder& reminder) override {
+  ShownBy kind() const override { return ShownBy::console; }
+  bool show(const Reminder& reminder) override {
     platform::write_lines(_out, "[" + reminder.title + "] " + reminder.message + "\n");
+    return true;
   }
 
  private:
@@ -25,8 +28,10 @@ class ToastDisplay final : public Display {
  public:
   ToastDisplay(std::string app_id, std::filesystem::path icon, ToastShower show)
       : _app_id(std::move(app_id)), _icon(std::move(icon)), _show(std::move(show)) {}
-  void show(const Reminder& reminder) override {
+  ShownBy kind() const override { return ShownBy::toast; }
+  bool show(const Reminder& reminder) override {
     _show({_app_id, reminder.title, reminder.message, toast_icon(_icon), "short"});
+    return true;
   }
 
  private:
@@ -39,8 +44,9 @@ class DesktopDisplay final : public Display {
  public:
   explicit DesktopDisplay(std::shared_ptr<platform::DesktopNotifier> notifier)
       : _notifier(std::move(notifier)) {}
-  void show(const Reminder& reminder) override {
-    _notifier->post(reminder.title, reminder.message);
+  ShownBy kind() const override { return ShownBy::notification; }
+  bool show(const Reminder& reminder) override {
+    return _notifier->post(reminder.title, reminder.message);
   }
 
  private:
@@ -50,10 +56,13 @@ class DesktopDisplay final : public Display {
 class BalloonDisplay final : public Display {
  public:
   explicit BalloonDisplay(std::weak_ptr<platform::TrayIcon> icon) : _icon(std::move(icon)) {}
-  void show(const Reminder& reminder) override {
-    if (const auto icon = _icon.lock()) {
+  ShownBy kind() const override { return ShownBy::balloon; }
+  bool show(const Reminder& reminder) override {
+    const auto icon = _icon.lock();
+    if (icon) {
       icon->show_balloon(reminder.title, reminder.message);
     }
+    return icon != nullptr;
   }
 
  private:
@@ -82,7 +91,14 @@ platform::TrayImage notification_picture(const std::vector<platform::TrayImage>&
   return best != images.end() ? *best : platform::TrayImage{};
 }
 
+constexpr std::array<std::string_view, 4> SHOWN_BY_NAMES = {"toast", "notification", "balloon",
+                                                            "console"};
+
 }  // namespace
+
+std::string_view name_of(ShownBy shown_by) {
+  return SHOWN_BY_NAMES.at(static_cast<std::size_t>(shown_by));
+}
 
 std::filesystem::path toast_icon(const std::filesystem::path& icon) {
   return std::filesystem::exists(icon) ? icon : std::filesystem::path();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/desktop_notifier.h"
@@ -14,12 +15,20 @@
 
 namespace tessaloon {
 
+// The kinds of display, richest first.
+enum class ShownBy { toast, notification, balloon, console };
+
+// Its name in the history and its export.
+std::string_view name_of(ShownBy shown_by);
+
 // Somewhere a reminder is shown. Called on the scheduler thread and the UI thread.
 class Display {
  public:
   virtual ~Display() = default;
-  // Shows the reminder, or throws with the reason it could not.
-  virtual void show(const Reminder& reminder) = 0;
+  virtual ShownBy kind() const = 0;
+  // Shows the reminder; false when it had nowhere to (no notification queue, no tray icon).
+  // Throws with the reason it could not.
+  virtual bool show(const Reminder& reminder) = 0;
 };
 
 // The line "[title] message" on out, which must outlive the display.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -30,18 +31,19 @@ struct Category {
   // Its countdown goes on while the person is away, and what fell due then is shown on return.
   bool counts_through_absence;
   std::span<const Exercise> items;
+  std::uint32_t colour;  // 0xRRGGBB: its bars and its line in the statistics
 };
 
 // Constant data: any thread reads it without locking.
 inline constexpr PerCategory<Category> CATEGORIES = {{
     {CategoryId::movement, "movement", "Разминка", "🏃", "Пора размяться!", 30, false,
-     MOVEMENT_EXERCISES},
+     MOVEMENT_EXERCISES, 0x2e7d32},
     {CategoryId::eye, "eye", "Отдых для глаз", "👁️", "Дай отдых глазам", 20, false,
-     EYE_EXERCISES},
+     EYE_EXERCISES, 0x1565c0},
     {CategoryId::posture, "posture", "Осанка", POSTURE_TIPS[0].emoji, "Проверь осанку", 60, false,
-     POSTURE_TIPS},
+     POSTURE_TIPS, 0xef6c00},
     {CategoryId::water, "water", "Вода", WATER_TIPS[0].emoji, "Не забывай пить воду", 45, true,
-     WATER_TIPS},
+     WATER_TIPS, 0x00838f},
 }};
 
 constexpr std::size_t index_of(CategoryId id) {

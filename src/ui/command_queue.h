@@ -9,7 +9,7 @@
 namespace tessaloon {
 
 // A command from the tray thread to the UI thread.
-enum class Command { open_settings, open_library, exit };
+enum class Command { open_settings, open_library, open_statistics, exit };
 
 // Unbounded first-in first-out queue; posting never blocks on the taker and wakes it.
 class CommandQueue {

@@ -114,6 +114,7 @@ std::vector<TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
   return {
       posting("Открыть настройки", cmd_queue, Command::open_settings),
       posting("Библиотека упражнений", cmd_queue, Command::open_library),
+      posting("Статистика", cmd_queue, Command::open_statistics),
       pause_toggle(std::move(cfg), scheduler, std::move(notify), std::move(app_name)),
       timed_pause_item("Пауза на 30 минут", [scheduler] { scheduler->pause_for(30 * 60); }),
       timed_pause_item("Пауза на 1 час", [scheduler] { scheduler->pause_for(60 * 60); }),

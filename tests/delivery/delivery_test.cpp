@@ -41,14 +41,17 @@ struct ToastLog {
 // A further display: records what it is shown and what the stream held by then; fails when told.
 class RecordingDisplay : public Display {
  public:
-  RecordingDisplay(const std::ostringstream& out, std::string failure = {})
-      : _out(out), _failure(std::move(failure)) {}
-  void show(const Reminder& reminder) override {
+  RecordingDisplay(const std::ostringstream& out, std::string failure = {},
+                   ShownBy kind = ShownBy::notification, bool takes = true)
+      : _out(out), _failure(std::move(failure)), _kind(kind), _takes(takes) {}
+  ShownBy kind() const override { return _kind; }
+  bool show(const Reminder& reminder) override {
     shown.emplace_back(reminder.title, reminder.message);
     out_before.push_back(_out.str());
     if (!_failure.empty()) {
       throw std::runtime_error(_failure);
     }
+    return _takes;
   }
   std::vector<std::pair<std::string, std::string>> shown;
   std::vector<std::string> out_before;
@@ -56,6 +59,8 @@ class RecordingDisplay : public Display {
  private:
   const std::ostringstream& _out;
   std::string _failure;
+  ShownBy _kind;
+  bool _takes;
 };
 
 const std::filesystem::path MISSING_ICON = std::filesystem::path(TESSALOON_TEST_DATA) / "no.ico";
@@ -213,6 +218,38 @@ TEST(StandardDelivery, WithoutToastFacilityPostureTipBecomesOneConsoleLine) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "[Проверь осанку] \U0001FA91 Проверь осанку: Спина прямая, плечи расслаблены и "
             "опущены, поясница опирается на спинку кресла.\n");
+}
+
+// What the history records as where a reminder showed: the first display that took it.
+TEST(Delivery, TellsTheRichestDisplayThatTookTheReminder) {
+  struct Case {
+    const char* what;
+    bool toast_fails;
+    bool desktop_takes;
+    bool desktop_fails;
+    ShownBy expected;
+  };
+  const std::vector<Case> cases = {
+      {"a toast", false, true, false, ShownBy::toast},
+      {"no toast: the notification", true, true, false, ShownBy::notification},
+      {"a notification declined: the balloon", true, false, false, ShownBy::balloon},
+      {"a notification failed: the balloon", true, true, true, ShownBy::balloon},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    auto toast =
+        std::make_shared<RecordingDisplay>(out, c.toast_fails ? "refused" : "", ShownBy::toast);
+    Delivery delivery(toast, console_display(out), out);
+    delivery.add_fallback(std::make_shared<RecordingDisplay>(
+        out, c.desktop_fails ? "gone" : "", ShownBy::notification, c.desktop_takes));
+    delivery.add_fallback(std::make_shared<RecordingDisplay>(out, "", ShownBy::balloon));
+    EXPECT_EQ(delivery.deliver(make_notice("T", "m", 0)), c.expected) << c.what;
+  }
+  std::ostringstream out;
+  Delivery console_only(nullptr, console_display(out), out);
+  console_only.add_fallback(
+      std::make_shared<RecordingDisplay>(out, "", ShownBy::notification, false));
+  EXPECT_EQ(console_only.deliver(make_notice("T", "m", 0)), ShownBy::console);
 }
 
 }  // namespace

@@ -122,8 +122,8 @@ no_menu() {
 }
 
 # The tray menu's items in order while no timed pause runs; a separator stands before the last.
-TRAY_MENU=("Открыть настройки" "Библиотека упражнений" "На паузе" "Пауза на 30 минут" "Пауза на 1 час"
-  "Пауза до конца дня" "Выход")
+TRAY_MENU=("Открыть настройки" "Библиотека упражнений" "Статистика" "На паузе" "Пауза на 30 минут"
+  "Пауза на 1 час" "Пауза до конца дня" "Выход")
 
 # Right-clicks the icon at "x y" and clicks the menu item labelled $2. The rows share what the
 # frame and the separator leave.

@@ -21,6 +21,7 @@ using test::FakeTray;
 
 constexpr const char* SETTINGS = "Открыть настройки";
 constexpr const char* LIBRARY = "Библиотека упражнений";
+constexpr const char* STATISTICS = "Статистика";
 constexpr const char* EXIT = "Выход";
 
 class AppTest : public ::testing::Test {
@@ -89,16 +90,19 @@ TEST_F(AppTest, OnePollServesEveryQueuedCommandInOrder) {
 }
 
 TEST_F(AppTest, SecondOpenReusesTheWindowAndRestoresIt) {
-  click(SETTINGS);
-  app_->serve_pending();
-  QPointer<QWidget> first = settings_win();
-  ASSERT_TRUE(first);
-  first->showMinimized();
+  for (const auto& [item, title] :
+       {std::pair{SETTINGS, "Настройки"}, std::pair{STATISTICS, "Статистика"}}) {
+    click(item);
+    app_->serve_pending();
+    QPointer<QWidget> first = test::shown_window(title);
+    ASSERT_TRUE(first) << title;
+    first->showMinimized();
 
-  click(SETTINGS);
-  app_->serve_pending();
-  EXPECT_EQ(settings_win(), first);
-  EXPECT_FALSE(first->isMinimized());
+    click(item);
+    app_->serve_pending();
+    EXPECT_EQ(test::shown_window(title), first) << title;
+    EXPECT_FALSE(first->isMinimized()) << title;
+  }
 }
 
 TEST_F(AppTest, ClosedWindowCountsAsAbsentAndClosingItKeepsTheProgramRunning) {

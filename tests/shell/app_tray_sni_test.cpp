@@ -78,19 +78,20 @@ TEST_F(AppTrayIcon, ShowsTheIdentityTheFallbackImageAndTheMenu) {
             (std::vector<std::uint8_t>{0xFF, 0x00, 0x80, 0x00}));
 
   auto rows = client.layout().rows;
-  ASSERT_EQ(rows.size(), 9u);
+  ASSERT_EQ(rows.size(), 10u);
   EXPECT_EQ(rows[0].text("label"), "Открыть настройки");
   EXPECT_EQ(rows[1].text("label"), "Библиотека упражнений");
-  EXPECT_EQ(rows[2].text("label"), "На паузе");
-  EXPECT_EQ(rows[2].text("toggle-type"), "checkmark");
-  EXPECT_EQ(rows[2].number("toggle-state"), 0);
-  EXPECT_EQ(rows[3].text("label"), "Пауза на 30 минут");
-  EXPECT_EQ(rows[4].text("label"), "Пауза на 1 час");
-  EXPECT_EQ(rows[5].text("label"), "Пауза до конца дня");
-  EXPECT_EQ(rows[6].text("label"), "Возобновить");
-  EXPECT_FALSE(rows[6].flag("visible"));
-  EXPECT_EQ(rows[7].text("type"), "separator");
-  EXPECT_EQ(rows[8].text("label"), "Выход");
+  EXPECT_EQ(rows[2].text("label"), "Статистика");
+  EXPECT_EQ(rows[3].text("label"), "На паузе");
+  EXPECT_EQ(rows[3].text("toggle-type"), "checkmark");
+  EXPECT_EQ(rows[3].number("toggle-state"), 0);
+  EXPECT_EQ(rows[4].text("label"), "Пауза на 30 минут");
+  EXPECT_EQ(rows[5].text("label"), "Пауза на 1 час");
+  EXPECT_EQ(rows[6].text("label"), "Пауза до конца дня");
+  EXPECT_EQ(rows[7].text("label"), "Возобновить");
+  EXPECT_FALSE(rows[7].flag("visible"));
+  EXPECT_EQ(rows[8].text("type"), "separator");
+  EXPECT_EQ(rows[9].text("label"), "Выход");
 }
 
 TEST_F(AppTrayIcon, TheTooltipAndThePictureFollowTheTimedPause) {
@@ -107,41 +108,41 @@ TEST_F(AppTrayIcon, TheTooltipAndThePictureFollowTheTimedPause) {
   const std::vector<std::uint8_t> green{0xFF, 0x00, 0x80, 0x00};
   EXPECT_EQ(first_pixel(), green);
 
-  client.click(4);  // "Пауза на 30 минут"
+  client.click(5);  // "Пауза на 30 минут"
   std::set<std::string> announced{panel.wait_for_item_signal(), panel.wait_for_item_signal()};
   EXPECT_EQ(announced, (std::set<std::string>{"NewToolTip", "NewIcon"}));
   const std::string paused_tip = tooltip().get<3>();
   EXPECT_EQ(paused_tip.rfind("Пауза до ", 0), 0u) << paused_tip;
   EXPECT_EQ(paused_tip.size(), std::string("Пауза до 12:34").size());
   EXPECT_EQ(first_pixel(), (std::vector<std::uint8_t>{0xFF, 0x4B, 0x4B, 0x4B}));
-  EXPECT_TRUE(client.layout().rows[6].flag("visible")) << "\"Возобновить\" while it runs";
+  EXPECT_TRUE(client.layout().rows[7].flag("visible")) << "\"Возобновить\" while it runs";
 
-  client.click(7);  // "Возобновить"
+  client.click(8);  // "Возобновить"
   announced = {panel.wait_for_item_signal(), panel.wait_for_item_signal()};
   EXPECT_EQ(announced, (std::set<std::string>{"NewToolTip", "NewIcon"}));
   EXPECT_EQ(tooltip().get<3>().rfind("Разминка — через 30 мин\n", 0), 0u);
   EXPECT_EQ(first_pixel(), green);
-  EXPECT_FALSE(client.layout().rows[6].flag("visible"));
+  EXPECT_FALSE(client.layout().rows[7].flag("visible"));
 }
 
 TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
   Config paused = DEFAULT_CONFIG();
   paused["paused"] = true;
-  client.click(3);
+  client.click(4);
   EXPECT_EQ(paused_of(saved()), Config(true));
   EXPECT_EQ(file_text(settings.config_file()), serialize_config(paused));
   EXPECT_NE(file_text(settings.config_file()).find("\"paused\": true"), std::string::npos);
   const std::uint32_t revision = panel.wait_for_menu_signal("LayoutUpdated").revision;
   EXPECT_EQ(panel.wait_for_menu_signal("ItemsPropertiesUpdated").toggle,
-            (std::map<std::int32_t, std::int32_t>{{3, 1}}));
-  EXPECT_EQ(client.layout().rows[2].number("toggle-state"), 1);
+            (std::map<std::int32_t, std::int32_t>{{4, 1}}));
+  EXPECT_EQ(client.layout().rows[3].number("toggle-state"), 1);
 
   // A failed save: the flip stays in memory and the menu shows it; the user is told on the
   // desktop and in the console line, and the loop goes on.
   fs::remove_all(settings.dir());
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  client.click(3);
+  client.click(4);
   const std::string reported = ::testing::internal::GetCapturedStderr();
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
@@ -154,19 +155,21 @@ TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
   EXPECT_EQ(call.hints.at("desktop-entry").get<std::string>(), "org.tessaloon.Tessaloon");
   auto after = client.layout();
   EXPECT_GT(after.revision, revision);
-  EXPECT_EQ(after.rows[2].number("toggle-state"), 0);
+  EXPECT_EQ(after.rows[3].number("toggle-state"), 0);
   // The next flip starts from the value kept in memory.
   fs::create_directories(settings.config_file().parent_path());
-  client.click(3);
+  client.click(4);
   EXPECT_EQ(paused_of(saved()), Config(true));
 
   // The plain items reach the App's own commands.
   client.click(1);
   client.click(2);
+  client.click(3);
   app->serve_pending();
   EXPECT_NE(test::shown_window("Настройки"), nullptr);
   EXPECT_NE(test::shown_window("Библиотека упражнений"), nullptr);
-  client.click(9);
+  EXPECT_NE(test::shown_window("Статистика"), nullptr);
+  client.click(10);
   app->serve_pending();
   EXPECT_TRUE(app->shut_down());
 }

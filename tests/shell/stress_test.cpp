@@ -59,7 +59,7 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
       shared, std::make_shared<CommandQueue>(),
       std::make_shared<Scheduler>(plan_source(shared), system_wall_clock, [](const Reminder&) {}),
       [](const Reminder&) {}, "Tessaloon");
-  auto& pause_entry = menu.at(2);
+  auto& pause_entry = menu.at(3);
   ASSERT_EQ(pause_entry.kind, platform::TrayMenuEntry::Kind::checkable);
   CountingTray tray;
 

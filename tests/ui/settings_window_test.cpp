@@ -39,7 +39,11 @@ namespace {
 class KeptDisplay : public Display {
  public:
   explicit KeptDisplay(std::vector<Reminder>& kept) : _kept(kept) {}
-  void show(const Reminder& reminder) override { _kept.push_back(reminder); }
+  ShownBy kind() const override { return ShownBy::notification; }
+  bool show(const Reminder& reminder) override {
+    _kept.push_back(reminder);
+    return true;
+  }
 
  private:
   std::vector<Reminder>& _kept;

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using platform::TrayMenuEntry;
 using Kind = TrayMenuEntry::Kind;
 
-constexpr std::size_t PAUSE = 2, HALF_HOUR = 3, HOUR = 4, REST_OF_DAY = 5, RESUME = 6, EXIT = 8;
+constexpr std::size_t PAUSE = 3, HALF_HOUR = 4, HOUR = 5, REST_OF_DAY = 6, RESUME = 7, EXIT = 9;
 
 // Stands in for the tray facility: counts the menu rebuilds an action asks for.
 class RebuildCounter : public platform::TrayIcon {
@@ -76,6 +76,7 @@ class TrayMenu : public ::testing::Test {
 TEST_F(TrayMenu, HasTheEntriesInOrder) {
   const std::vector<std::pair<std::string, Kind>> expected = {{"Открыть настройки", Kind::item},
                                                               {"Библиотека упражнений", Kind::item},
+                                                              {"Статистика", Kind::item},
                                                               {"На паузе", Kind::checkable},
                                                               {"Пауза на 30 минут", Kind::item},
                                                               {"Пауза на 1 час", Kind::item},
@@ -96,7 +97,7 @@ TEST_F(TrayMenu, PlainItemsPostTheirCommandAndNothingElse) {
   const Config before = record();
   for (auto [index, command] :
        {std::pair{0, Command::open_settings}, std::pair{1, Command::open_library},
-        std::pair{static_cast<int>(EXIT), Command::exit}}) {
+        std::pair{2, Command::open_statistics}, std::pair{static_cast<int>(EXIT), Command::exit}}) {
     menu[index].action(icon);
     auto posted = queue->try_take();
     ASSERT_TRUE(posted) << index;

@@ -1,0 +1,90 @@
+#include "command_line.h"
+#include "identity.h"
+
+#include <exception>
+#include <sstream>
+
+#include "history/csv.h"
+#include "history/history.h"
+
+namespace tessaloon {
+
+namespace {
+
+// An option the program does not know.
+constexpr int USAGE_ERROR = 2;
+
+using platform::ConsoleStream;
+
+int export_history(const std::filesystem::path& history_file, const StreamWriter& write) {
+  std::ostringstream csv;
+  try {
+    write_csv(read_history(history_file), csv);
+  } catch (const std::exception& error) {
+    write(ConsoleStream::err, std::string(APP_NAME) + ": cannot read the history " +
+                                  history_file.string() + ": " + error.what() + "\n");
+    return 1;
+  }
+  return write(ConsoleStream::out, csv.str()) ? 0 : 1;
+}
+
+}  // namespace
+
+Invocation parse_command_line(const std::vector<std::string>& arguments) {
+  std::optional<Invocation> asked;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "-session") {
+      ++i;  // its id
+      continue;
+    }
+    if (argument.rfind("--", 0) != 0) {
+      continue;
+    }
+    std::optional<Invocation> option;
+    if (argument == "--export-history") {
+      option = Invocation::export_history;
+    } else if (argument == "--help") {
+      option = Invocation::help;
+    } else if (argument == "--version") {
+      option = Invocation::version;
+    } else {
+      return Invocation::unknown_option;
+    }
+    if (!asked) {
+      asked = option;
+    }
+  }
+  return asked.value_or(Invocation::run);
+}
+
+std::string usage_text() {
+  return "Использование: tessaloon [ПАРАМЕТР]\n"
+         "Напоминания о перерывах в области уведомлений; без параметров запускает программу.\n"
+         "\n"
+         "  --export-history  вывести всю историю напоминаний в формате CSV и выйти\n"
+         "  --help            показать эту справку и выйти\n"
+         "  --version         показать версию и выйти\n";
+}
+
+std::optional<int> carry_out(Invocation invocation, const std::filesystem::path& history_file,
+                             const StreamWriter& write) {
+  switch (invocation) {
+    case Invocation::run:
+      return std::nullopt;
+    case Invocation::export_history:
+      return export_history(history_file, write);
+    case Invocation::help:
+      write(ConsoleStream::out, usage_text());
+      return 0;
+    case Invocation::version:
+      write(ConsoleStream::out, std::string(APP_NAME) + " " + TESSALOON_VERSION + "\n");
+      return 0;
+    case Invocation::unknown_option:
+      break;
+  }
+  write(ConsoleStream::err, usage_text());
+  return USAGE_ERROR;
+}
+
+}  // namespace tessaloon

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace tessaloon {
+
+enum class Invocation { run, export_history, help, version, unknown_option };
+
+// What the arguments (without the program's name) ask for. Only those starting with "--" are
+// options; what the system adds (-Embedding, -ToastActivated, -session <id>) is passed over.
+Invocation parse_command_line(const std::vector<std::string>& arguments);
+
+// The usage, in Russian, with its final line end.
+std::string usage_text();
+
+// Writes all of a text to standard output or error, as platform::write_to_stream does: bytes as
+// they are, no line ends changed, nothing dropped.
+using StreamWriter = std::function<bool(platform::ConsoleStream, std::string_view)>;
+
+// Carries out an invocation that ends before any display or claim: gives the exit status, or none
+// when the program is to run. The export reads history_file.
+std::optional<int> carry_out(Invocation invocation, const std::filesystem::path& history_file,
+                             const StreamWriter& write);
+
+}  // namespace tessaloon

@@ -1,0 +1,197 @@
+#include "ui/statistics_window.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+#include "history/csv.h"
+#include "history/statistics.h"
+#include "reminders/exercises.h"
+
+namespace tessaloon {
+
+namespace {
+
+constexpr int DAYS_SHOWN = 7;
+
+constexpr std::array<std::string_view, 7> WEEKDAYS = {"вс", "пн", "вт", "ср", "чт", "пт", "сб"};
+
+QColor pale(QColor colour) {
+  colour.setAlpha(70);
+  return colour;
+}
+
+QLabel* text_label(const QString& text, const QFont& font) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  return label;
+}
+
+// "пн 12" for 2025-05-12.
+QString day_label(const std::string& date) {
+  const int day = std::stoi(date.substr(8, 2));
+  const std::chrono::year_month_day ymd{
+      std::chrono::year(std::stoi(date.substr(0, 4))),
+      std::chrono::month(static_cast<unsigned>(std::stoi(date.substr(5, 2)))),
+      std::chrono::day(static_cast<unsigned>(day))};
+  const std::chrono::weekday weekday{std::chrono::sys_days(ymd)};
+  return to_qstring(WEEKDAYS.at(weekday.c_encoding())) + " " + QString::number(day);
+}
+
+// The last seven days, one bar each, a segment per category: done in full colour over the
+// reminders shown in pale.
+class WeekChart : public QWidget {
+ public:
+  WeekChart(std::vector<DayCount> counts, const std::string& today) : _counts(std::move(counts)) {
+    for (int back = DAYS_SHOWN - 1; back >= 0; --back) {
+      _dates.push_back(days_before(today, back));
+    }
+    setMinimumSize(360, 180);
+    setAccessibleName("За 7 дней");
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFontMetrics metrics(font());
+    const int label_height = metrics.height() + 4;
+    const QRectF plot = QRectF(rect()).adjusted(4, label_height, -4, -label_height);
+    const int most = std::max(1, most_shown());
+    const double slot = plot.width() / DAYS_SHOWN;
+    const double unit = plot.height() / most;
+    for (int i = 0; i < DAYS_SHOWN; ++i) {
+      const double left = plot.left() + slot * i + slot * 0.2;
+      const double width = slot * 0.6;
+      double bottom = plot.bottom();
+      int shown = 0;
+      int done = 0;
+      for (const Category& row : CATEGORIES) {
+        const Tally tally = tally_of(_counts, _dates[i], row.key);
+        const QColor colour(QRgb{row.colour});
+        painter.fillRect(QRectF(left, bottom - tally.shown * unit, width, tally.shown * unit),
+                         pale(colour));
+        painter.fillRect(QRectF(left, bottom - tally.done * unit, width, tally.done * unit),
+                         colour);
+        bottom -= tally.shown * unit;
+        shown += tally.shown;
+        done += tally.done;
+      }
+      const QRectF column(plot.left() + slot * i, 0, slot, height());
+      painter.setPen(palette().color(QPalette::WindowText));
+      if (shown > 0) {
+        painter.drawText(QRectF(column.left(), bottom - label_height, slot, label_height),
+                         Qt::AlignHCenter | Qt::AlignBottom,
+                         QString::number(done) + "/" + QString::number(shown));
+      }
+      painter.drawText(QRectF(column.left(), plot.bottom() + 2, slot, label_height),
+                       Qt::AlignHCenter | Qt::AlignTop, day_label(_dates[i]));
+    }
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+  }
+
+ private:
+  int most_shown() const {
+    int most = 0;
+    for (const std::string& date : _dates) {
+      int shown = 0;
+      for (const Category& row : CATEGORIES) {
+        shown += tally_of(_counts, date, row.key).shown;
+      }
+      most = std::max(most, shown);
+    }
+    return most;
+  }
+
+  std::vector<DayCount> _counts;
+  std::vector<std::string> _dates;
+};
+
+// Today's reminders of each category with the share done, each in its colour.
+QWidget* today_table(const std::vector<DayCount>& counts, const std::string& today) {
+  auto* table = new QWidget();
+  auto* grid = new QGridLayout(table);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(16);
+  int row = 0;
+  for (const Category& category : CATEGORIES) {
+    const Tally tally = tally_of(counts, today, category.key);
+    QLabel* title = text_label(to_qstring(category.icon) + "  " + to_qstring(category.heading),
+                               segoe_ui(10, false));
+    QPalette colours = title->palette();
+    colours.setColor(QPalette::WindowText, QColor(QRgb{category.colour}));
+    title->setPalette(colours);
+    grid->addWidget(title, row, 0);
+    grid->addWidget(text_label("показано: " + QString::number(tally.shown), segoe_ui(10, false)),
+                    row, 1);
+    grid->addWidget(text_label("сделано: " + QString::number(tally.done), segoe_ui(10, false)), row,
+                    2);
+    ++row;
+  }
+  grid->setColumnStretch(3, 1);
+  return table;
+}
+
+void save_csv(QWidget* window, const StatisticsSource& source) {
+  const QString name = source.choose_file
+                           ? source.choose_file(window)
+                           : QFileDialog::getSaveFileName(window, "Сохранить в CSV",
+                                                          "tessaloon-history.csv", "CSV (*.csv)");
+  if (name.isEmpty()) {
+    return;
+  }
+  std::ostringstream csv;
+  write_csv(source.rows(), csv);
+  std::ofstream file(std::filesystem::path(name.toStdU16String()), std::ios::binary);
+  file << csv.str();
+  file.close();
+  if (!file) {
+    QMessageBox::warning(window, window->windowTitle(), "Не удалось сохранить файл\n" + name);
+  }
+}
+
+void add_heading(QBoxLayout& column, const QString& text) {
+  add_with_margins(column, text_label(text, segoe_ui(11, true)), QMargins(0, 12, 0, 6),
+                   Placement::left);
+}
+
+}  // namespace
+
+QWidget* create_statistics_window(const WindowIdentity& identity, StatisticsSource source) {
+  auto* window = new QWidget(nullptr, Qt::Window);
+  init_top_level(*window, identity, "Статистика");
+  QBoxLayout* column = new_box(QBoxLayout::TopToBottom, window, QMargins(16, 8, 16, 16));
+  const std::vector<DayCount> counts = source.day_counts();
+  if (counts.empty()) {
+    add_with_margins(
+        *column, text_label("Пока нет данных — напоминания появятся здесь.", segoe_ui(10, false)),
+        QMargins(0, 16, 0, 16), Placement::left);
+  } else {
+    const std::string today = source.today();
+    add_heading(*column, "Сегодня");
+    column->addWidget(today_table(counts, today));
+    add_heading(*column, "За 7 дней");
+    column->addWidget(new WeekChart(counts, today), 1);
+    const int streak = done_streak(counts, source.enabled_categories(), today);
+    add_heading(*column, "Дней подряд, когда сделано всё: " + QString::number(streak));
+  }
+  auto* save = new QPushButton("Сохранить в CSV…");
+  QObject::connect(save, &QPushButton::clicked, window,
+                   [window, source = std::move(source)] { save_csv(window, source); });
+  add_with_margins(*column, save, QMargins(0, 12, 0, 0), Placement::left);
+  return window;
+}
+
+}  // namespace tessaloon
