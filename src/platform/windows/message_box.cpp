@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "platform/message_box.h"
-#include "platform/win_strings.h"
+#include "platform/windows/strings.h"
 
 namespace tessaloon::platform {
 
