@@ -69,6 +69,16 @@ find "$stage" -mindepth 1 -type d | sort -r | while read -r dir; do
 done
 echo "SetOutPath \"\$INSTDIR\"" >>"$files"
 
+# The welcome and finish pages' picture: the icon's largest frame on a panel of the icon's own
+# gradient (a strip of its left edge, stretched), as the uncompressed 24-bit BMP those pages need.
+wizard_bitmap="$package/wizard.bmp"
+largest_frame="$(convert assets/icon.ico -format '%w %p\n' info: | sort -n | tail -1 | cut -d' ' -f2)"
+convert "assets/icon.ico[$largest_frame]" -resize 256x256 -write mpr:icon +delete \
+  mpr:icon -crop 1x176+20+40 +repage -resize '164x314!' \
+  \( mpr:icon -resize 112x112 \( +clone -background black -shadow 50x4+0+3 \) +swap -background none \
+  -layers merge +repage \) -gravity north -geometry +0+60 -composite -alpha off -type TrueColor \
+  BMP3:"$wizard_bitmap"
+
 setup="dist/tessaloon-$version-setup.exe"
 # The installer finds the running program by its tray window's class, named once in identity.h.
 tray_window_class="$(sed -n 's/.*TRAY_WINDOW_CLASS\[\] = L"\(.*\)";$/\1/p' src/identity.h)"
@@ -76,5 +86,6 @@ tray_window_class="$(sed -n 's/.*TRAY_WINDOW_CLASS\[\] = L"\(.*\)";$/\1/p' src/i
 makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" -DFILES="$(realpath "$files")" \
   -DREMOVALS="$(realpath "$removals")" -DSIZE_KB="$(du -sk "$stage" | cut -f1)" \
   -DOUTFILE="$(realpath -m "$setup")" -DTRAY_WINDOW_CLASS="$tray_window_class" \
+  -DWIZARD_BITMAP="$(realpath "$wizard_bitmap")" \
   packaging/windows/tessaloon.nsi
 ls -l "$zip_file" "$setup"

@@ -1,8 +1,9 @@
 ; The per-user installer of the Windows program: no administrator rights, into
 ; %LOCALAPPDATA%\Programs\Tessaloon, with a Start-menu shortcut that carries the toast identity.
 ; tools/package-windows.sh passes VERSION, STAGE (the folder to install), FILES and REMOVALS
-; (the install and uninstall lists made from it), OUTFILE and TRAY_WINDOW_CLASS (the class of
-; the running program's tray window, from src/identity.h).
+; (the install and uninstall lists made from it), OUTFILE, TRAY_WINDOW_CLASS (the class of the
+; running program's tray window, from src/identity.h) and WIZARD_BITMAP (the 164x314 picture of
+; the welcome and finish pages, drawn from the icon).
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
@@ -38,19 +39,26 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "${APP_NAME}"
 
 !define MUI_ICON "${STAGE}\assets\icon.ico"
 !define MUI_UNICON "${STAGE}\assets\icon.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_BITMAP}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
+!insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFinishPage
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Russian"
+
+; 1 once the installer has closed a running copy, which it then starts again.
+Var ClosedRunningCopy
 
 ; Asks a running copy to end through its tray window, as its "Выход" would, and waits for the
 ; process, so its files can be replaced or removed.
 !macro CLOSE_RUNNING_COPY
   FindWindow $0 "${TRAY_WINDOW_CLASS}"
   ${If} $0 P<> 0
+    StrCpy $ClosedRunningCopy 1
     System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1)'
     ; SYNCHRONIZE
     System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i r1) p .r2'
@@ -109,7 +117,21 @@ Section "Install"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+
+  ; An update brings back the reminders it stopped, also when silent. The installer runs as the
+  ; user, so the program does too.
+  ${If} $ClosedRunningCopy = 1
+    Exec '"$INSTDIR\${EXE}"'
+  ${EndIf}
 SectionEnd
+
+; With the program already started again, the page's "Запустить" would start a second copy,
+; which only asks the first to open its settings.
+Function ShowFinishPage
+  ${If} $ClosedRunningCopy = 1
+    SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
+  ${EndIf}
+FunctionEnd
 
 ; The user's settings in %APPDATA%\Tessaloon stay.
 Section "Uninstall"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows release under Wine, in a fresh prefix: the zip's program starts from its unpacked
-# folder; the silent installer puts the files, the shortcut and the registry entries in place and
-# closes a running copy first; the installed program starts; the silent uninstaller closes it and
-# leaves only the user's settings. Screenshots in build/e2e-windows-package/ (or $TESSALOON_SHOTS).
+# folder; the silent installer puts the files, the shortcut and the registry entries in place, and
+# over a running copy closes it first and starts the installed program again; the silent
+# uninstaller closes it and leaves only the user's settings. Screenshots in
+# build/e2e-windows-package/ (or $TESSALOON_SHOTS).
 #   tests/e2e/windows_package.sh [dist/tessaloon-<version>-windows-x64.zip dist/tessaloon-<version>-setup.exe]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -58,6 +59,7 @@ choose_from_tray_menu "$icon" "Выход"
 wait_for_exit "$pid" || fail "Выход did not end the zip's program"
 
 run_silently_to_end "$setup"
+! find_pid tessaloon.exe >/dev/null || fail "installing with no copy running started the program"
 for file in tessaloon.exe uninstall.exe assets/icon.ico translations/qtbase_ru.qm \
   licenses/README.txt licenses/LGPL-3.txt; do
   [[ -f "$install_dir/$file" ]] || fail "the installer did not put $file in $install_dir"
@@ -81,13 +83,17 @@ wait_for_file_text "$appdata/Tessaloon/config.json" '"paused": true' || fail "pa
 wine reg add "$run_key" /v Tessaloon /t REG_SZ /d "\"$exe_windows\"" /f >/dev/null 2>&1
 wine reg add "$aumid_key" /v DisplayName /t REG_SZ /d Tessaloon /f >/dev/null 2>&1
 
-# Installing over a running copy closes it first.
+# Installing over a running copy closes it first and then starts the installed program again.
 run_silently_to_end "$setup"
 process_gone "$pid" || fail "the installer left the running copy running"
 [[ -f "$install_dir/tessaloon.exe" ]] || fail "installing again lost the program"
+pid="$(program_pid tessaloon.exe)" || fail "the update did not start the program again"
+tr '\0' '\n' <"/proc/$pid/cmdline" | grep -qixF "$exe_windows" ||
+  fail "the update started $(tr '\0' ' ' <"/proc/$pid/cmdline"), not $exe_windows"
+icon="$(wait_for_tray_icon)" || fail "the program started again by the update showed no tray icon"
+shot 3-started-again-after-update
 
 # The silent uninstaller relaunches itself from %TEMP% as Un.exe: wait for that copy too.
-start_program "$install_dir/tessaloon.exe"
 run_silently_to_end "$install_dir/uninstall.exe" Un.exe
 process_gone "$pid" || fail "the uninstaller left the program running"
 [[ ! -e "$install_dir" ]] || fail "the uninstaller left $(find "$install_dir" | head -5)"
