@@ -40,8 +40,10 @@ using TrayFactory = std::function<std::shared_ptr<platform::TrayIcon>(platform::
 // (Linux)      notifier, detached
 // console      main: start_        the standard output and error       with the process
 //              console
-// signals      main: watch_exit_   the command queue (posts exit)      with the process
-// (POSIX)      requests, detached
+// idle query   the scheduler's     its own bus connection; hands the   with the process
+// (Linux)      first idle question answer back under its lock
+// signals      main: watch_exit_   the command queue (posts exit); at  with the process
+// (POSIX)      requests, detached  its deadline it ends the process
 // toast probe  toast_facility_     the toast manager's activation      joined at once
 // (Windows)    present
 // instance     gone: a second copy is served from the UI thread's event loop
