@@ -31,8 +31,10 @@ constexpr const char* NO_DISPLAY_ERROR =
     "Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или дисплей "
     "недоступен).\n";
 
-// How long a second copy waits for the first one's answer.
-constexpr std::chrono::milliseconds ANSWER_TIMEOUT(2000);
+// How long a second copy waits for the first one's answer. A first copy that has just claimed the
+// folder answers once its event loop runs, after its windows' toolkit and its tray are made,
+// which on a loaded machine takes seconds.
+constexpr std::chrono::milliseconds ANSWER_TIMEOUT(5000);
 
 void forward_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   using namespace tessaloon::platform;
