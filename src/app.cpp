@@ -70,9 +70,10 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
                                           locations.config_file)) {
   std::vector<platform::TrayImage> images = tray_images(locations.icon_file);
   _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file});
-  _delivery->add_fallback(desktop_display(platform::make_desktop_notifier(
+  const auto notifier = platform::make_desktop_notifier(
       desktop_identity(std::string(APP_NAME), locations.icon_file, std::string(DESKTOP_ID), images),
-      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); })));
+      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); });
+  _delivery->add_fallback(desktop_display(notifier));
   _notify = [delivery = _delivery](const Reminder& reminder) { delivery->deliver(reminder); };
 
   QApplication::setQuitOnLastWindowClosed(false);
@@ -88,6 +89,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   // Built before the tray, whose menu acts on it; started once the tray can show its state.
   _scheduler = std::make_shared<Scheduler>(plan_source(_cfg), system_wall_clock, _notify,
                                            platform::make_idle_time());
+  notifier->set_answer_sink(answer_sink());
 
   platform::TrayIconSpec tray{
       std::string(APP_ID), std::move(images), std::string(APP_NAME),
@@ -125,6 +127,15 @@ App::~App() {
 
 void App::run() {
   QApplication::exec();
+}
+
+platform::AnswerSink App::answer_sink() const {
+  // Weak: a notifier's thread may hear an answer after the run.
+  return [scheduler = std::weak_ptr(_scheduler)](const platform::ReminderAnswer& answer) {
+    if (const auto answered = scheduler.lock()) {
+      answered->answer(answer);
+    }
+  };
 }
 
 std::function<void(Command)> App::command_poster() const {

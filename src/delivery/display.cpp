@@ -10,6 +10,14 @@ namespace tessaloon {
 
 namespace {
 
+// The id the answers to a reminder name; the test reminder and the program's notices take none.
+std::optional<std::uint64_t> answerable_id(const Reminder& reminder) {
+  if (reminder.test || !reminder.category) {
+    return std::nullopt;
+  }
+  return reminder.id;
+}
+
 class ConsoleDisplay final : public Display {
  public:
   explicit ConsoleDisplay(std::ostream& out) : _out(out) {}
@@ -40,7 +48,7 @@ class DesktopDisplay final : public Display {
   explicit DesktopDisplay(std::shared_ptr<platform::DesktopNotifier> notifier)
       : _notifier(std::move(notifier)) {}
   void show(const Reminder& reminder) override {
-    _notifier->post(reminder.title, reminder.message);
+    _notifier->post({reminder.title, reminder.message, answerable_id(reminder)});
   }
 
  private:

@@ -55,7 +55,7 @@ TEST_F(DesktopNotifierTest, NotifyCarriesTheIdentityAndEscapesTheBodyOnlyForMark
   for (const auto& c : cases) {
     NotificationServer server(c.capabilities);
     const auto notifier = make_notifier();
-    ASSERT_TRUE(notifier->post("Проверь осанку", "Держи <спину> & плечи"));
+    ASSERT_TRUE(notifier->post({"Проверь осанку", "Держи <спину> & плечи"}));
     const NotifyCall call = server.wait_for_call();
     EXPECT_EQ(call.app_name, "Tessaloon");
     EXPECT_EQ(call.replaces_id, 0u);
@@ -76,13 +76,13 @@ TEST_F(DesktopNotifierTest, NotifyCarriesTheIdentityAndEscapesTheBodyOnlyForMark
 
 TEST_F(DesktopNotifierTest, WithoutServerSaysSoOnceAndUsesOneThatAppearsLater) {
   const auto notifier = make_notifier();
-  ASSERT_TRUE(notifier->post("Первое", "никто не слышит"));
+  ASSERT_TRUE(notifier->post({"Первое", "никто не слышит"}));
   const std::vector<std::string> heard = lines->wait_for(1);
   EXPECT_NE(heard[0].find("no notification server answers"), std::string::npos) << heard[0];
-  ASSERT_TRUE(notifier->post("Второе", "тоже никто"));
+  ASSERT_TRUE(notifier->post({"Второе", "тоже никто"}));
 
   NotificationServer server({"body"});
-  ASSERT_TRUE(notifier->post("Третье", "сервер есть"));
+  ASSERT_TRUE(notifier->post({"Третье", "сервер есть"}));
   // The second may have come before the server or after it.
   while (server.wait_for_call().summary != "Третье") {
   }
@@ -92,7 +92,7 @@ TEST_F(DesktopNotifierTest, WithoutServerSaysSoOnceAndUsesOneThatAppearsLater) {
 TEST_F(DesktopNotifierTest, WithoutSessionBusSaysSo) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tessaloon-bus", 1);
   const auto notifier = make_notifier();
-  ASSERT_TRUE(notifier->post("Пора размяться!", "сообщение"));
+  ASSERT_TRUE(notifier->post({"Пора размяться!", "сообщение"}));
   EXPECT_NE(lines->wait_for(1)[0].find("no notification server answers"), std::string::npos);
 }
 
@@ -102,7 +102,7 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
   // The thread waits on the first call for a second; posting meanwhile never waits.
   std::size_t accepted = 0;
   for (std::size_t i = 0; i < DESKTOP_QUEUE_CAPACITY + 2; ++i) {
-    accepted += notifier->post("Пора размяться!", std::to_string(i)) ? 1 : 0;
+    accepted += notifier->post({"Пора размяться!", std::to_string(i)}) ? 1 : 0;
   }
   EXPECT_GE(accepted, DESKTOP_QUEUE_CAPACITY);
   EXPECT_LT(accepted, DESKTOP_QUEUE_CAPACITY + 2);
@@ -111,7 +111,7 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
 
   silent.reset();
   NotificationServer server({"body"});
-  ASSERT_TRUE(notifier->post("Дай отдых глазам", "после сервера, что молчал"));
+  ASSERT_TRUE(notifier->post({"Дай отдых глазам", "после сервера, что молчал"}));
   // Whatever was still queued reaches the new server first.
   NotifyCall call;
   do {
@@ -154,7 +154,7 @@ TEST_F(DesktopNotifierTest, EveryReminderReachesAServerThatAnswersAfterThreeSeco
   const auto notifier = make_notifier();
   const std::vector<std::string> titles = {"Пора размяться!", "Дай отдых глазам", "Выпей воды"};
   for (const std::string& title : titles)
-    ASSERT_TRUE(notifier->post(title, "<b>"));
+    ASSERT_TRUE(notifier->post({title, "<b>"}));
   for (const std::string& title : titles) {
     const NotifyCall call = server.wait_for_call();
     EXPECT_EQ(call.summary, title);
@@ -168,14 +168,14 @@ TEST_F(DesktopNotifierTest, ANewOwnerOfTheNameIsAskedAgain) {
   const auto notifier = make_notifier();
   {
     NotificationServer plain({"body"});
-    ASSERT_TRUE(notifier->post("Первый", "<b>"));
+    ASSERT_TRUE(notifier->post({"Первый", "<b>"}));
     EXPECT_EQ(plain.wait_for_call().body, "<b>");
-    ASSERT_TRUE(notifier->post("Второй", "<b>"));
+    ASSERT_TRUE(notifier->post({"Второй", "<b>"}));
     EXPECT_EQ(plain.wait_for_call().body, "<b>");
     EXPECT_EQ(plain.capability_asks(), 1u);
   }
   NotificationServer markup({"body", "body-markup"});
-  ASSERT_TRUE(notifier->post("Третий", "<b>"));
+  ASSERT_TRUE(notifier->post({"Третий", "<b>"}));
   EXPECT_EQ(markup.wait_for_call().body, "&lt;b&gt;");
   EXPECT_EQ(markup.capability_asks(), 1u);
   EXPECT_TRUE(lines->so_far().empty());
@@ -187,7 +187,7 @@ TEST_F(DesktopNotifierTest, OnlyWhatOverflowsTheQueueIsDroppedAndTheCountIsToldO
   const std::size_t posted = DESKTOP_QUEUE_CAPACITY + 5;
   std::size_t accepted = 0;
   for (std::size_t i = 0; i < posted; ++i)
-    accepted += notifier->post("Пора размяться!", std::to_string(i)) ? 1 : 0;
+    accepted += notifier->post({"Пора размяться!", std::to_string(i)}) ? 1 : 0;
   // The thread may already have taken the first from the queue.
   ASSERT_GE(accepted, DESKTOP_QUEUE_CAPACITY);
   ASSERT_LE(accepted, DESKTOP_QUEUE_CAPACITY + 1);
