@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,6 +201,124 @@ TEST_F(DesktopNotifierTest, OnlyWhatOverflowsTheQueueIsDroppedAndTheCountIsToldO
   // The first accepted are the ones shown, in order.
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_EQ(server.wait_for_call().body, std::to_string(i));
+}
+
+const std::vector<std::string> REMINDER_ACTION_LIST = {"default", "",       "done",
+                                                       "Сделано", "snooze", "Через 10 минут"};
+
+// The answers a notifier's sink heard, from its thread.
+class HeardAnswers {
+ public:
+  AnswerSink sink() {
+    return [this](const ReminderAnswer& answer) {
+      std::lock_guard lock(_mutex);
+      _answers.push_back(answer);
+      _changed.notify_all();
+    };
+  }
+  std::vector<ReminderAnswer> wait_for(std::size_t count) {
+    std::unique_lock lock(_mutex);
+    _changed.wait_for(lock, std::chrono::seconds(10), [&] { return _answers.size() >= count; });
+    return _answers;
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::vector<ReminderAnswer> _answers;
+};
+
+TEST_F(DesktopNotifierTest, ActionsGoOnlyWithAReminderToAServerThatListsThem) {
+  const struct {
+    std::vector<std::string> capabilities;
+    std::optional<std::uint64_t> answers;
+    std::vector<std::string> actions;
+  } cases[] = {
+      {{"body", "actions"}, 7, REMINDER_ACTION_LIST},
+      {{"body", "actions"}, std::nullopt, {}},
+      {{"body"}, 7, {}},
+  };
+  for (const auto& c : cases) {
+    NotificationServer server(c.capabilities);
+    const auto notifier = make_notifier();
+    ASSERT_TRUE(notifier->post({"Дай отдых глазам", "Смотри вдаль", c.answers}));
+    EXPECT_EQ(server.wait_for_call().actions, c.actions);
+  }
+}
+
+TEST_F(DesktopNotifierTest, TheServersSignalsReachTheReminderByNotificationId) {
+  NotificationServer server({"body", "actions"});
+  const auto notifier = make_notifier();
+  HeardAnswers heard;
+  notifier->set_answer_sink(heard.sink());
+  for (std::uint64_t reminder = 101; reminder <= 106; ++reminder) {
+    ASSERT_TRUE(notifier->post({"Пора размяться!", "шаги", reminder}));
+    server.wait_for_call();
+  }
+  ASSERT_TRUE(notifier->post({"Проверка", "без ответа"}));
+  server.wait_for_call();
+  server.invoke_action(2, "snooze");
+  server.invoke_action(1, "default");
+  server.close(1, 2);  // the close after an action is no answer of its own
+  server.close(3, 1);
+  server.close(4, 2);
+  server.close(5, 3);  // closed by us
+  server.invoke_action(5, "done");
+  server.invoke_action(7, "done");   // the notice without actions
+  server.invoke_action(99, "done");  // another program's
+  server.invoke_action(6, "unknown");
+  server.invoke_action(6, "done");
+  const std::vector<ReminderAnswer> expected = {{102, ReminderOutcome::snoozed},
+                                                {101, ReminderOutcome::done},
+                                                {103, ReminderOutcome::expired},
+                                                {104, ReminderOutcome::closed},
+                                                {106, ReminderOutcome::done}};
+  EXPECT_EQ(heard.wait_for(expected.size()), expected);
+  EXPECT_TRUE(lines->so_far().empty());
+}
+
+std::vector<std::string> titles(CategoryId id) {
+  return {std::string(category(id).reminder_title)};
+}
+
+TEST_F(DesktopNotifierTest, ASnoozeFromTheNotificationBringsThatCategoryBackTenMinutesLater) {
+  NotificationServer server({"body", "actions"});
+  const auto notifier = make_notifier();
+  const auto cfg = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "/nonexistent/config.json");
+  std::atomic<double> now = 0;
+  std::size_t delivered = 0;
+  std::ostringstream out;
+  Delivery delivery(nullptr, console_display(out), out);
+  delivery.add_fallback(desktop_display(notifier));
+  Scheduler scheduler(
+      plan_source(cfg), [&now] { return now.load(); },
+      [&](const Reminder& reminder) {
+        ++delivered;
+        delivery.deliver(reminder);
+      });
+  HeardAnswers heard;
+  scheduler.set_answer_listener(heard.sink());
+  notifier->set_answer_sink(
+      [&scheduler](const ReminderAnswer& answer) { scheduler.answer(answer); });
+  const auto run_to = [&](int minute) {
+    delivered = 0;
+    for (int at = static_cast<int>(now / 60) + 1; at <= minute; ++at) {
+      now = at * 60.0;
+      scheduler.tick();
+    }
+    std::vector<std::string> shown;
+    while (shown.size() < delivered)
+      shown.push_back(server.wait_for_call().summary);
+    return shown;
+  };
+  ASSERT_EQ(run_to(20), titles(CategoryId::eye));
+  now = 21 * 60.0;
+  server.invoke_action(1, "snooze");
+  ASSERT_EQ(heard.wait_for(1).size(), 1u);
+  EXPECT_EQ(run_to(30), titles(CategoryId::movement));
+  EXPECT_EQ(run_to(31), titles(CategoryId::eye)) << "ten minutes after";
+  EXPECT_EQ(run_to(50), titles(CategoryId::water)) << "no other came early";
+  EXPECT_EQ(run_to(51), titles(CategoryId::eye)) << "its interval again";
 }
 
 }  // namespace
