@@ -98,6 +98,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   tray.tooltip = tray_tooltip(_scheduler);
   tray.greyed = tray_greyed(_scheduler);
   tray.clock_changed = [scheduler = _scheduler] { scheduler->clock_set(); };
+  tray.balloon_answered = answer_sink();
   _tray_icon = make_tray(std::move(tray));
   // Before any thread can deliver a reminder.
   _delivery->add_fallback(balloon_display(_tray_icon));

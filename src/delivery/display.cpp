@@ -34,7 +34,8 @@ class ToastDisplay final : public Display {
   ToastDisplay(std::string app_id, std::filesystem::path icon, ToastShower show)
       : _app_id(std::move(app_id)), _icon(std::move(icon)), _show(std::move(show)) {}
   void show(const Reminder& reminder) override {
-    _show({_app_id, reminder.title, reminder.message, toast_icon(_icon), "short"});
+    _show({_app_id, reminder.title, reminder.message, toast_icon(_icon), "short",
+           answerable_id(reminder)});
   }
 
  private:
@@ -60,7 +61,7 @@ class BalloonDisplay final : public Display {
   explicit BalloonDisplay(std::weak_ptr<platform::TrayIcon> icon) : _icon(std::move(icon)) {}
   void show(const Reminder& reminder) override {
     if (const auto icon = _icon.lock()) {
-      icon->show_balloon(reminder.title, reminder.message);
+      icon->show_balloon(reminder.title, reminder.message, answerable_id(reminder));
     }
   }
 
