@@ -35,7 +35,8 @@ struct Watched {
 
 // What a later copy's ask gives while this thread serves the requests: on Windows the first
 // copy's window hears them through this thread's message loop, elsewhere the watched descriptor.
-bool ask_while_serving(const std::filesystem::path& folder, const Watched& watched) {
+bool ask_while_serving(const std::filesystem::path& folder,
+                       [[maybe_unused]] const Watched& watched) {
   auto answer = std::async(std::launch::async, [&] { return ask_running_copy(folder, 10s); });
   while (answer.wait_for(0ms) != std::future_status::ready) {
 #ifdef _WIN32
