@@ -88,9 +88,10 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
                                           locations.config_file)) {
   std::vector<platform::TrayImage> images = tray_images(locations.icon_file);
   _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file});
-  _delivery->add_fallback(desktop_display(platform::make_desktop_notifier(
+  const auto notifier = platform::make_desktop_notifier(
       desktop_identity(std::string(APP_NAME), locations.icon_file, std::string(DESKTOP_ID), images),
-      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); })));
+      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); });
+  _delivery->add_fallback(desktop_display(notifier));
   _history = std::make_shared<History>(HistoryOptions{
       locations.config_file.parent_path() / HISTORY_FILE_NAME, system_wall_clock(),
       platform::to_local_tm,
@@ -110,6 +111,11 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   // Built before the tray, whose menu acts on it; started once the tray can show its state.
   _scheduler = std::make_shared<Scheduler>(plan_source(_cfg), system_wall_clock, _notify,
                                            platform::make_idle_time());
+  notifier->set_answer_sink(answer_sink());
+  // Every answer is kept, also one to a reminder that is no longer its category's latest.
+  _scheduler->set_answer_listener([history = _history](const platform::ReminderAnswer& answer) {
+    history->record_outcome(answer.reminder_id, outcome_of(answer.outcome));
+  });
 
   platform::TrayIconSpec tray{
       std::string(APP_ID), std::move(images), std::string(APP_NAME),
@@ -118,6 +124,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   tray.tooltip = tray_tooltip(_scheduler);
   tray.greyed = tray_greyed(_scheduler);
   tray.clock_changed = [scheduler = _scheduler] { scheduler->clock_set(); };
+  tray.balloon_answered = answer_sink();
   _tray_icon = make_tray(std::move(tray));
   // Before any thread can deliver a reminder.
   _delivery->add_fallback(balloon_display(_tray_icon));
@@ -147,6 +154,15 @@ App::~App() {
 
 void App::run() {
   QApplication::exec();
+}
+
+platform::AnswerSink App::answer_sink() const {
+  // Weak: a notifier's thread may hear an answer after the run.
+  return [scheduler = std::weak_ptr(_scheduler)](const platform::ReminderAnswer& answer) {
+    if (const auto answered = scheduler.lock()) {
+      answered->answer(answer);
+    }
+  };
 }
 
 std::function<void(Command)> App::command_poster() const {

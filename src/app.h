@@ -72,6 +72,9 @@ class App {
   // Safe to call after the App has gone: the command is then dropped.
   std::function<void(Command)> command_poster() const;
 
+  // Where the answers to reminders go, from any thread, even after the App has gone.
+  platform::AnswerSink answer_sink() const;
+
   // A later copy's request opens the settings window, served from this event loop; the claim
   // outlives the App.
   void serve_later_copies(platform::InstanceClaim& claim);

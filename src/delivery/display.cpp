@@ -11,6 +11,14 @@ namespace tessaloon {
 
 namespace {
 
+// The id the answers to a reminder name; the test reminder and the program's notices take none.
+std::optional<std::uint64_t> answerable_id(const Reminder& reminder) {
+  if (reminder.test || !reminder.category) {
+    return std::nullopt;
+  }
+  return reminder.id;
+}
+
 class ConsoleDisplay final : public Display {
  public:
   explicit ConsoleDisplay(std::ostream& out) : _out(out) {}
@@ -30,7 +38,8 @@ class ToastDisplay final : public Display {
       : _app_id(std::move(app_id)), _icon(std::move(icon)), _show(std::move(show)) {}
   ShownBy kind() const override { return ShownBy::toast; }
   bool show(const Reminder& reminder) override {
-    _show({_app_id, reminder.title, reminder.message, toast_icon(_icon), "short"});
+    _show({_app_id, reminder.title, reminder.message, toast_icon(_icon), "short",
+           answerable_id(reminder)});
     return true;
   }
 
@@ -46,7 +55,7 @@ class DesktopDisplay final : public Display {
       : _notifier(std::move(notifier)) {}
   ShownBy kind() const override { return ShownBy::notification; }
   bool show(const Reminder& reminder) override {
-    return _notifier->post(reminder.title, reminder.message);
+    return _notifier->post({reminder.title, reminder.message, answerable_id(reminder)});
   }
 
  private:
@@ -60,7 +69,7 @@ class BalloonDisplay final : public Display {
   bool show(const Reminder& reminder) override {
     const auto icon = _icon.lock();
     if (icon) {
-      icon->show_balloon(reminder.title, reminder.message);
+      icon->show_balloon(reminder.title, reminder.message, answerable_id(reminder));
     }
     return icon != nullptr;
   }

@@ -147,6 +147,20 @@ std::vector<DayCount> select_day_counts(sqlite3* db) {
 
 }  // namespace
 
+Outcome outcome_of(platform::ReminderOutcome answered) {
+  switch (answered) {
+    case platform::ReminderOutcome::done:
+      return Outcome::done;
+    case platform::ReminderOutcome::snoozed:
+      return Outcome::snoozed;
+    case platform::ReminderOutcome::closed:
+      return Outcome::closed;
+    case platform::ReminderOutcome::expired:
+      return Outcome::expired;
+  }
+  return Outcome::none;
+}
+
 std::string_view name_of(Outcome outcome) {
   return OUTCOME_NAMES.at(static_cast<std::size_t>(outcome));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "delivery/display.h"
+#include "platform/reminder_answer.h"
 
 namespace tessaloon {
 
@@ -17,6 +18,8 @@ namespace tessaloon {
 enum class Outcome { done, snoozed, closed, expired, none };
 
 std::string_view name_of(Outcome outcome);
+// What the history keeps of an answer to a reminder.
+Outcome outcome_of(platform::ReminderOutcome answered);
 
 // One reminder shown, as stored: time in whole seconds since the epoch (UTC), the local date it
 // belongs to as YYYY-MM-DD, the category's catalog key and the item's name.

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/reminder_answer.h"
 #include "platform/tray_icon.h"
 
 namespace tessaloon::platform {
@@ -32,14 +34,25 @@ inline constexpr std::size_t DESKTOP_QUEUE_CAPACITY = 16;
 // demand may take seconds for its first.
 inline constexpr std::chrono::milliseconds DESKTOP_REPLY_TIMEOUT = std::chrono::seconds(25);
 
+struct DesktopNotice {
+  std::string title;
+  std::string message;
+  // The reminder its actions answer, on servers that show actions; none: no actions.
+  std::optional<std::uint64_t> answers = std::nullopt;
+};
+
 // Shows notifications through the desktop's notification service on a thread of its own, with its
-// own bus connection. Where there is no such service (Windows; no bus; no server answering within
-// the reply timeout) nothing is shown, and the sink hears of it once per run.
+// own bus connection, whose event loop also hears the server's signals. Where there is no such
+// service (Windows; no bus; no server answering within the reply timeout) nothing is shown, and the
+// sink hears of it once per run.
 class DesktopNotifier {
  public:
   virtual ~DesktopNotifier() = default;
   // Queues one notification and returns at once, from any thread; false when it was dropped.
-  virtual bool post(const std::string& title, const std::string& message) = 0;
+  virtual bool post(const DesktopNotice& notice) = 0;
+  // Hears, on the notifier's thread, how each notice that answers a reminder was answered: an
+  // action, a click on its body, the person closing it or its expiry.
+  virtual void set_answer_sink(AnswerSink sink) = 0;
 };
 
 std::shared_ptr<DesktopNotifier> make_desktop_notifier(

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tessaloon::platform {
@@ -11,6 +13,8 @@ struct ToastRequest {
   std::string message;
   std::filesystem::path icon;  // empty: a toast without icon
   std::string duration;        // "short" or "long"
+  // The reminder its buttons and a click on its body answer; none: a toast without buttons.
+  std::optional<std::uint64_t> answers = std::nullopt;
 };
 
 // Whether the toast facility can be used on this system; asked once at start.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/markup.h"
+#include "platform/reminder_answer.h"
 
 namespace tessaloon::platform {
 
@@ -42,15 +43,28 @@ std::string file_uri(const std::filesystem::path& path) {
 }
 
 std::string toast_xml(const ToastRequest& request) {
-  std::string xml = "<toast duration=\"" + escape_markup(request.duration) +
-                    "\"><visual><binding template=\"ToastGeneric\"><text>" +
-                    escape_markup(request.title) + "</text><text>" +
-                    escape_markup(request.message) + "</text>";
+  std::string xml = "<toast duration=\"" + escape_markup(request.duration) + "\"";
+  if (request.answers) {
+    xml += " launch=\"" + escape_markup(action_arguments(*request.answers, "default")) +
+           "\" activationType=\"foreground\"";
+  }
+  xml += "><visual><binding template=\"ToastGeneric\"><text>" + escape_markup(request.title) +
+         "</text><text>" + escape_markup(request.message) + "</text>";
   if (!request.icon.empty()) {
     xml += "<image placement=\"appLogoOverride\" src=\"" + escape_markup(file_uri(request.icon)) +
            "\"/>";
   }
-  return xml + "</binding></visual></toast>";
+  xml += "</binding></visual>";
+  if (request.answers) {
+    xml += "<actions>";
+    for (const ReminderAction& action : REMINDER_ACTIONS) {
+      xml += "<action content=\"" + escape_markup(std::string(action.label)) + "\" arguments=\"" +
+             escape_markup(action_arguments(*request.answers, action.key)) +
+             "\" activationType=\"foreground\"/>";
+    }
+    xml += "</actions>";
+  }
+  return xml + "</toast>";
 }
 
 }  // namespace tessaloon::platform

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "platform/reminder_answer.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +48,9 @@ struct TrayIconSpec {
   // The system clock was set (Linux: a timerfd the kernel cancels; Windows: WM_TIMECHANGE); runs
   // on the thread inside run().
   std::function<void()> clock_changed = {};
+  // A balloon that answers a reminder was clicked, which counts as done; runs on the thread inside
+  // run().
+  AnswerSink balloon_answered = {};
 };
 
 // The picture greyed: each pixel's brightness in grey, its alpha kept.
@@ -64,8 +72,10 @@ class TrayIcon {
   // May throw.
   virtual void stop() = 0;
   // From any thread, never waiting: a notification balloon from the icon with its picture.
-  // Trays without balloons show nothing; balloons come one after another, none dropped.
-  virtual void show_balloon(const std::string& /*title*/, const std::string& /*message*/) {}
+  // Trays without balloons show nothing; balloons come one after another, none dropped. A balloon
+  // that answers a reminder tells a click on it to the spec's balloon_answered.
+  virtual void show_balloon(const std::string& /*title*/, const std::string& /*message*/,
+                            std::optional<std::uint64_t> /*answers*/ = std::nullopt) {}
   // From any thread, once a while after start: says on standard error when no tray host has taken
   // the icon so far. Systems whose tray is always there say nothing.
   virtual void report_missing_host() {}

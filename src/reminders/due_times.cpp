@@ -37,6 +37,23 @@ void DueTimes::reset_all(const PerCategory<double>& starts) {
   _last_fired = starts;
   _away = false;
   _owed.fill(false);
+  _snoozed.fill(std::nullopt);
+}
+
+void DueTimes::snooze(CategoryId id, double until, std::size_t item) {
+  _snoozed[index_of(id)] = Snooze{until, item};
+}
+
+std::optional<double> DueTimes::snoozed_until(CategoryId id) const {
+  const std::optional<Snooze>& snoozed = _snoozed[index_of(id)];
+  return snoozed ? std::optional(snoozed->until) : std::nullopt;
+}
+
+void DueTimes::forget_switched_off_snoozes(const SchedulePlan& plan) {
+  for (const Category& row : CATEGORIES) {
+    if (!plan.of(row.id).enabled)
+      _snoozed[index_of(row.id)].reset();
+  }
 }
 
 void DueTimes::reset_timer(CategoryId id, double now) {
@@ -59,6 +76,8 @@ std::optional<TimedPause> DueTimes::timed_pause(double now) const {
 }
 
 double DueTimes::due_at(CategoryId id, const SchedulePlan& plan) const {
+  if (const std::optional<double> until = snoozed_until(id))
+    return *until;
   return _last_fired[index_of(id)] + plan.of(id).interval_seconds;
 }
 
@@ -90,14 +109,21 @@ void DueTimes::keep_what_fell_due_in_absence(const SchedulePlan& plan, double no
 }
 
 // The clock set back: a countdown that would start in the future starts now, and a timed pause
-// keeps the time it had left, counting what passed on the steady clock since the last step.
+// and a snooze keep the time they had left, counting what passed on the steady clock since the
+// last step.
 void DueTimes::correct_clock_changes(double now, double steady) {
   for (double& start : _last_fired)
     start = std::min(start, now);
   const std::optional<Reading> last = std::exchange(_last_step, Reading{now, steady});
-  if (!last || now >= last->wall || !_timed_pause)
+  if (!last || now >= last->wall)
     return;
   const double set_back = last->wall + (steady - last->steady) - now;
+  for (std::optional<Snooze>& snoozed : _snoozed) {
+    if (snoozed)
+      snoozed->until -= set_back;
+  }
+  if (!_timed_pause)
+    return;
   if (_timed_pause->until_end_of_day)
     _timed_pause->end = _next_midnight(now);
   else
@@ -137,6 +163,7 @@ double DueTimes::next_wake(const SchedulePlan& plan, double now) const {
 StepResult DueTimes::step(const SchedulePlan& plan, double now, std::optional<double> idle,
                           double steady) {
   correct_clock_changes(now, steady);
+  forget_switched_off_snoozes(plan);
   if (_aimed_at && now > *_aimed_at + SLEPT_AFTER_SECONDS)
     restart_after_sleep(plan, now);
   if (_timed_pause && now >= _timed_pause->end)
@@ -174,6 +201,8 @@ StepResult DueTimes::step(const SchedulePlan& plan, double now, std::optional<do
     if (now >= due_at(row.id, plan) || _owed[i]) {
       _last_fired[i] = now;
       result.due.push_back(row.id);
+      if (const std::optional<Snooze> snoozed = std::exchange(_snoozed[i], std::nullopt))
+        result.repeated[i] = snoozed->item;
     }
   }
   _owed.fill(false);

@@ -22,9 +22,14 @@ struct TimedPause {
   bool until_end_of_day = false;
 };
 
+// The snoozed reminder brings back the same item.
+inline constexpr double SNOOZE_SECONDS = 10 * 60;
+
 struct StepResult {
   std::vector<CategoryId> due;  // the categories to deliver now, in catalog order
   double wake_at = 0;           // wall-clock deadline of the next wait
+  // For each due category that was snoozed: the item its reminder shows again.
+  PerCategory<std::optional<std::size_t>> repeated{};
 };
 
 // The first moment of the next local day after a reading.
@@ -39,9 +44,16 @@ class DueTimes {
   DueTimes(double now, NextMidnight next_midnight);
 
   void reset_all(double now);
-  // Each countdown from its own reading, in catalog order; forgets an absence.
+  // Each countdown from its own reading, in catalog order; forgets an absence and every snooze.
   void reset_all(const PerCategory<double>& starts);
   void reset_timer(CategoryId id, double now);
+
+  // The category's next reminder falls due at until, whatever its countdown, and shows item again;
+  // a later snooze replaces it. Showing it, switching the category off, a pause's end or a
+  // reset_all clear it.
+  void snooze(CategoryId id, double until, std::size_t item);
+  // The moment the category is snoozed until, while it is.
+  std::optional<double> snoozed_until(CategoryId id) const;
 
   // A new timed pause replaces a running one.
   void pause(TimedPause timed);
@@ -58,7 +70,7 @@ class DueTimes {
   // steady is a steady clock's reading taken with now, which tells how far a clock set back went.
   StepResult step(const SchedulePlan& plan, double now, std::optional<double> idle, double steady);
 
-  // When the category's next reminder is due, by its countdown.
+  // When the category's next reminder is due: by its snooze, else by its countdown.
   double due_at(CategoryId id, const SchedulePlan& plan) const;
 
  private:
@@ -68,6 +80,7 @@ class DueTimes {
   void restart_after_pause(double now);
   void keep_what_fell_due_in_absence(const SchedulePlan& plan, double now);
   bool owes_any() const;
+  void forget_switched_off_snoozes(const SchedulePlan& plan);
   void come_back(double returned_at);
   double next_wake(const SchedulePlan& plan, double now) const;
 
@@ -85,6 +98,13 @@ class DueTimes {
   bool _away = false;
   // Fell due while away or asleep and counts through an absence: shown once on return.
   PerCategory<bool> _owed{};
+  struct Snooze {
+    double until;
+    std::size_t item;
+  };
+  // Beside the countdown rather than moving its start, so the clock's corrections and an absence
+  // leave it be.
+  PerCategory<std::optional<Snooze>> _snoozed{};
 };
 
 }  // namespace tessaloon

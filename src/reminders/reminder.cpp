@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <random>
+#include <stdexcept>
 
 namespace tessaloon {
 
@@ -35,6 +36,11 @@ std::uint64_t next_reminder_id() {
   return ++last;
 }
 
+Reminder reminder_of(CategoryId category, ReminderText text, double due, bool test) {
+  return {next_reminder_id(),      category, text.item, std::move(text.title),
+          std::move(text.message), due,      test};
+}
+
 }  // namespace
 
 std::size_t pick_item(std::size_t count, std::optional<std::size_t> last, std::mt19937& generator) {
@@ -55,16 +61,26 @@ ReminderText build_reminder_text(CategoryId id) {
     picked = pick_item(items.size(), shown == 0 ? std::nullopt : std::optional(shown - 1),
                        thread_generator());
   } while (!last.compare_exchange_weak(shown, picked + 1));
-  const Exercise& item = items[picked];
+  return item_text(id, picked);
+}
+
+ReminderText item_text(CategoryId id, std::size_t item) {
+  const Category& shown_category = category(id);
+  if (item >= shown_category.items.size()) {
+    throw std::out_of_range("no such item");
+  }
+  const Exercise& shown = shown_category.items[item];
   std::string message;
-  message.append(item.emoji).append(" ").append(item.name).append(": ").append(item.desc);
-  return {std::string(shown_category.reminder_title), std::move(message), picked};
+  message.append(shown.emoji).append(" ").append(shown.name).append(": ").append(shown.desc);
+  return {std::string(shown_category.reminder_title), std::move(message), item};
 }
 
 Reminder make_reminder(CategoryId category, double due, bool test) {
-  ReminderText text = build_reminder_text(category);
-  return {next_reminder_id(),      category, text.item, std::move(text.title),
-          std::move(text.message), due,      test};
+  return reminder_of(category, build_reminder_text(category), due, test);
+}
+
+Reminder make_repeated_reminder(CategoryId category, std::size_t item, double due) {
+  return reminder_of(category, item_text(category, item), due, false);
 }
 
 Reminder make_notice(std::string title, std::string message, double now) {

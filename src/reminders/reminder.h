@@ -21,6 +21,8 @@ struct ReminderText {
 // the one the category showed last (whoever asked for it). Safe to call from several threads at
 // once.
 ReminderText build_reminder_text(CategoryId category);
+// The text naming that item of the category (one of its items).
+ReminderText item_text(CategoryId category, std::size_t item);
 
 // One of count items (count > 0), uniformly, other than last when there is another.
 std::size_t pick_item(std::size_t count, std::optional<std::size_t> last, std::mt19937& generator);
@@ -40,6 +42,8 @@ struct Reminder {
 // A reminder of the category naming an item picked at random, with an id of its own. Safe to
 // call from several threads at once.
 Reminder make_reminder(CategoryId category, double due, bool test = false);
+// A reminder of the category naming that item again, as a snoozed one does, with an id of its own.
+Reminder make_repeated_reminder(CategoryId category, std::size_t item, double due);
 
 // A notice of the program's own (a failed save) shown the way reminders are.
 Reminder make_notice(std::string title, std::string message, double now);

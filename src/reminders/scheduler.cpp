@@ -45,6 +45,13 @@ struct Scheduler::State {
   std::uint64_t changes = 0;
   bool _stop_event = false;
   StatusListener listener;
+  platform::AnswerSink answer_listener;
+  // The last reminder each category delivered, which alone an answer may act on.
+  struct Delivered {
+    std::uint64_t id;
+    std::size_t item;
+  };
+  PerCategory<std::optional<Delivered>> latest{};
 
   std::atomic<bool> started{false};
   std::atomic<bool> in_loop{false};
@@ -116,10 +123,42 @@ struct Scheduler::State {
       result = due.step(plan, now, idle_seconds, steady);
     }
     for (CategoryId id : result.due) {
-      guarded("Reminder delivery failed", [&] { deliver(make_reminder(id, now)); });
+      guarded("Reminder delivery failed", [&] { deliver(next_reminder(id, result, now)); });
     }
     tell_listener();
     return result.wake_at;
+  }
+
+  // Recorded before it is shown, so that an answer coming at once finds it.
+  Reminder next_reminder(CategoryId id, const StepResult& result, double now) {
+    const std::optional<std::size_t> repeated = result.repeated[index_of(id)];
+    Reminder next = repeated ? make_repeated_reminder(id, *repeated, now) : make_reminder(id, now);
+    std::lock_guard lock(mutex);
+    latest[index_of(id)] = Delivered{next.id, next.item};
+    return next;
+  }
+
+  void answer(const platform::ReminderAnswer& answer) {
+    if (answer.outcome == platform::ReminderOutcome::snoozed) {
+      const double now = clock();
+      change([&] { snooze_latest(answer.reminder_id, now); });
+    }
+    platform::AnswerSink told;
+    {
+      std::lock_guard lock(mutex);
+      told = answer_listener;
+    }
+    if (told)
+      guarded("Recording the answer failed", [&] { told(answer); });
+  }
+
+  // Under the lock.
+  void snooze_latest(std::uint64_t reminder_id, double now) {
+    for (const Category& row : CATEGORIES) {
+      const std::optional<Delivered>& shown = latest[index_of(row.id)];
+      if (shown && shown->id == reminder_id)
+        due.snooze(row.id, now + SNOOZE_SECONDS, shown->item);
+    }
   }
 
   void tell_listener() {
@@ -238,6 +277,15 @@ SchedulerStatus Scheduler::status() const {
 void Scheduler::set_status_listener(StatusListener listener) {
   std::lock_guard lock(_state->mutex);
   _state->listener = std::move(listener);
+}
+
+void Scheduler::set_answer_listener(platform::AnswerSink listener) {
+  std::lock_guard lock(_state->mutex);
+  _state->answer_listener = std::move(listener);
+}
+
+void Scheduler::answer(const platform::ReminderAnswer& answer) {
+  _state->answer(answer);
 }
 
 double Scheduler::tick() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/idle_time.h"
+#include "platform/reminder_answer.h"
 #include "reminders/due_times.h"
 #include "reminders/reminder.h"
 #include "settings/plan.h"
@@ -69,9 +70,16 @@ class Scheduler {
   void end_timed_pause();
   std::optional<TimedPause> timed_pause() const;
 
+  // An answer to a reminder this scheduler delivered, from any thread. A snooze of its category's
+  // latest reminder makes that category fall due SNOOZE_SECONDS from now with the same item; any
+  // other answer, or one to a reminder no longer its category's latest, changes nothing.
+  void answer(const platform::ReminderAnswer& answer);
+
   SchedulerStatus status() const;
   // Set before start().
   void set_status_listener(StatusListener listener);
+  // Set before start(): hears every answer, those that change nothing too, on the answering thread.
+  void set_answer_listener(platform::AnswerSink listener);
 
   // One pass of the loop: delivers what is due and gives the wall-clock deadline of the next wait.
   // A failure of the plan source, the clock, the idle source or a delivery is written to standard

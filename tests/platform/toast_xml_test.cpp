@@ -19,6 +19,19 @@ TEST(ToastXml, PlainReminderWithoutIcon) {
             "</binding></visual></toast>");
 }
 
+TEST(ToastXml, AReminderThatCanBeAnsweredCarriesBothButtonsAndTakesItsBodyAsDone) {
+  ToastRequest answerable = request("Дай отдых глазам", "Смотри вдаль");
+  answerable.answers = 42;
+  EXPECT_EQ(toast_xml(answerable),
+            "<toast duration=\"short\" launch=\"reminder=42&amp;action=default\" "
+            "activationType=\"foreground\"><visual><binding template=\"ToastGeneric\">"
+            "<text>Дай отдых глазам</text><text>Смотри вдаль</text></binding></visual><actions>"
+            "<action content=\"Сделано\" arguments=\"reminder=42&amp;action=done\" "
+            "activationType=\"foreground\"/>"
+            "<action content=\"Через 10 минут\" arguments=\"reminder=42&amp;action=snooze\" "
+            "activationType=\"foreground\"/></actions></toast>");
+}
+
 TEST(ToastXml, MarkupInTextsStaysText) {
   EXPECT_EQ(toast_xml(request("a</text><text>b", "x & y <z> \"q\" 'r'")),
             "<toast duration=\"short\"><visual><binding template=\"ToastGeneric\">"

@@ -55,7 +55,8 @@ class Day {
   bool idle_source = true;
   int idle_asks = 0;
   std::vector<Fired> fired;
-  double next;  // the deadline the last step aimed at
+  std::vector<std::pair<Fired, std::size_t>> repeats;  // the snoozed ones and the item shown again
+  double next;                                         // the deadline the last step aimed at
   double last_step = next;
   double steady = 0;  // the steady clock, in step with the wall clock while it is not set
 
@@ -84,8 +85,11 @@ class Day {
     EXPECT_GT(result.wake_at, now) << "a step must aim past its own moment";
     EXPECT_LE(result.wake_at, now + LONGEST_WAIT_SECONDS);
     next = result.wake_at;
-    for (CategoryId id : result.due)
+    for (CategoryId id : result.due) {
       fired.push_back({now, id});
+      if (const auto item = result.repeated[index_of(id)])
+        repeats.push_back({{now, id}, *item});
+    }
     return result.due;
   }
 
@@ -338,6 +342,101 @@ TEST(DueTimes, ResetAllForgetsAnAbsenceAndTheWaterItOwed) {
   day.run_until(4000);
   EXPECT_EQ(day.times_of(EYE), (std::vector<double>{4000}));
   EXPECT_TRUE(day.times_of(WATER).empty()) << "a save restarts water too";
+}
+
+// The eye reminder shown at 1200 is snoozed at 1300: due again at 1900, whatever its interval.
+class Snoozed : public Day {
+ public:
+  explicit Snoozed(double eye_minutes = 20) {
+    plan.of(EYE).interval_seconds = eye_minutes * MINUTE;
+    run_until(eye_minutes * MINUTE);
+    run_until(1300);
+    due.snooze(EYE, 1300 + SNOOZE_SECONDS, 7);
+    step_at(1300);
+  }
+};
+
+TEST(Snooze, BringsTheCategoryBackTenMinutesAfterTheClickWithTheSameItem) {
+  const struct {
+    const char* what;
+    double eye_minutes;
+    std::vector<double> eye;
+  } cases[] = {
+      {"shorter than the interval", 20, {1200, 1900, 3100}},
+      {"longer than the interval", 5, {300, 600, 900, 1200, 1900, 2200}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Snoozed day(c.eye_minutes);
+    EXPECT_EQ(day.due.due_at(EYE, day.plan), 1900) << "the status shows the snooze";
+    day.run_until(c.eye.back());
+    EXPECT_EQ(day.times_of(EYE), c.eye) << "the countdown restarts from the snoozed one";
+    EXPECT_EQ(day.repeats, (std::vector<std::pair<Fired, std::size_t>>{{{1900, EYE}, 7}}));
+    EXPECT_EQ(day.times_of(MOVEMENT), (std::vector<double>{1800})) << "the others are untouched";
+    EXPECT_FALSE(day.due.snoozed_until(EYE).has_value()) << "showing it clears the snooze";
+  }
+}
+
+TEST(Snooze, AgainSnoozesAgain) {
+  Snoozed day;
+  day.run_until(1400);
+  day.due.snooze(EYE, 1400 + SNOOZE_SECONDS, 7);  // before it came back
+  day.run_until(2000);
+  day.due.snooze(EYE, 2100 + SNOOZE_SECONDS, 7);  // after it came back
+  day.run_until(2700);
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{1200, 2000, 2700}));
+  EXPECT_EQ(day.repeats.size(), 2u);
+}
+
+TEST(Snooze, SurvivesTheClockSetBackAndAnAbsence) {
+  Snoozed set_back;
+  set_back.run_until(1400);
+  set_back.step_at(1400 - 3600, 0);  // 500 s of the snooze left
+  set_back.run_until(-1701);
+  EXPECT_EQ(set_back.times_of(EYE), (std::vector<double>{1200}));
+  set_back.run_until(-1700);
+  EXPECT_EQ(set_back.times_of(EYE), (std::vector<double>{1200, -1700}));
+
+  Snoozed away;
+  away.at_work = {{0, 1350}, {2500, 1e9}};
+  away.run_until(2499);
+  EXPECT_EQ(away.times_of(EYE), (std::vector<double>{1200})) << "nothing shows while away";
+  away.run_until(2500 + LONGEST_WAIT_SECONDS);
+  ASSERT_EQ(away.repeats.size(), 1u) << "shown once on return";
+  EXPECT_GE(away.repeats[0].first.at, 2500);
+}
+
+TEST(Snooze, SaveAPausesEndAndSwitchingTheCategoryOffClearIt) {
+  const struct {
+    const char* what;
+    void (*clear)(Day& day);
+    double eye_next;
+  } cases[] = {
+      {"save", [](Day& day) { day.due.reset_all(1400); }, 2600},
+      {"a pause's end",
+       [](Day& day) {
+         day.due.pause({1500, false});
+         day.run_until(1500);
+       },
+       2700},
+      {"switching it off",
+       [](Day& day) {
+         day.plan.of(EYE).enabled = false;
+         day.step_at(1400);
+         day.plan.of(EYE).enabled = true;
+       },
+       2400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Snoozed day;
+    day.run_until(1400);
+    c.clear(day);
+    EXPECT_FALSE(day.due.snoozed_until(EYE).has_value());
+    day.run_until(c.eye_next);
+    EXPECT_EQ(day.times_of(EYE), (std::vector<double>{1200, c.eye_next}));
+    EXPECT_TRUE(day.repeats.empty());
+  }
 }
 
 }  // namespace

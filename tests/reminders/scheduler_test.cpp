@@ -56,6 +56,7 @@ class SchedulerTest : public testing::Test {
   FakeClock clock;
   std::mutex delivered_mutex;
   Keys delivered;
+  std::vector<Reminder> reminders;  // as delivered, beside their keys
   std::atomic<int> plan_reads{0};
   // Called in each delivery, after it is recorded.
   std::function<void(const std::string& category)> on_delivery;
@@ -86,6 +87,7 @@ class SchedulerTest : public testing::Test {
       {
         std::lock_guard lock(delivered_mutex);
         delivered.push_back(key);
+        reminders.push_back(reminder);
       }
       if (on_delivery)
         on_delivery(key);
@@ -417,6 +419,37 @@ TEST_F(SchedulerTest, TimedPausesShowInTheStatusAndTellTheListener) {
   EXPECT_TRUE(scheduler->status().paused);
   scheduler->end_timed_pause();
   EXPECT_FALSE(scheduler->status().timed_pause);
+}
+
+TEST_F(SchedulerTest, OnlyASnoozeOfTheLatestReminderBringsItsItemBackTenMinutesLater) {
+  using platform::ReminderAnswer;
+  using platform::ReminderOutcome;
+  enable_only({"eye", "movement"});
+  std::vector<ReminderAnswer> heard;
+  create_at(0).set_answer_listener([&](const ReminderAnswer& answer) { heard.push_back(answer); });
+  tick_at(1);
+  ASSERT_EQ(advance_to(2400), (Keys{"eye", "movement", "eye"}));
+  const Reminder stale = reminders[0];
+  const Reminder movement = reminders[1];
+  const Reminder eye = reminders[2];
+
+  clock.now = 2500;
+  const ReminderAnswer answers[] = {
+      {stale.id, ReminderOutcome::snoozed},  // eye showed again since: only recorded
+      {movement.id, ReminderOutcome::done},
+      {movement.id, ReminderOutcome::closed},
+      {eye.id, ReminderOutcome::snoozed},
+  };
+  for (const ReminderAnswer& answer : answers)
+    scheduler->answer(answer);
+  EXPECT_EQ(heard, std::vector<ReminderAnswer>(std::begin(answers), std::end(answers)));
+
+  EXPECT_EQ(advance_to(3099), Keys{});
+  EXPECT_EQ(advance_to(3100), Keys{"eye"}) << "ten minutes after the click, not at 3600";
+  EXPECT_EQ(reminders.back().message, eye.message);
+  EXPECT_NE(reminders.back().id, eye.id);
+  EXPECT_EQ(advance_to(3600), Keys{"movement"}) << "done changed no countdown";
+  EXPECT_EQ(advance_to(4300), Keys{"eye"}) << "counted from the snoozed one";
 }
 
 }  // namespace

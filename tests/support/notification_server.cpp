@@ -46,6 +46,12 @@ NotificationServer::NotificationServer(std::vector<std::string> capabilities, Mo
           std::this_thread::sleep_for(_answer_after);
           return id;
         });
+    _object->registerSignal("ActionInvoked")
+        .onInterface(SERVICE)
+        .withParameters<std::uint32_t, std::string>();
+    _object->registerSignal("NotificationClosed")
+        .onInterface(SERVICE)
+        .withParameters<std::uint32_t, std::uint32_t>();
     _object->finishRegistration();
     _connection->enterEventLoopAsync();
   }
@@ -66,6 +72,14 @@ NotifyCall NotificationServer::wait_for_call() {
     throw std::runtime_error("no Notify call came");
   }
   return _calls[_taken++];
+}
+
+void NotificationServer::invoke_action(std::uint32_t id, const std::string& key) {
+  _object->emitSignal("ActionInvoked").onInterface(SERVICE).withArguments(id, key);
+}
+
+void NotificationServer::close(std::uint32_t id, std::uint32_t reason) {
+  _object->emitSignal("NotificationClosed").onInterface(SERVICE).withArguments(id, reason);
 }
 
 std::size_t NotificationServer::calls_so_far() {

@@ -39,6 +39,9 @@ class NotificationServer {
 
   // The next Notify call; throws when none comes.
   NotifyCall wait_for_call();
+  // The signals a server sends of the notification with that id (the nth Notify call's, from 1).
+  void invoke_action(std::uint32_t id, const std::string& key);
+  void close(std::uint32_t id, std::uint32_t reason);
   std::size_t calls_so_far();
   std::size_t capability_asks();
 

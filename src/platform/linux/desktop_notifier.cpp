@@ -1,6 +1,6 @@
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -8,9 +8,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -26,6 +31,12 @@ constexpr const char* SERVICE_PATH = "/org/freedesktop/Notifications";
 constexpr const char* BUS_NAME = "org.freedesktop.DBus";
 constexpr const char* BUS_PATH = "/org/freedesktop/DBus";
 constexpr std::int32_t SERVER_DEFAULT_TIMEOUT = -1;
+// The notifications whose answers are still awaited; older ones are forgotten, as a server that
+// keeps them forever never says they went.
+constexpr std::size_t AWAITED_ANSWERS = 64;
+// NotificationClosed's reasons; 3, closed by a call of ours, and the undefined 4 tell nothing.
+constexpr std::uint32_t CLOSED_EXPIRED = 1;
+constexpr std::uint32_t CLOSED_BY_PERSON = 2;
 
 using ImageData = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, bool, std::int32_t,
                                 std::int32_t, std::vector<std::uint8_t>>;
@@ -50,10 +61,15 @@ void write_hint(sdbus::MethodCall& call, const std::string& name, const char* si
   call.closeVariant().closeDictEntry();
 }
 
-struct Pending {
-  std::string title;
-  std::string message;
-};
+// The actions as Notify carries them: key and label in turn, the body's "default" first.
+std::vector<std::string> notify_actions() {
+  std::vector<std::string> actions{"default", ""};
+  for (const ReminderAction& action : REMINDER_ACTIONS) {
+    actions.emplace_back(action.key);
+    actions.emplace_back(action.label);
+  }
+  return actions;
+}
 
 // Shared by the notifier and its thread, which may outlive it.
 struct State {
@@ -61,18 +77,33 @@ struct State {
       : identity(std::move(identity_)),
         picture(rgba_bytes(identity.picture)),
         report(std::move(report_)),
-        reply_timeout(reply_timeout_) {}
+        reply_timeout(reply_timeout_),
+        wake_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (wake_fd < 0) {
+      throw std::system_error(errno, std::generic_category(), "eventfd");
+    }
+  }
+  ~State() { close(wake_fd); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // Under mutex, so the thread never misses a wake.
+  void wake() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wake_fd, &one, sizeof one);
+  }
 
   const DesktopIdentity identity;
   const std::vector<std::uint8_t> picture;
   const DiagnosticSink report;
   const std::chrono::milliseconds reply_timeout;
+  const int wake_fd;  // readable while the thread has something to do besides the bus
 
   std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<Pending> queue;
+  std::deque<DesktopNotice> queue;
   std::size_t dropped = 0;  // posts the full queue turned away since the last shown
   bool stopped = false;
+  AnswerSink answers;
 };
 
 // The notifier thread's side: the connection and what the server said of itself. Touched only
@@ -81,34 +112,126 @@ class Session {
  public:
   explicit Session(State& state) : _state(state) {}
 
-  void show(const Pending& pending) {
+  void show(const DesktopNotice& notice) {
     try {
       open();
       learn_server();
-      notify(pending);
+      notify(notice);
       tell_dropped();
     } catch (const std::exception& failure) {
       forget_server(failure);
     }
   }
 
+  // Waits until a notice is queued or the bus has something for us.
+  void wait() {
+    std::vector<pollfd> watched{{_state.wake_fd, POLLIN, 0}};
+    int timeout = -1;
+    if (_connection) {
+      const sdbus::IConnection::PollData bus = _connection->getEventLoopPollData();
+      watched.push_back({bus.fd, bus.events, 0});
+      timeout = bus.getPollTimeout();
+    }
+    while (poll(watched.data(), watched.size(), timeout) < 0 && errno == EINTR) {
+    }
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t taken = read(_state.wake_fd, &count, sizeof count);
+  }
+
+  // Every signal that came, some of them read while a call waited for its reply.
+  void hear_signals() {
+    try {
+      while (_connection && _connection->processPendingRequest()) {
+      }
+    } catch (const std::exception& failure) {
+      forget_server(failure);
+    }
+  }
+
  private:
+  struct ServerTraits {
+    bool body_markup;
+    bool actions;
+  };
+
   void open() {
     if (!_connection) {
       _connection = sdbus::createSessionBusConnection();
       _server = sdbus::createProxy(*_connection, SERVICE, SERVICE_PATH);
+      _server->uponSignal("ActionInvoked")
+          .onInterface(SERVICE)
+          .call([this](std::uint32_t id, const std::string& key) {
+            if (const std::optional<ReminderOutcome> outcome = outcome_of_action(key)) {
+              answered(id, *outcome);
+            }
+          });
+      _server->uponSignal("NotificationClosed")
+          .onInterface(SERVICE)
+          .call([this](std::uint32_t id, std::uint32_t reason) { closed(id, reason); });
+      _server->finishRegistration();
       _bus = sdbus::createProxy(*_connection, BUS_NAME, BUS_PATH);
     }
+  }
+
+  void closed(std::uint32_t id, std::uint32_t reason) {
+    if (reason == CLOSED_EXPIRED) {
+      answered(id, ReminderOutcome::expired);
+    } else if (reason == CLOSED_BY_PERSON) {
+      answered(id, ReminderOutcome::closed);
+    } else {
+      forget(id);
+    }
+  }
+
+  // The first word on a notification is its answer: the close that follows an action is not.
+  void answered(std::uint32_t id, ReminderOutcome outcome) {
+    const std::optional<std::uint64_t> reminder = forget(id);
+    if (!reminder) {
+      return;
+    }
+    AnswerSink sink;
+    {
+      std::lock_guard lock(_state.mutex);
+      sink = _state.answers;
+    }
+    if (sink) {
+      try {
+        sink({*reminder, outcome});
+      } catch (const std::exception& failure) {
+        _state.report(std::string("Desktop notifications: the answer was lost (") + failure.what() +
+                      ")");
+      }
+    }
+  }
+
+  std::optional<std::uint64_t> forget(std::uint32_t id) {
+    const auto found = std::find_if(_awaited.begin(), _awaited.end(),
+                                    [id](const auto& awaited) { return awaited.first == id; });
+    if (found == _awaited.end()) {
+      return std::nullopt;
+    }
+    const std::uint64_t reminder = found->second;
+    _awaited.erase(found);
+    return reminder;
+  }
+
+  void await_answer(std::uint32_t id, std::uint64_t reminder) {
+    if (_awaited.size() >= AWAITED_ANSWERS) {
+      _awaited.pop_front();
+    }
+    _awaited.emplace_back(id, reminder);
   }
 
   // The capabilities are asked once per server: again only when another process owns the name.
   // Asking starts a server that D-Bus activates on demand, which then owns it.
   void learn_server() {
     const std::string owner = name_owner();
-    if (_body_markup && owner == _owner) {
+    if (_traits && owner == _owner) {
       return;
     }
-    _body_markup = asks_for_markup();
+    // Another server's ids name other notifications.
+    _awaited.clear();
+    _traits = ask_traits();
     _owner = owner.empty() ? name_owner() : owner;
   }
 
@@ -142,24 +265,33 @@ class Session {
     }
   }
 
-  bool asks_for_markup() {
+  ServerTraits ask_traits() {
     std::vector<std::string> capabilities;
     _server->callMethod("GetCapabilities")
         .onInterface(SERVICE)
         .withTimeout(_state.reply_timeout)
         .storeResultsTo(capabilities);
-    return std::find(capabilities.begin(), capabilities.end(), "body-markup") != capabilities.end();
+    const auto has = [&](std::string_view name) {
+      return std::find(capabilities.begin(), capabilities.end(), name) != capabilities.end();
+    };
+    return {has("body-markup"), has("actions")};
   }
 
-  void notify(const Pending& pending) {
+  void notify(const DesktopNotice& notice) {
     const DesktopIdentity& identity = _state.identity;
+    const bool answerable = notice.answers && _traits->actions;
     sdbus::MethodCall call = _server->createMethodCall(SERVICE, "Notify");
-    call << identity.app_name << std::uint32_t{0} << identity.icon.string() << pending.title
-         << (*_body_markup ? escape_markup(pending.message) : pending.message)
-         << std::vector<std::string>{};
+    call << identity.app_name << std::uint32_t{0} << identity.icon.string() << notice.title
+         << (_traits->body_markup ? escape_markup(notice.message) : notice.message)
+         << (answerable ? notify_actions() : std::vector<std::string>{});
     write_hints(call);
     call << SERVER_DEFAULT_TIMEOUT;
-    _server->callMethod(call, _state.reply_timeout);
+    std::uint32_t id = 0;
+    _server->callMethod(call, _state.reply_timeout) >> id;
+    // A server without actions still says when the notification closed.
+    if (notice.answers) {
+      await_answer(id, *notice.answers);
+    }
   }
 
   // Written straight into the call: an sdbus::Variant would belong to sdbus-c++'s process-wide
@@ -185,7 +317,7 @@ class Session {
       _server.reset();
       _connection.reset();
     }
-    _body_markup.reset();
+    _traits.reset();
     if (!_told) {
       _told = true;
       _state.report(std::string("Desktop notifications: no notification server answers (") +
@@ -197,25 +329,34 @@ class Session {
   std::unique_ptr<sdbus::IConnection> _connection;
   std::unique_ptr<sdbus::IProxy> _server;
   std::unique_ptr<sdbus::IProxy> _bus;
-  std::optional<bool> _body_markup;
-  std::string _owner;  // the process _body_markup was learned from
+  std::optional<ServerTraits> _traits;
+  std::string _owner;  // the process _traits were learned from
   bool _told = false;
+  // Notification id and the reminder it shows, oldest first.
+  std::deque<std::pair<std::uint32_t, std::uint64_t>> _awaited;
 };
 
+// The notifier's event loop: one notice at a time, and the server's signals in between.
 void serve(const std::shared_ptr<State>& state) {
   Session session(*state);
   for (;;) {
-    Pending next;
+    std::optional<DesktopNotice> next;
     {
-      std::unique_lock lock(state->mutex);
-      state->wake.wait(lock, [&] { return state->stopped || !state->queue.empty(); });
+      std::lock_guard lock(state->mutex);
       if (state->stopped) {
         return;
       }
-      next = std::move(state->queue.front());
-      state->queue.pop_front();
+      if (!state->queue.empty()) {
+        next = std::move(state->queue.front());
+        state->queue.pop_front();
+      }
     }
-    session.show(next);
+    if (next) {
+      session.show(*next);
+    } else {
+      session.wait();
+    }
+    session.hear_signals();
   }
 }
 
@@ -228,18 +369,23 @@ class DbusNotifier final : public DesktopNotifier {
   ~DbusNotifier() override {
     std::lock_guard lock(_state->mutex);
     _state->stopped = true;
-    _state->wake.notify_all();
+    _state->wake();
   }
 
-  bool post(const std::string& title, const std::string& message) override {
+  bool post(const DesktopNotice& notice) override {
     std::lock_guard lock(_state->mutex);
     if (_state->queue.size() >= DESKTOP_QUEUE_CAPACITY) {
       ++_state->dropped;
       return false;
     }
-    _state->queue.push_back({title, message});
-    _state->wake.notify_all();
+    _state->queue.push_back(notice);
+    _state->wake();
     return true;
+  }
+
+  void set_answer_sink(AnswerSink sink) override {
+    std::lock_guard lock(_state->mutex);
+    _state->answers = std::move(sink);
   }
 
  private:

@@ -7,7 +7,8 @@ namespace {
 // Windows shows reminders as toasts or tray balloons instead.
 class NoDesktopNotifier final : public DesktopNotifier {
  public:
-  bool post(const std::string&, const std::string&) override { return false; }
+  bool post(const DesktopNotice&) override { return false; }
+  void set_answer_sink(AnswerSink) override {}
 };
 
 }  // namespace

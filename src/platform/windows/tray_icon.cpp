@@ -132,9 +132,10 @@ class WinTrayIcon final : public TrayIcon {
     }
   }
 
-  void show_balloon(const std::string& title, const std::string& message) override {
+  void show_balloon(const std::string& title, const std::string& message,
+                    std::optional<std::uint64_t> answers = std::nullopt) override {
     const std::lock_guard lock(_mutex);
-    _pending_balloons.push_back({to_wide(title), to_wide(message)});
+    _pending_balloons.push_back({to_wide(title), to_wide(message), answers});
     if (_window != nullptr) {
       PostMessageW(_window, WM_TRAY_BALLOON, 0, 0);
     }
@@ -238,6 +239,9 @@ class WinTrayIcon final : public TrayIcon {
 
   void on_icon_event(HWND window, WPARAM wparam, LPARAM lparam) {
     const UINT event = _version4 ? LOWORD(lparam) : static_cast<UINT>(lparam);
+    if (event == NIN_BALLOONUSERCLICK) {
+      balloon_clicked();
+    }
     if (event == NIN_BALLOONUSERCLICK || event == NIN_BALLOONHIDE || event == NIN_BALLOONTIMEOUT) {
       balloon_gone(window);
       return;
@@ -332,7 +336,15 @@ class WinTrayIcon final : public TrayIcon {
         continue;
       }
       _balloon_on_screen = true;
+      _balloon_answers = balloon->answers;
       SetTimer(window, BALLOON_TIMER_ID, BALLOON_DEADLINE_MS, nullptr);
+    }
+  }
+
+  // A balloon has no buttons: a click on it counts as done.
+  void balloon_clicked() const {
+    if (_balloon_answers && _definition.balloon_answered) {
+      _definition.balloon_answered({*_balloon_answers, ReminderOutcome::done});
     }
   }
 
@@ -340,6 +352,7 @@ class WinTrayIcon final : public TrayIcon {
   void balloon_gone(HWND window) {
     KillTimer(window, BALLOON_TIMER_ID);
     _balloon_on_screen = false;
+    _balloon_answers.reset();
     show_pending_balloon(window);
   }
 
@@ -400,6 +413,7 @@ class WinTrayIcon final : public TrayIcon {
   struct Balloon {
     std::wstring title;
     std::wstring message;
+    std::optional<std::uint64_t> answers;
   };
 
   // Used on the thread inside run() only.
@@ -414,6 +428,7 @@ class WinTrayIcon final : public TrayIcon {
   bool _icon_shown = false;
   bool _version4 = false;
   bool _balloon_on_screen = false;
+  std::optional<std::uint64_t> _balloon_answers;  // the reminder the balloon on screen answers
   // Shared with stop() on other threads.
   mutable std::mutex _mutex;
   HWND _window = nullptr;

@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,7 +59,7 @@ TEST_F(DesktopNotifierTest, NotifyCarriesTheIdentityAndEscapesTheBodyOnlyForMark
   for (const auto& c : cases) {
     NotificationServer server(c.capabilities);
     const auto notifier = make_notifier();
-    ASSERT_TRUE(notifier->post("Проверь осанку", "Держи <спину> & плечи"));
+    ASSERT_TRUE(notifier->post({"Проверь осанку", "Держи <спину> & плечи"}));
     const NotifyCall call = server.wait_for_call();
     EXPECT_EQ(call.app_name, "Tessaloon");
     EXPECT_EQ(call.replaces_id, 0u);
@@ -76,13 +80,13 @@ TEST_F(DesktopNotifierTest, NotifyCarriesTheIdentityAndEscapesTheBodyOnlyForMark
 
 TEST_F(DesktopNotifierTest, WithoutServerSaysSoOnceAndUsesOneThatAppearsLater) {
   const auto notifier = make_notifier();
-  ASSERT_TRUE(notifier->post("Первое", "никто не слышит"));
+  ASSERT_TRUE(notifier->post({"Первое", "никто не слышит"}));
   const std::vector<std::string> heard = lines->wait_for(1);
   EXPECT_NE(heard[0].find("no notification server answers"), std::string::npos) << heard[0];
-  ASSERT_TRUE(notifier->post("Второе", "тоже никто"));
+  ASSERT_TRUE(notifier->post({"Второе", "тоже никто"}));
 
   NotificationServer server({"body"});
-  ASSERT_TRUE(notifier->post("Третье", "сервер есть"));
+  ASSERT_TRUE(notifier->post({"Третье", "сервер есть"}));
   // The second may have come before the server or after it.
   while (server.wait_for_call().summary != "Третье") {
   }
@@ -92,7 +96,7 @@ TEST_F(DesktopNotifierTest, WithoutServerSaysSoOnceAndUsesOneThatAppearsLater) {
 TEST_F(DesktopNotifierTest, WithoutSessionBusSaysSo) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tessaloon-bus", 1);
   const auto notifier = make_notifier();
-  ASSERT_TRUE(notifier->post("Пора размяться!", "сообщение"));
+  ASSERT_TRUE(notifier->post({"Пора размяться!", "сообщение"}));
   EXPECT_NE(lines->wait_for(1)[0].find("no notification server answers"), std::string::npos);
 }
 
@@ -102,7 +106,7 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
   // The thread waits on the first call for a second; posting meanwhile never waits.
   std::size_t accepted = 0;
   for (std::size_t i = 0; i < DESKTOP_QUEUE_CAPACITY + 2; ++i) {
-    accepted += notifier->post("Пора размяться!", std::to_string(i)) ? 1 : 0;
+    accepted += notifier->post({"Пора размяться!", std::to_string(i)}) ? 1 : 0;
   }
   EXPECT_GE(accepted, DESKTOP_QUEUE_CAPACITY);
   EXPECT_LT(accepted, DESKTOP_QUEUE_CAPACITY + 2);
@@ -111,7 +115,7 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
 
   silent.reset();
   NotificationServer server({"body"});
-  ASSERT_TRUE(notifier->post("Дай отдых глазам", "после сервера, что молчал"));
+  ASSERT_TRUE(notifier->post({"Дай отдых глазам", "после сервера, что молчал"}));
   // Whatever was still queued reaches the new server first.
   NotifyCall call;
   do {
@@ -154,7 +158,7 @@ TEST_F(DesktopNotifierTest, EveryReminderReachesAServerThatAnswersAfterThreeSeco
   const auto notifier = make_notifier();
   const std::vector<std::string> titles = {"Пора размяться!", "Дай отдых глазам", "Выпей воды"};
   for (const std::string& title : titles)
-    ASSERT_TRUE(notifier->post(title, "<b>"));
+    ASSERT_TRUE(notifier->post({title, "<b>"}));
   for (const std::string& title : titles) {
     const NotifyCall call = server.wait_for_call();
     EXPECT_EQ(call.summary, title);
@@ -168,14 +172,14 @@ TEST_F(DesktopNotifierTest, ANewOwnerOfTheNameIsAskedAgain) {
   const auto notifier = make_notifier();
   {
     NotificationServer plain({"body"});
-    ASSERT_TRUE(notifier->post("Первый", "<b>"));
+    ASSERT_TRUE(notifier->post({"Первый", "<b>"}));
     EXPECT_EQ(plain.wait_for_call().body, "<b>");
-    ASSERT_TRUE(notifier->post("Второй", "<b>"));
+    ASSERT_TRUE(notifier->post({"Второй", "<b>"}));
     EXPECT_EQ(plain.wait_for_call().body, "<b>");
     EXPECT_EQ(plain.capability_asks(), 1u);
   }
   NotificationServer markup({"body", "body-markup"});
-  ASSERT_TRUE(notifier->post("Третий", "<b>"));
+  ASSERT_TRUE(notifier->post({"Третий", "<b>"}));
   EXPECT_EQ(markup.wait_for_call().body, "&lt;b&gt;");
   EXPECT_EQ(markup.capability_asks(), 1u);
   EXPECT_TRUE(lines->so_far().empty());
@@ -187,7 +191,7 @@ TEST_F(DesktopNotifierTest, OnlyWhatOverflowsTheQueueIsDroppedAndTheCountIsToldO
   const std::size_t posted = DESKTOP_QUEUE_CAPACITY + 5;
   std::size_t accepted = 0;
   for (std::size_t i = 0; i < posted; ++i)
-    accepted += notifier->post("Пора размяться!", std::to_string(i)) ? 1 : 0;
+    accepted += notifier->post({"Пора размяться!", std::to_string(i)}) ? 1 : 0;
   // The thread may already have taken the first from the queue.
   ASSERT_GE(accepted, DESKTOP_QUEUE_CAPACITY);
   ASSERT_LE(accepted, DESKTOP_QUEUE_CAPACITY + 1);
@@ -197,6 +201,124 @@ TEST_F(DesktopNotifierTest, OnlyWhatOverflowsTheQueueIsDroppedAndTheCountIsToldO
   // The first accepted are the ones shown, in order.
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_EQ(server.wait_for_call().body, std::to_string(i));
+}
+
+const std::vector<std::string> REMINDER_ACTION_LIST = {"default", "",       "done",
+                                                       "Сделано", "snooze", "Через 10 минут"};
+
+// The answers a notifier's sink heard, from its thread.
+class HeardAnswers {
+ public:
+  AnswerSink sink() {
+    return [this](const ReminderAnswer& answer) {
+      std::lock_guard lock(_mutex);
+      _answers.push_back(answer);
+      _changed.notify_all();
+    };
+  }
+  std::vector<ReminderAnswer> wait_for(std::size_t count) {
+    std::unique_lock lock(_mutex);
+    _changed.wait_for(lock, std::chrono::seconds(10), [&] { return _answers.size() >= count; });
+    return _answers;
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::vector<ReminderAnswer> _answers;
+};
+
+TEST_F(DesktopNotifierTest, ActionsGoOnlyWithAReminderToAServerThatListsThem) {
+  const struct {
+    std::vector<std::string> capabilities;
+    std::optional<std::uint64_t> answers;
+    std::vector<std::string> actions;
+  } cases[] = {
+      {{"body", "actions"}, 7, REMINDER_ACTION_LIST},
+      {{"body", "actions"}, std::nullopt, {}},
+      {{"body"}, 7, {}},
+  };
+  for (const auto& c : cases) {
+    NotificationServer server(c.capabilities);
+    const auto notifier = make_notifier();
+    ASSERT_TRUE(notifier->post({"Дай отдых глазам", "Смотри вдаль", c.answers}));
+    EXPECT_EQ(server.wait_for_call().actions, c.actions);
+  }
+}
+
+TEST_F(DesktopNotifierTest, TheServersSignalsReachTheReminderByNotificationId) {
+  NotificationServer server({"body", "actions"});
+  const auto notifier = make_notifier();
+  HeardAnswers heard;
+  notifier->set_answer_sink(heard.sink());
+  for (std::uint64_t reminder = 101; reminder <= 106; ++reminder) {
+    ASSERT_TRUE(notifier->post({"Пора размяться!", "шаги", reminder}));
+    server.wait_for_call();
+  }
+  ASSERT_TRUE(notifier->post({"Проверка", "без ответа"}));
+  server.wait_for_call();
+  server.invoke_action(2, "snooze");
+  server.invoke_action(1, "default");
+  server.close(1, 2);  // the close after an action is no answer of its own
+  server.close(3, 1);
+  server.close(4, 2);
+  server.close(5, 3);  // closed by us
+  server.invoke_action(5, "done");
+  server.invoke_action(7, "done");   // the notice without actions
+  server.invoke_action(99, "done");  // another program's
+  server.invoke_action(6, "unknown");
+  server.invoke_action(6, "done");
+  const std::vector<ReminderAnswer> expected = {{102, ReminderOutcome::snoozed},
+                                                {101, ReminderOutcome::done},
+                                                {103, ReminderOutcome::expired},
+                                                {104, ReminderOutcome::closed},
+                                                {106, ReminderOutcome::done}};
+  EXPECT_EQ(heard.wait_for(expected.size()), expected);
+  EXPECT_TRUE(lines->so_far().empty());
+}
+
+std::vector<std::string> titles(CategoryId id) {
+  return {std::string(category(id).reminder_title)};
+}
+
+TEST_F(DesktopNotifierTest, ASnoozeFromTheNotificationBringsThatCategoryBackTenMinutesLater) {
+  NotificationServer server({"body", "actions"});
+  const auto notifier = make_notifier();
+  const auto cfg = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "/nonexistent/config.json");
+  std::atomic<double> now = 0;
+  std::size_t delivered = 0;
+  std::ostringstream out;
+  Delivery delivery(nullptr, console_display(out), out);
+  delivery.add_fallback(desktop_display(notifier));
+  Scheduler scheduler(
+      plan_source(cfg), [&now] { return now.load(); },
+      [&](const Reminder& reminder) {
+        ++delivered;
+        delivery.deliver(reminder);
+      });
+  HeardAnswers heard;
+  scheduler.set_answer_listener(heard.sink());
+  notifier->set_answer_sink(
+      [&scheduler](const ReminderAnswer& answer) { scheduler.answer(answer); });
+  const auto run_to = [&](int minute) {
+    delivered = 0;
+    for (int at = static_cast<int>(now / 60) + 1; at <= minute; ++at) {
+      now = at * 60.0;
+      scheduler.tick();
+    }
+    std::vector<std::string> shown;
+    while (shown.size() < delivered)
+      shown.push_back(server.wait_for_call().summary);
+    return shown;
+  };
+  ASSERT_EQ(run_to(20), titles(CategoryId::eye));
+  now = 21 * 60.0;
+  server.invoke_action(1, "snooze");
+  ASSERT_EQ(heard.wait_for(1).size(), 1u);
+  EXPECT_EQ(run_to(30), titles(CategoryId::movement));
+  EXPECT_EQ(run_to(31), titles(CategoryId::eye)) << "ten minutes after";
+  EXPECT_EQ(run_to(50), titles(CategoryId::water)) << "no other came early";
+  EXPECT_EQ(run_to(51), titles(CategoryId::eye)) << "its interval again";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -46,12 +47,14 @@ TrayImage solid_image(int size, std::uint32_t argb) {
 // A tray icon whose run() serves on a thread of its own, as the program's tray thread does.
 class RunningTray {
  public:
-  explicit RunningTray(std::vector<TrayMenuEntry> menu, std::function<void()> close_requested = {})
-      : icon(make_tray_icon({"Tessaloon.Test",
-                             {solid_image(16, 0xFF008000)},
-                             "Тест",
-                             std::move(menu),
-                             std::move(close_requested)})) {
+  explicit RunningTray(std::vector<TrayMenuEntry> menu, std::function<void()> close_requested = {},
+                       AnswerSink balloon_answered = {})
+      : icon(make_tray_icon({.id = "Tessaloon.Test",
+                             .images = {solid_image(16, 0xFF008000)},
+                             .title = "Тест",
+                             .menu = std::move(menu),
+                             .close_requested = std::move(close_requested),
+                             .balloon_answered = std::move(balloon_answered)})) {
     std::packaged_task<std::thread::id()> body([tray = icon] {
       tray->run();
       return std::this_thread::get_id();
@@ -271,6 +274,30 @@ TEST(WinTrayBalloon, BalloonsDueTogetherComeOneAfterAnotherAsTheShellReportsEach
                              MAKELPARAM(reports[i], TRAY_ICON_ID)));
     EXPECT_EQ(balloon_reading(texts[i + 1], 5s), texts[i + 1]) << "after report " << i;
   }
+}
+
+TEST(WinTrayBalloon, AClickOnAReminderBalloonCountsAsDone) {
+  std::mutex mutex;
+  std::vector<ReminderAnswer> heard;
+  RunningTray tray({item("Выход", [](TrayIcon&) {})}, {}, [&](const ReminderAnswer& answer) {
+    const std::lock_guard lock(mutex);
+    heard.push_back(answer);
+  });
+  tray.icon->show_balloon("Пора", "без ответа");
+  tray.icon->show_balloon("Пора", "с ответом", 42);
+  tray.icon->show_balloon("Пора", "последний", 43);
+  for (const wchar_t* shown : {L"без ответа", L"с ответом"}) {
+    ASSERT_EQ(balloon_reading(shown, PATIENCE), shown);
+    ASSERT_TRUE(PostMessageW(tray.window(), TRAY_CALLBACK_MESSAGE, 0,
+                             MAKELPARAM(NIN_BALLOONUSERCLICK, TRAY_ICON_ID)));
+  }
+  ASSERT_EQ(balloon_reading(L"последний", PATIENCE), L"последний");
+  ASSERT_TRUE(PostMessageW(tray.window(), TRAY_CALLBACK_MESSAGE, 0,
+                           MAKELPARAM(NIN_BALLOONTIMEOUT, TRAY_ICON_ID)));
+  SendMessageW(tray.window(), WM_NULL, 0, 0);  // returns once the loop served the posts
+  const std::lock_guard lock(mutex);
+  EXPECT_EQ(heard, (std::vector<ReminderAnswer>{{42, ReminderOutcome::done}}))
+      << "only the clicked reminder balloon answers";
 }
 
 TEST(WinTrayBalloon, WithoutAReportTheNextComesAfterTwelveSeconds) {
