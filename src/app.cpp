@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/busy.h"
 #include "platform/console.h"
 #include "platform/desktop_notifier.h"
 #include "platform/single_instance.h"
@@ -86,8 +87,9 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   });
 
   // Built before the tray, whose menu acts on it; started once the tray can show its state.
-  _scheduler = std::make_shared<Scheduler>(plan_source(_cfg), system_wall_clock, _notify,
-                                           platform::make_idle_time());
+  _scheduler =
+      std::make_shared<Scheduler>(plan_source(_cfg), system_wall_clock, _notify,
+                                  platform::make_idle_time(), platform::make_busy_source());
 
   platform::TrayIconSpec tray{
       std::string(APP_ID), std::move(images), std::string(APP_NAME),
