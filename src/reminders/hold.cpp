@@ -1,7 +1,6 @@
 #include "reminders/hold.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace tessaloon {
 
@@ -31,6 +30,7 @@ void Hold::forget(CategoryId id) {
 
 void Hold::forget_all() {
   _waiting.fill(false);
+  _shown_in_drain.fill(false);
   _holding.reset();
   _held_since.reset();
 }
@@ -55,9 +55,15 @@ std::vector<CategoryId> Hold::take_all() {
 }
 
 std::optional<CategoryId> Hold::take_first() {
-  for (const Category& row : CATEGORIES) {
-    if (std::exchange(_waiting[index_of(row.id)], false))
-      return row.id;
+  for (bool shown_before : {false, true}) {
+    for (const Category& row : CATEGORIES) {
+      const std::size_t i = index_of(row.id);
+      if (_waiting[i] && _shown_in_drain[i] == shown_before) {
+        _waiting[i] = false;
+        _shown_in_drain[i] = true;
+        return row.id;
+      }
+    }
   }
   return std::nullopt;
 }
@@ -94,8 +100,10 @@ HoldStep Hold::step(const SchedulePlan& plan, double now, const platform::BusySt
     if (waiting())
       result.wake_at = _next_showing;
   }
-  if (!waiting())
+  if (!waiting()) {
     _held_since.reset();
+    _shown_in_drain.fill(false);
+  }
   return result;
 }
 

@@ -52,6 +52,8 @@ class Hold {
   std::optional<CategoryId> take_first();
 
   PerCategory<bool> _waiting{};
+  // Shown since the drain began: one that falls due again goes behind those still waiting.
+  PerCategory<bool> _shown_in_drain{};
   std::optional<double> _held_since;  // when the first of the waiting ones began to wait
   double _next_showing = -std::numeric_limits<double>::infinity();
   std::optional<BusyReason> _holding;

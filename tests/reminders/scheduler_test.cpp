@@ -398,6 +398,19 @@ TEST_F(SchedulerTest, BusyHoldsWhatFallsDueThenShowsEachOnceAMinuteApartInCatalo
   EXPECT_EQ(advance_to(9000.5 + 1800), Keys{"movement"});
 }
 
+TEST_F(SchedulerTest, OneThatFallsDueAgainInTheDrainGoesBehindThoseStillWaiting) {
+  cfg()["intervals_min"]["movement"] = 1;
+  enable_only({"movement", "eye"});
+  create_at(0);
+  EXPECT_EQ(advance_to(59), Keys{});
+  busy_state.do_not_disturb = true;
+  EXPECT_EQ(advance_to(1300), Keys{});
+  busy_state.do_not_disturb = false;
+  EXPECT_EQ(advance_to(1300.5), Keys{"movement"});
+  EXPECT_EQ(advance_to(1360.5), Keys{"eye"});
+  EXPECT_EQ(advance_to(1420.5), Keys{"movement"});
+}
+
 TEST_F(SchedulerTest, HoldNeverMovesACountdownThatDidNotFallDue) {
   create_at(0);
   EXPECT_EQ(advance_to(1199), Keys{});

@@ -1,7 +1,5 @@
 #include "platform/windows/busy.h"
 
-#include <shellapi.h>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>

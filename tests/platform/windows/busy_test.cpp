@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <shellapi.h>
-
 #include "platform/busy.h"
 #include "platform/windows/busy.h"
 
