@@ -16,7 +16,7 @@ for option in "$@"; do
     --tests)
       sets+=("its tests")
       packages+=(clang-format libgtest-dev googletest dbus-daemon dbus-bin dbus-x11 xvfb
-        xdotool x11-utils faketime clang-14 libclang-rt-14-dev python3-dbus python3-gi)
+        xdotool x11-utils xfwm4 xfce4-notifyd xfconf faketime clang-14 libclang-rt-14-dev python3-dbus python3-gi)
       ;;
     --packaging)
       sets+=("the .deb")

@@ -22,6 +22,10 @@ double next_minute_boundary(double due, double now) {
 
 }  // namespace
 
+bool counts_as_away(std::optional<double> idle) {
+  return idle && *idle >= AWAY_AFTER_SECONDS;
+}
+
 DueTimes::DueTimes(double now, NextMidnight next_midnight)
     : _next_midnight(std::move(next_midnight)) {
   reset_all(now);
@@ -83,6 +87,14 @@ double DueTimes::due_at(CategoryId id, const SchedulePlan& plan) const {
 
 bool DueTimes::held(const SchedulePlan& plan, double now) const {
   return plan.paused || timed_pause(now).has_value();
+}
+
+void DueTimes::owe_after_absence(const std::vector<CategoryId>& ids) {
+  if (ids.empty())
+    return;
+  _away = true;
+  for (CategoryId id : ids)
+    _owed[index_of(id)] = _owed[index_of(id)] || category(id).counts_through_absence;
 }
 
 bool DueTimes::wants_idle(const SchedulePlan& plan, double now) const {
@@ -183,7 +195,7 @@ StepResult DueTimes::step(const SchedulePlan& plan, double now, std::optional<do
   if (std::exchange(_was_held, false))
     restart_after_pause(now);
 
-  const bool away = idle && *idle >= AWAY_AFTER_SECONDS;
+  const bool away = counts_as_away(idle);
   if (away && wants_idle(plan, now)) {
     _away = true;
     keep_what_fell_due_in_absence(plan, now);

@@ -16,6 +16,9 @@ inline constexpr double LONGEST_WAIT_SECONDS = 60;
 // Waking this far past the aimed deadline means the machine slept or the clock moved forward.
 inline constexpr double SLEPT_AFTER_SECONDS = 2 * 60;
 
+// Whether an idle reading (seconds since the last input) means the person is away.
+bool counts_as_away(std::optional<double> idle);
+
 // A pause of the current run only: until a moment, or until the next local midnight.
 struct TimedPause {
   double end = 0;
@@ -61,6 +64,13 @@ class DueTimes {
   // The timed pause while it holds at now.
   std::optional<TimedPause> timed_pause(double now) const;
 
+  // Whether a pause, lasting or timed, holds at now.
+  bool held(const SchedulePlan& plan, double now) const;
+
+  // Categories that fell due and waited while the person was away: they follow the absence
+  // rules as if they had fallen due in the absence.
+  void owe_after_absence(const std::vector<CategoryId>& ids);
+
   // Whether the step at now would ask for the idle time: only when a reminder is due or the
   // person is away, never while a pause holds.
   bool wants_idle(const SchedulePlan& plan, double now) const;
@@ -74,7 +84,6 @@ class DueTimes {
   double due_at(CategoryId id, const SchedulePlan& plan) const;
 
  private:
-  bool held(const SchedulePlan& plan, double now) const;
   void correct_clock_changes(double now, double steady);
   void restart_after_sleep(const SchedulePlan& plan, double now);
   void restart_after_pause(double now);

@@ -37,11 +37,13 @@ struct Scheduler::State {
   WallClock clock;
   ReminderSink deliver;
   platform::IdleTime idle;
+  platform::BusySource busy;
 
   mutable std::mutex mutex;
   std::condition_variable wake;
   // Guarded by mutex.
   DueTimes due;
+  Hold hold;
   std::uint64_t changes = 0;
   bool _stop_event = false;
   StatusListener listener;
@@ -57,11 +59,12 @@ struct Scheduler::State {
   std::atomic<bool> in_loop{false};
 
   State(PlanSource plan_source, WallClock wall_clock, ReminderSink sink,
-        platform::IdleTime idle_time)
+        platform::IdleTime idle_time, platform::BusySource busy_source)
       : plans(std::move(plan_source)),
         clock(std::move(wall_clock)),
         deliver(std::move(sink)),
         idle(std::move(idle_time)),
+        busy(std::move(busy_source)),
         due(0, platform::next_local_midnight) {
     reset_all();
   }
@@ -80,12 +83,18 @@ struct Scheduler::State {
     PerCategory<double> starts;
     for (double& start : starts)
       start = clock();
-    change([&] { due.reset_all(starts); });
+    change([&] {
+      due.reset_all(starts);
+      hold.forget_all();
+    });
   }
 
   void reset(CategoryId id) {
     double now = clock();
-    change([&] { due.reset_timer(id, now); });
+    change([&] {
+      due.reset_timer(id, now);
+      hold.forget(id);
+    });
   }
 
   void pause(TimedPause timed) {
@@ -97,6 +106,29 @@ struct Scheduler::State {
     if (idle)
       guarded("Idle time failed", [&] { seconds = idle(); });
     return seconds;
+  }
+
+  platform::BusyState read_busy() {
+    platform::BusyState state;
+    if (busy)
+      guarded("Busy state failed", [&] { state = busy(); });
+    return state;
+  }
+
+  // The countdowns' step, then the hold's, under the lock; what the hold shows restarts now.
+  HoldStep step(const SchedulePlan& plan, double now, std::optional<double> idle_seconds,
+                const platform::BusyState& busy_state, double steady) {
+    std::lock_guard lock(mutex);
+    const StepResult counted = due.step(plan, now, idle_seconds, steady);
+    if (due.held(plan, now))
+      hold.forget_all();  // a pause wins, and its end restarts every countdown
+    HoldStep held = hold.step(plan, now, busy_state, counts_as_away(idle_seconds), counted.due);
+    for (CategoryId id : held.shown)
+      due.reset_timer(id, now);
+    due.owe_after_absence(held.to_absence);
+    held.wake_at = std::min(held.wake_at, counted.wake_at);
+    held.repeated = counted.repeated;
+    return held;
   }
 
   // Nothing is locked while the idle source answers or a reminder is delivered.
@@ -114,15 +146,15 @@ struct Scheduler::State {
     bool ask = false;
     {
       std::lock_guard lock(mutex);
-      ask = due.wants_idle(plan, now);
+      ask = due.wants_idle(plan, now) || hold.waiting();
     }
     std::optional<double> idle_seconds = ask ? read_idle() : std::nullopt;
-    StepResult result;
-    {
-      std::lock_guard lock(mutex);
-      result = due.step(plan, now, idle_seconds, steady);
-    }
-    for (CategoryId id : result.due) {
+    const platform::BusyState busy_state =
+        ask && plan.hold_when_busy ? read_busy() : platform::BusyState{};
+    if (busy_state.away)
+      idle_seconds = std::max(idle_seconds.value_or(0), AWAY_AFTER_SECONDS);
+    const HoldStep result = step(plan, now, idle_seconds, busy_state, steady);
+    for (CategoryId id : result.shown) {
       guarded("Reminder delivery failed", [&] { deliver(next_reminder(id, result, now)); });
     }
     tell_listener();
@@ -130,7 +162,7 @@ struct Scheduler::State {
   }
 
   // Recorded before it is shown, so that an answer coming at once finds it.
-  Reminder next_reminder(CategoryId id, const StepResult& result, double now) {
+  Reminder next_reminder(CategoryId id, const HoldStep& result, double now) {
     const std::optional<std::size_t> repeated = result.repeated[index_of(id)];
     Reminder next = repeated ? make_repeated_reminder(id, *repeated, now) : make_reminder(id, now);
     std::lock_guard lock(mutex);
@@ -175,7 +207,7 @@ struct Scheduler::State {
     SchedulePlan plan = plans();
     double now = clock();
     std::lock_guard lock(mutex);
-    SchedulerStatus shown{now, plan.paused, due.timed_pause(now), {}};
+    SchedulerStatus shown{now, plan.paused, due.timed_pause(now), {}, hold.holding()};
     for (const Category& row : CATEGORIES) {
       if (plan.of(row.id).enabled)
         shown.countdowns.push_back({row.id, due.due_at(row.id, plan)});
@@ -216,9 +248,9 @@ double wait_deadline(double wake_at, double now) {
 }
 
 Scheduler::Scheduler(PlanSource plans, WallClock clock, ReminderSink deliver,
-                     platform::IdleTime idle)
+                     platform::IdleTime idle, platform::BusySource busy)
     : _state(std::make_shared<State>(std::move(plans), std::move(clock), std::move(deliver),
-                                     std::move(idle))) {}
+                                     std::move(idle), std::move(busy))) {}
 
 Scheduler::~Scheduler() {
   stop();

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/busy.h"
 #include "platform/idle_time.h"
 #include "platform/reminder_answer.h"
 #include "reminders/due_times.h"
+#include "reminders/hold.h"
 #include "reminders/reminder.h"
 #include "settings/plan.h"
 
@@ -38,6 +40,7 @@ struct SchedulerStatus {
   bool paused = false;  // the lasting pause of the record
   std::optional<TimedPause> timed_pause;
   std::vector<CategoryCountdown> countdowns;
+  std::optional<BusyReason> holding;  // why reminders wait, while they do
 };
 
 // One countdown per category on a background thread that sleeps until the next one falls due, a
@@ -46,8 +49,10 @@ struct SchedulerStatus {
 class Scheduler {
  public:
   // Sets every countdown to the clock's time, reading it once per category in catalog order.
-  // Without an idle source, time away is not told from time at work.
-  Scheduler(PlanSource plans, WallClock clock, ReminderSink deliver, platform::IdleTime idle = {});
+  // Without an idle source, time away is not told from time at work; without a busy source,
+  // the person is never busy.
+  Scheduler(PlanSource plans, WallClock clock, ReminderSink deliver, platform::IdleTime idle = {},
+            platform::BusySource busy = {});
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
   // Stops the thread, as nothing could stop it once this object is gone.
@@ -82,8 +87,8 @@ class Scheduler {
   void set_answer_listener(platform::AnswerSink listener);
 
   // One pass of the loop: delivers what is due and gives the wall-clock deadline of the next wait.
-  // A failure of the plan source, the clock, the idle source or a delivery is written to standard
-  // error; nothing is thrown.
+  // A failure of the plan source, the clock, the idle or busy source or a delivery is written to
+  // standard error; nothing is thrown.
   double tick();
   // Whether the thread is still inside its loop.
   bool running() const;

@@ -21,6 +21,18 @@ std::string minutes_to_go(double due, double now) {
   return text;
 }
 
+const char* hold_line(BusyReason reason) {
+  switch (reason) {
+    case BusyReason::do_not_disturb:
+      return "Напоминания ждут: режим «Не беспокоить»";
+    case BusyReason::presentation:
+      return "Напоминания ждут: презентация";
+    case BusyReason::full_screen:
+      break;
+  }
+  return "Напоминания ждут: полноэкранное окно";
+}
+
 }  // namespace
 
 std::vector<std::string> status_lines(const SchedulerStatus& status) {
@@ -34,6 +46,8 @@ std::vector<std::string> status_lines(const SchedulerStatus& status) {
   if (status.countdowns.empty())
     return {"Все напоминания выключены"};
   std::vector<std::string> lines;
+  if (status.holding)
+    lines.push_back(hold_line(*status.holding));
   for (const CategoryCountdown& countdown : status.countdowns) {
     lines.push_back(std::string(category(countdown.category).heading) + " — через " +
                     minutes_to_go(countdown.due, status.now) + " мин");

@@ -56,6 +56,8 @@ double interval_seconds(const Config* entry, const Category& row) {
 SchedulePlan read_schedule_plan(const Config& record) {
   SchedulePlan plan;
   plan.paused = is_paused(record);
+  const auto hold = record.find(KEY_HOLD_WHEN_BUSY);
+  plan.hold_when_busy = hold == record.end() || counts_as_on(*hold);
   for (const Category& row : CATEGORIES) {
     plan.of(row.id) = {entry_counts_as_on(table_entry(record, KEY_ENABLED, row.key)),
                        interval_seconds(table_entry(record, KEY_INTERVALS, row.key), row)};

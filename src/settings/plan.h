@@ -15,7 +15,8 @@ struct CategoryPlan {
 
 // What the countdowns step on: the settings record as the scheduler takes it.
 struct SchedulePlan {
-  bool paused = false;  // the lasting pause of the record
+  bool paused = false;         // the lasting pause of the record
+  bool hold_when_busy = true;  // reminders wait while the person is busy
   PerCategory<CategoryPlan> categories{};
 
   CategoryPlan& of(CategoryId id) { return categories[index_of(id)]; }
@@ -24,7 +25,9 @@ struct SchedulePlan {
 
 // The plan a record gives. A category is on when its "enabled" entry counts as on (a missing
 // entry as null, so off); its interval is the entry's whole minutes, at least 1, or the
-// category's default when the entry cannot be converted. Never fails, whatever the record holds.
+// category's default when the entry cannot be converted. Reminders wait while the person is busy
+// unless the record's "hold_when_busy" entry is there and counts as off. Never fails, whatever the
+// record holds.
 SchedulePlan read_schedule_plan(const Config& record);
 
 // Gives the plan of the moment; may throw, as reading the record may.

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/local_time.h"
@@ -34,12 +35,12 @@ TEST(StatusText, ThePausesWinOverTheCountdowns) {
     Lines lines;
   };
   const Case cases[] = {
-      {{NOON, true, TimedPause{NOON + 600, false}, every}, {"На паузе"}},
-      {{NOON, false, TimedPause{local(15, 12, 30) + 59, false}, every}, {"Пауза до 12:30"}},
-      {{NOON, false, TimedPause{local(15, 23, 59), false}, every}, {"Пауза до 23:59"}},
-      {{NOON, false, TimedPause{local(16, 9, 5), false}, every}, {"Пауза до 09:05"}},
-      {{NOON, false, TimedPause{local(16, 0, 0), true}, every}, {"Пауза до конца дня"}},
-      {{NOON, false, std::nullopt, {}}, {"Все напоминания выключены"}},
+      {{NOON, true, TimedPause{NOON + 600, false}, every, {}}, {"На паузе"}},
+      {{NOON, false, TimedPause{local(15, 12, 30) + 59, false}, every, {}}, {"Пауза до 12:30"}},
+      {{NOON, false, TimedPause{local(15, 23, 59), false}, every, {}}, {"Пауза до 23:59"}},
+      {{NOON, false, TimedPause{local(16, 9, 5), false}, every, {}}, {"Пауза до 09:05"}},
+      {{NOON, false, TimedPause{local(16, 0, 0), true}, every, {}}, {"Пауза до конца дня"}},
+      {{NOON, false, std::nullopt, {}, {}}, {"Все напоминания выключены"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(status_lines(c.status), c.lines);
@@ -63,6 +64,28 @@ TEST(StatusText, CountdownsInCatalogOrderRoundedUpAndAtLeastOneMinute) {
       line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
   EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
   EXPECT_EQ(number.size(), 299u);
+}
+
+TEST(StatusText, WhyRemindersWaitComesAboveTheCountdownsAndAPauseWinsOverIt) {
+  SchedulerStatus status;
+  status.now = NOON;
+  status.countdowns = {{CategoryId::eye, NOON - 30}, {CategoryId::water, NOON + 60}};
+  const std::pair<platform::BusyState, std::string> cases[] = {
+      {{true, false, false, false}, "Напоминания ждут: полноэкранное окно"},
+      {{true, false, true, false}, "Напоминания ждут: презентация"},
+      {{true, true, true, false}, "Напоминания ждут: режим «Не беспокоить»"},
+      {{false, true, false, false}, "Напоминания ждут: режим «Не беспокоить»"},
+  };
+  for (const auto& [busy, line] : cases) {
+    status.holding = busy_reason(busy);
+    EXPECT_EQ(status_lines(status),
+              (Lines{line, "Отдых для глаз — через 1 мин", "Вода — через 1 мин"}));
+  }
+  EXPECT_EQ(busy_reason({false, false, false, true}), std::nullopt) << "away is not busy";
+  status.timed_pause = TimedPause{NOON + 600, true};
+  EXPECT_EQ(status_lines(status), Lines{"Пауза до конца дня"});
+  status.paused = true;
+  EXPECT_EQ(status_lines(status), Lines{"На паузе"});
 }
 
 TEST(StatusText, EndOfDayIsTheNextLocalMidnight) {

@@ -112,6 +112,20 @@ TEST(SchedulePlan, PausedEntryCountsAsOnUnlessFalsy) {
   }
 }
 
+TEST(SchedulePlan, HoldWhenBusyIsOnUnlessItsEntryCountsAsOff) {
+  std::vector<std::pair<std::string, bool>> entries = {
+      {"true", true}, {R"("no")", true}, {"false", false}, {"null", false}, {"0", false},
+  };
+  for (const auto& [entry, hold] : entries) {
+    SCOPED_TRACE(entry);
+    Config record = DEFAULT_CONFIG();
+    record["hold_when_busy"] = Config::parse(entry);
+    EXPECT_EQ(read_schedule_plan(record).hold_when_busy, hold);
+  }
+  EXPECT_FALSE(DEFAULT_CONFIG().contains("hold_when_busy"));
+  EXPECT_TRUE(read_schedule_plan(DEFAULT_CONFIG()).hold_when_busy);
+}
+
 TEST(SchedulePlan, MissingEntriesCountAsNull) {
   Config record = DEFAULT_CONFIG();
   record.erase("paused");

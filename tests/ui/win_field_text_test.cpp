@@ -42,7 +42,8 @@ TEST(SettingsWindowOnTheSystem, EveryIntervalFieldShowsItsNumber) {
   Scheduler scheduler{plan_source(cfg), [] { return 1'000'000.0; }, [](const Reminder&) {}};
   QPointer<QWidget> window = create_settings_window(
       {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
-      {[] { return false; }, [](bool) { return std::nullopt; }, [](const Reminder&) {}});
+      {[] { return false; }, [](bool) -> std::optional<std::string> { return std::nullopt; },
+       [](const Reminder&) {}});
   window->show();
   QApplication::processEvents();
 

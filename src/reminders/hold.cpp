@@ -1,0 +1,110 @@
+#include "reminders/hold.h"
+
+#include <algorithm>
+
+namespace tessaloon {
+
+std::optional<BusyReason> busy_reason(const platform::BusyState& busy) {
+  if (busy.do_not_disturb)
+    return BusyReason::do_not_disturb;
+  if (busy.presentation)
+    return BusyReason::presentation;
+  if (busy.full_screen)
+    return BusyReason::full_screen;
+  return std::nullopt;
+}
+
+bool Hold::waiting() const {
+  return std::find(_waiting.begin(), _waiting.end(), true) != _waiting.end();
+}
+
+std::optional<BusyReason> Hold::holding() const {
+  return _holding;
+}
+
+void Hold::forget(CategoryId id) {
+  _waiting[index_of(id)] = false;
+  if (!waiting())
+    _holding.reset();
+}
+
+void Hold::forget_all() {
+  _waiting.fill(false);
+  _shown_in_drain.fill(false);
+  _holding.reset();
+  _held_since.reset();
+}
+
+bool Hold::holds(std::optional<BusyReason> reason, double now) const {
+  if (!reason)
+    return false;
+  const bool limit_passed = _held_since && now - *_held_since >= FULL_SCREEN_HOLD_SECONDS;
+  return !(*reason == BusyReason::full_screen && limit_passed);
+}
+
+void Hold::add(const std::vector<CategoryId>& due) {
+  for (CategoryId id : due)
+    _waiting[index_of(id)] = true;
+}
+
+std::vector<CategoryId> Hold::take_all() {
+  std::vector<CategoryId> taken;
+  while (std::optional<CategoryId> first = take_first())
+    taken.push_back(*first);
+  return taken;
+}
+
+std::optional<CategoryId> Hold::take_first() {
+  for (bool shown_before : {false, true}) {
+    for (const Category& row : CATEGORIES) {
+      const std::size_t i = index_of(row.id);
+      if (_waiting[i] && _shown_in_drain[i] == shown_before) {
+        _waiting[i] = false;
+        _shown_in_drain[i] = true;
+        return row.id;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+HoldStep Hold::step(const SchedulePlan& plan, double now, const platform::BusyState& busy,
+                    bool away, const std::vector<CategoryId>& due) {
+  for (const Category& row : CATEGORIES) {
+    if (!plan.of(row.id).enabled)
+      _waiting[index_of(row.id)] = false;
+  }
+  HoldStep result;
+  const std::optional<BusyReason> reason = busy_reason(busy);
+  if (holds(reason, now) && !away) {
+    add(due);
+    _holding = waiting() ? reason : std::nullopt;
+    if (_holding) {
+      _held_since = _held_since.value_or(now);
+      result.wake_at = now + BUSY_RECHECK_SECONDS;
+    }
+    return result;
+  }
+  _holding.reset();
+  if (away) {
+    result.to_absence = take_all();
+    result.shown = due;
+  } else if (!waiting() && now >= _next_showing) {
+    result.shown = due;  // nothing waited: as without a hold
+  } else {
+    add(due);
+    if (now >= _next_showing) {
+      result.shown.push_back(*take_first());
+      _next_showing = now + SHOWING_SPACING_SECONDS;
+    }
+    if (waiting())
+      result.wake_at = _next_showing;
+  }
+  if (!waiting()) {
+    _held_since.reset();
+    _shown_in_drain.fill(false);
+  }
+  return result;
+}
+
+}  // namespace tessaloon

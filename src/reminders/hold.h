@@ -1,0 +1,64 @@
+#pragma once
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "platform/busy.h"
+#include "reminders/categories.h"
+#include "settings/plan.h"
+
+namespace tessaloon {
+
+// While reminders wait, the sources are asked again this often.
+inline constexpr double BUSY_RECHECK_SECONDS = 15;
+// Reminders that waited are shown this far apart.
+inline constexpr double SHOWING_SPACING_SECONDS = 60;
+// A full-screen window alone holds reminders no longer than this, so that a person who works
+// all day in a full-screen program is still reminded.
+inline constexpr double FULL_SCREEN_HOLD_SECONDS = 60 * 60;
+
+// Why reminders wait, in the order the tooltip tells them when several apply.
+enum class BusyReason { do_not_disturb, presentation, full_screen };
+
+std::optional<BusyReason> busy_reason(const platform::BusyState& busy);
+
+struct HoldStep {
+  std::vector<CategoryId> shown;  // to show now, in catalog order; each countdown restarts now
+  std::vector<CategoryId>
+      to_absence;  // waited, but the person is away: the absence rules take them
+  double wake_at = std::numeric_limits<double>::infinity();  // when to look again
+  // For each category shown at once that was snoozed: the item its reminder shows again.
+  PerCategory<std::optional<std::size_t>> repeated{};
+};
+
+// Reminders that fall due while the person is busy, as plain arithmetic on readings: they wait,
+// each category once, and are shown one at a time once the person is free.
+class Hold {
+ public:
+  // Whether any category waits, so that the next step needs a reading of the sources.
+  bool waiting() const;
+  // due: what the countdowns gave at now. busy: the sources' reading, or all false when they
+  // were not asked; away: the person counts as away at now.
+  HoldStep step(const SchedulePlan& plan, double now, const platform::BusyState& busy, bool away,
+                const std::vector<CategoryId>& due);
+  // Why reminders wait at the last step; nothing when none waits or nothing holds them.
+  std::optional<BusyReason> holding() const;
+  void forget(CategoryId id);
+  void forget_all();
+
+ private:
+  bool holds(std::optional<BusyReason> reason, double now) const;
+  void add(const std::vector<CategoryId>& due);
+  std::vector<CategoryId> take_all();
+  std::optional<CategoryId> take_first();
+
+  PerCategory<bool> _waiting{};
+  // Shown since the drain began: one that falls due again goes behind those still waiting.
+  PerCategory<bool> _shown_in_drain{};
+  std::optional<double> _held_since;  // when the first of the waiting ones began to wait
+  double _next_showing = -std::numeric_limits<double>::infinity();
+  std::optional<BusyReason> _holding;
+};
+
+}  // namespace tessaloon

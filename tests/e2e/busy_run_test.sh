@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Runs the built program with its clock sped up 60 times (libfaketime), so a minute passes in a
+# second, under xfwm4 with xfce4-notifyd: a full-screen window in front and then xfce4-notifyd's
+# do-not-disturb hold the reminders; once free they come one at a time; with "hold_when_busy"
+# off they come through a full-screen window.
+set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/program_session.sh"
+sped_up=(env LD_PRELOAD="$faketime_lib" FAKETIME="+0 x60" FAKETIME_DONT_FAKE_MONOTONIC=1
+  ASAN_OPTIONS=verify_asan_link_order=0)
+start_x
+xfwm4 --compositor=off --sm-client-disable >/dev/null 2>&1 &
+wm=$!
+/usr/lib/*/xfce4/notifyd/xfce4-notifyd >/dev/null 2>&1 &
+notifyd=$!
+trap 'end "$wm"; end "$notifyd"; cleanup' EXIT
+sleep 1
+settings=$work/appdata/Tessaloon/config.json
+
+start=$(date +%s%N)
+elapsed_ms() { echo $((($(date +%s%N) - start) / 1000000)); }
+run_program() {
+  APPDATA=$work/appdata HOME=$work/home "${sped_up[@]}" "$exe" \
+    > >(while IFS= read -r line; do echo "$(elapsed_ms) $line"; done >>"$work/out") \
+    2>>"$work/err" &
+  program=$!
+}
+full_screen_window() {
+  xmessage -geometry 200x100+10+10 "film" &
+  film=$!
+  local window
+  window=$(timeout 10 xdotool search --sync --onlyvisible --class xmessage | head -n 1)
+  xdotool windowactivate --sync "$window"
+  xdotool key --window "$window" alt+F11
+  sleep 0.5
+}
+reminders_between() {  # [from, to) in ms since the start
+  awk -v from="$1" -v to="$2" '$1 >= from && $1 < to && /\[(Пора размяться!|Дай отдых глазам)\]/' \
+    "$work/out" | wc -l
+}
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+touch "$work/out"
+
+sed -i 's/"eye": false/"eye": true/; s/"eye": 20/"eye": 1/' "$settings"
+full_screen_window
+run_program
+sleep 5
+held_until=$(elapsed_ms)
+((held = $(reminders_between 0 "$held_until"))) || true
+((held == 0)) || fail "$held reminders behind a full-screen window"
+end "$film"
+freed=$(elapsed_ms)
+sleep 3
+first=$(awk -v from="$freed" '$1 >= from && /\[/ {print; exit}' "$work/out")
+second=$(awk -v from="$freed" '$1 >= from && /\[/ {n++} n == 2 {print; exit}' "$work/out")
+gap=0
+if [[ $first == *"Пора размяться!"* && $second == *"Дай отдых глазам"* ]]; then
+  gap=$((${second%% *} - ${first%% *}))
+  ((gap >= 700 && gap <= 1600)) || fail "the second came $gap ms after the first, not about 1000"
+else
+  fail "after the window closed, movement then eye: <$first> <$second>"
+fi
+
+xfconf-query -c xfce4-notifyd -p /do-not-disturb -n -t bool -s true
+sleep 1.5
+quiet_from=$(elapsed_ms)
+sleep 4
+quiet_to=$(elapsed_ms)
+((quiet = $(reminders_between "$quiet_from" "$quiet_to"))) || true
+((quiet == 0)) || fail "$quiet reminders under do-not-disturb"
+xfconf-query -c xfce4-notifyd -p /do-not-disturb -s false
+sleep 3
+((after = $(reminders_between "$quiet_to" "$(elapsed_ms)"))) || true
+((after >= 2)) || fail "only $after reminders once do-not-disturb was off"
+
+end "$program"
+sed -i 's/"paused": false/"paused": false, "hold_when_busy": false/' "$settings"
+full_screen_window
+off_from=$(elapsed_ms)
+run_program
+sleep 4
+((through = $(reminders_between "$off_from" "$(elapsed_ms)"))) || true
+((through >= 4)) || fail "only $through reminders with hold_when_busy off"
+end "$film"
+
+if ((failures)); then
+  echo "the program wrote:"
+  cat "$work/out" "$work/err"
+  exit 1
+fi
+echo "busy run: none while held; after the window: $first / $second ($gap ms apart);" \
+  "none under do-not-disturb, $after after; $through with the hold off"
