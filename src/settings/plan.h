@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "reminders/categories.h"
+#include "reminders/work_hours.h"
 #include "settings/config.h"
 
 namespace tessaloon {
@@ -17,6 +18,7 @@ struct CategoryPlan {
 struct SchedulePlan {
   bool paused = false;  // the lasting pause of the record
   PerCategory<CategoryPlan> categories{};
+  WorkHours work_hours;
 
   CategoryPlan& of(CategoryId id) { return categories[index_of(id)]; }
   const CategoryPlan& of(CategoryId id) const { return categories[index_of(id)]; }

@@ -104,6 +104,37 @@ TEST(ConfigLayout, CarriedOverValuesKeepTheirOrderTypesAndLetters) {
   expect_same_record(load_bytes(text), cfg);
 }
 
+TEST(ConfigLayout, TheBusySwitchAndTheHoursAreKeptWhenPresent) {
+  const std::string text = with_platform_line_ends(R"({
+  "intervals_min": {
+    "movement": 30,
+    "eye": 20,
+    "posture": 60,
+    "water": 45
+  },
+  "enabled": {
+    "movement": true,
+    "eye": true,
+    "posture": true,
+    "water": true
+  },
+  "autostart": false,
+  "paused": false,
+  "hold_when_busy": false,
+  "work_hours": {
+    "enabled": true,
+    "days": [
+      1,
+      7
+    ],
+    "from": "22:00",
+    "to": "06:00"
+  }
+})");
+  EXPECT_EQ(serialize_config(load_bytes(text)), text);
+  EXPECT_EQ(DEFAULT_CONFIG().size(), 4U) << "neither is one of the default lines";
+}
+
 TEST(ConfigLayout, HandEditedFileIsWrittenBackInTheRecordsOrder) {
   const Config cfg = load_config(FIXTURES / "hand_edited.json");
   const std::string expected =
