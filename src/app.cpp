@@ -86,8 +86,10 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   });
 
   // Built before the tray, whose menu acts on it; started once the tray can show its state.
-  _scheduler = std::make_shared<Scheduler>(plan_source(_cfg), system_wall_clock, _notify,
-                                           platform::make_idle_time());
+  _scheduler = std::make_shared<Scheduler>(
+      plan_source(_cfg), system_wall_clock, _notify,
+      platform::watching_is_not_away(platform::make_idle_time(),
+                                     platform::make_display_kept_awake()));
 
   platform::TrayIconSpec tray{
       std::string(APP_ID), std::move(images), std::string(APP_NAME),

@@ -1,5 +1,7 @@
 #include "platform/windows/idle_time.h"
 
+#include <powerbase.h>
+
 #include "platform/idle_time.h"
 
 namespace tessaloon::platform {
@@ -15,6 +17,24 @@ IdleTime make_idle_time() {
     if (!GetLastInputInfo(&input))
       return std::nullopt;
     return static_cast<double>(idle_milliseconds(input.dwTime, GetTickCount())) / 1000.0;
+  };
+}
+
+}  // namespace tessaloon::platform
+
+namespace tessaloon::platform {
+
+bool keeps_display_on(ULONG execution_state) {
+  return (execution_state & ES_DISPLAY_REQUIRED) != 0;
+}
+
+// Wine answers 0x4 (ES_USER_PRESENT) whatever runs: there the display never counts as kept on.
+DisplayKeptAwake make_display_kept_awake() {
+  return [] {
+    ULONG state = 0;
+    const LONG status =
+        CallNtPowerInformation(SystemExecutionState, nullptr, 0, &state, sizeof state);
+    return status == 0 && keeps_display_on(state);
   };
 }
 
