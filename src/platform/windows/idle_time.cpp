@@ -1,8 +1,10 @@
 #include "platform/windows/idle_time.h"
 
-#include <powerbase.h>
-
 #include "platform/idle_time.h"
+
+// powrprof exports it, but not every mingw-w64 declares it.
+extern "C" LONG WINAPI CallNtPowerInformation(POWER_INFORMATION_LEVEL level, PVOID input,
+                                              ULONG input_size, PVOID output, ULONG output_size);
 
 namespace tessaloon::platform {
 
