@@ -105,21 +105,9 @@ TEST(ConfigLayout, CarriedOverValuesKeepTheirOrderTypesAndLetters) {
 }
 
 TEST(ConfigLayout, TheBusySwitchAndTheHoursAreKeptWhenPresent) {
-  const std::string text = with_platform_line_ends(R"({
-  "intervals_min": {
-    "movement": 30,
-    "eye": 20,
-    "posture": 60,
-    "water": 45
-  },
-  "enabled": {
-    "movement": true,
-    "eye": true,
-    "posture": true,
-    "water": true
-  },
-  "autostart": false,
-  "paused": false,
+  // The default record with the two entries after "paused".
+  const std::string text =
+      with_platform_line_ends(DEFAULT_TEXT.substr(0, DEFAULT_TEXT.rfind('\n')) + R"(,
   "hold_when_busy": false,
   "work_hours": {
     "enabled": true,
