@@ -39,12 +39,10 @@ TEST(SettingsWindowOnTheSystem, EveryIntervalFieldShowsItsNumber) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / "tessaloon-field-text" / "config.json";
   auto cfg = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), file);
-  Scheduler scheduler{plan_source(cfg), [] { return 1'000'000.0; },
-                      [](const std::string&, const std::string&) {}};
-  QPointer<QWidget> window =
-      create_settings_window({"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
-                             {[] { return false; }, [](bool) { return std::nullopt; },
-                              [](const std::string&, const std::string&) {}});
+  Scheduler scheduler{plan_source(cfg), [] { return 1'000'000.0; }, [](const Reminder&) {}};
+  QPointer<QWidget> window = create_settings_window(
+      {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
+      {[] { return false; }, [](bool) { return std::nullopt; }, [](const Reminder&) {}});
   window->show();
   QApplication::processEvents();
 
