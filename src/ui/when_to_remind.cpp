@@ -1,5 +1,7 @@
 #include "ui/when_to_remind.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QStringList>
@@ -15,6 +17,8 @@ namespace tessaloon {
 namespace {
 
 constexpr int STEP_MINUTES = 15;
+// Room beside a day button's text: its frame and a little air.
+constexpr int DAY_PADDING = 14;
 
 // A 24-hour time of day that its arrows move by a quarter of an hour, round the clock.
 class QuarterHourEdit : public QTimeEdit {
@@ -97,6 +101,12 @@ QWidget* WhenToRemindGroup::_build_days(const WorkHours& hours) {
     line->addWidget(button);
     _days[static_cast<std::size_t>(day - 1)] = button;
   }
+  // Some styles ask for buttons twice as wide as their two letters, more than the row can hold.
+  int widest = 0;
+  for (const QToolButton* button : _days)
+    widest = std::max(widest, button->fontMetrics().horizontalAdvance(button->text()));
+  for (QToolButton* button : _days)
+    button->setFixedWidth(widest + DAY_PADDING);
   line->addStretch();
   return row;
 }
