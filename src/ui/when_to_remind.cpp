@@ -59,19 +59,21 @@ void set_wrapped_text(QCheckBox& box, const QString& text, int width) {
 
 }  // namespace
 
-WhenToRemindGroup::WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours, int width)
-    : QGroupBox(QStringLiteral("Когда напоминать")) {
-  const QMargins inner(8, 4, 8, 6);
-  QBoxLayout* column = new_box(QBoxLayout::TopToBottom, this, inner);
+// A plain widget under a heading of the window's own kind: a group box would start a thread pool
+// of the toolkit's to draw its frame.
+WhenToRemindGroup::WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours, int width) {
+  setObjectName(QStringLiteral("when_to_remind"));
+  QBoxLayout* column = new_box(QBoxLayout::TopToBottom, this);
   column->setSpacing(6);
 
+  auto* heading = new QLabel(QStringLiteral("Когда напоминать"));
+  heading->setFont(segoe_ui(12, true));
+  column->addWidget(heading);
+
   _hold_when_busy = new QCheckBox();
-  const int line_width =
-      width - contentsMargins().left() - contentsMargins().right() - inner.left() - inner.right();
   set_wrapped_text(
       *_hold_when_busy,
-      QStringLiteral("Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»"),
-      line_width);
+      QStringLiteral("Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»"), width);
   _hold_when_busy->setChecked(hold_when_busy);
   column->addWidget(_hold_when_busy);
 

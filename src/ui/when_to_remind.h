@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include <QGroupBox>
+#include <QWidget>
 
 #include "reminders/work_hours.h"
 
@@ -14,9 +14,10 @@ namespace tessaloon {
 
 // The settings window's "Когда напоминать": the busy hold's switch and the working hours, whose
 // days and times are greyed while their switch is off.
-class WhenToRemindGroup : public QGroupBox {
+class WhenToRemindGroup : public QWidget {
  public:
-  // width: the group's own, which its lines of text are wrapped to.
+  // width: the group's own, which its lines of text are wrapped to. Its object name is
+  // "when_to_remind".
   WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours, int width);
 
   bool hold_when_busy() const;

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -240,9 +239,15 @@ TEST_F(SettingsWindowTest, ShowsItsElementsInOrderInAFixedWindow) {
   EXPECT_LE(save.bottom() + 1 + 16, height) << "nothing below the buttons is cut off";
 
   // "Когда напоминать" between the autostart switch and the buttons, its lines inside the window.
-  const auto* group = window->findChild<QGroupBox*>();
+  const auto* group = window->findChild<QWidget*>("when_to_remind");
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->title().toStdString(), "Когда напоминать");
+  const std::vector<QLabel*> headings = in_reading_order<QLabel>();
+  EXPECT_NE(std::find_if(headings.begin(), headings.end(),
+                         [&](const QLabel* label) {
+                           return label->text() == QStringLiteral("Когда напоминать") &&
+                                  label->font().bold() && group->isAncestorOf(label);
+                         }),
+            headings.end());
   const QRect group_box(group->mapTo(window.data(), QPoint(0, 0)), group->size());
   EXPECT_GT(group_box.top(), checks[4]->mapTo(window.data(), QPoint(0, 0)).y());
   EXPECT_LT(group_box.bottom(), save.top());
