@@ -110,9 +110,11 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   });
 
   // Built before the tray, whose menu acts on it; started once the tray can show its state.
-  _scheduler =
-      std::make_shared<Scheduler>(plan_source(_cfg), system_wall_clock, _notify,
-                                  platform::make_idle_time(), platform::make_busy_source());
+  _scheduler = std::make_shared<Scheduler>(
+      plan_source(_cfg), system_wall_clock, _notify,
+      platform::watching_is_not_away(platform::make_idle_time(),
+                                     platform::make_display_kept_awake()),
+      platform::make_busy_source());
   notifier->set_answer_sink(answer_sink());
   // Every answer is kept, also one to a reminder that is no longer its category's latest.
   _scheduler->set_answer_listener([history = _history](const platform::ReminderAnswer& answer) {

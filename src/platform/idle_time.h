@@ -13,4 +13,14 @@ using IdleTime = std::function<std::optional<double>()>;
 // call, so that a desktop started later is found; nothing where none answers.
 IdleTime make_idle_time();
 
+// Whether something keeps the display awake now (a video player, a call). May throw.
+using DisplayKeptAwake = std::function<bool()>;
+
+// This system's sources, each answering within its deadline; false where none answers.
+DisplayKeptAwake make_display_kept_awake();
+
+// The idle time as the countdowns take it: while the display is kept awake, a person watching
+// or listening counts as present however long the input rests.
+IdleTime watching_is_not_away(IdleTime idle, DisplayKeptAwake kept_awake);
+
 }  // namespace tessaloon::platform

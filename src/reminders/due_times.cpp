@@ -26,8 +26,8 @@ bool counts_as_away(std::optional<double> idle) {
   return idle && *idle >= AWAY_AFTER_SECONDS;
 }
 
-DueTimes::DueTimes(double now, NextMidnight next_midnight)
-    : _next_midnight(std::move(next_midnight)) {
+DueTimes::DueTimes(double now, NextMidnight next_midnight, LocalMomentOf local_moment)
+    : _next_midnight(std::move(next_midnight)), _local_moment(std::move(local_moment)) {
   reset_all(now);
 }
 
@@ -85,8 +85,15 @@ double DueTimes::due_at(CategoryId id, const SchedulePlan& plan) const {
   return _last_fired[index_of(id)] + plan.of(id).interval_seconds;
 }
 
+std::optional<OffHours> DueTimes::off_hours(const SchedulePlan& plan, double now) const {
+  if (!plan.work_hours.enabled)
+    return std::nullopt;
+  return tessaloon::off_hours(plan.work_hours, _local_moment(now));
+}
+
+// Held by the person's choice: nothing falls due and nothing is owed meanwhile.
 bool DueTimes::held(const SchedulePlan& plan, double now) const {
-  return plan.paused || timed_pause(now).has_value();
+  return plan.paused || timed_pause(now).has_value() || off_hours(plan, now).has_value();
 }
 
 void DueTimes::owe_after_absence(const std::vector<CategoryId>& ids) {
@@ -148,6 +155,8 @@ void DueTimes::restart_after_sleep(const SchedulePlan& plan, double now) {
   _away = false;
 }
 
+// The one restart at the end of a hold of the person's choice: a pause, or the start of working
+// hours.
 void DueTimes::restart_after_pause(double now) {
   reset_all(now);
 }
@@ -189,6 +198,8 @@ StepResult DueTimes::step(const SchedulePlan& plan, double now, std::optional<do
     result.wake_at = now + LONGEST_WAIT_SECONDS;
     if (_timed_pause && !plan.paused)
       result.wake_at = std::min(result.wake_at, _timed_pause->end);
+    if (off_hours(plan, now))  // working hours start on a whole minute of the local clock
+      result.wake_at = std::min(result.wake_at, (std::floor(now / 60) + 1) * 60);
     _aimed_at = result.wake_at;
     return result;
   }

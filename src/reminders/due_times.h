@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "reminders/categories.h"
+#include "reminders/work_hours.h"
 #include "settings/plan.h"
 
 namespace tessaloon {
@@ -43,8 +44,8 @@ using NextMidnight = std::function<double(double now)>;
 class DueTimes {
  public:
   // Every countdown starts at now; next_midnight places a pause until the end of the day anew
-  // when the clock is set back.
-  DueTimes(double now, NextMidnight next_midnight);
+  // when the clock is set back; local_moment tells the working hours at each step.
+  DueTimes(double now, NextMidnight next_midnight, LocalMomentOf local_moment);
 
   void reset_all(double now);
   // Each countdown from its own reading, in catalog order; forgets an absence and every snooze.
@@ -70,9 +71,11 @@ class DueTimes {
   // Categories that fell due and waited while the person was away: they follow the absence
   // rules as if they had fallen due in the absence.
   void owe_after_absence(const std::vector<CategoryId>& ids);
+  // Outside the plan's working hours at now: when they start next.
+  std::optional<OffHours> off_hours(const SchedulePlan& plan, double now) const;
 
   // Whether the step at now would ask for the idle time: only when a reminder is due or the
-  // person is away, never while a pause holds.
+  // person is away, never while a pause holds or outside working hours.
   bool wants_idle(const SchedulePlan& plan, double now) const;
 
   // Advances every countdown to now and tells what to deliver. idle is what the idle source gave
@@ -94,6 +97,7 @@ class DueTimes {
   double next_wake(const SchedulePlan& plan, double now) const;
 
   NextMidnight _next_midnight;
+  LocalMomentOf _local_moment;
   // Start of each countdown: the last reminder or the last restart.
   PerCategory<double> _last_fired{};
   std::optional<TimedPause> _timed_pause;

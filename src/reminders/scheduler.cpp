@@ -65,7 +65,7 @@ struct Scheduler::State {
         deliver(std::move(sink)),
         idle(std::move(idle_time)),
         busy(std::move(busy_source)),
-        due(0, platform::next_local_midnight) {
+        due(0, platform::next_local_midnight, system_local_moment) {
     reset_all();
   }
 
@@ -207,7 +207,8 @@ struct Scheduler::State {
     SchedulePlan plan = plans();
     double now = clock();
     std::lock_guard lock(mutex);
-    SchedulerStatus shown{now, plan.paused, due.timed_pause(now), {}, hold.holding()};
+    SchedulerStatus shown{now, plan.paused,    due.timed_pause(now),
+                          {},  hold.holding(), due.off_hours(plan, now)};
     for (const Category& row : CATEGORIES) {
       if (plan.of(row.id).enabled)
         shown.countdowns.push_back({row.id, due.due_at(row.id, plan)});

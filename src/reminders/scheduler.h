@@ -34,13 +34,14 @@ struct CategoryCountdown {
   double due;  // wall-clock time of its next reminder
 };
 
-// What the tray shows: the pauses and the countdown of every enabled category.
+// What the tray shows: the pauses, the working hours and the countdown of every enabled category.
 struct SchedulerStatus {
   double now = 0;       // the clock's reading the status was taken at
   bool paused = false;  // the lasting pause of the record
   std::optional<TimedPause> timed_pause;
   std::vector<CategoryCountdown> countdowns;
   std::optional<BusyReason> holding;  // why reminders wait, while they do
+  std::optional<OffHours> off_hours;  // outside working hours
 };
 
 // One countdown per category on a background thread that sleeps until the next one falls due, a

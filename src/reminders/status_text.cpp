@@ -33,6 +33,16 @@ const char* hold_line(BusyReason reason) {
   return "Напоминания ждут: полноэкранное окно";
 }
 
+std::string off_hours_line(const OffHours& off) {
+  std::string line = "Вне рабочего времени";
+  if (!off.next_start)
+    return line;
+  line += " до ";
+  if (!off.next_start->within_a_day)
+    line += std::string(weekday_short_name(off.next_start->iso_weekday)) + " ";
+  return line + time_of_day_text(off.next_start->minute);
+}
+
 }  // namespace
 
 std::vector<std::string> status_lines(const SchedulerStatus& status) {
@@ -43,6 +53,8 @@ std::vector<std::string> status_lines(const SchedulerStatus& status) {
       return {"Пауза до конца дня"};
     return {"Пауза до " + platform::local_hh_mm(status.timed_pause->end)};
   }
+  if (status.off_hours)
+    return {off_hours_line(*status.off_hours)};
   if (status.countdowns.empty())
     return {"Все напоминания выключены"};
   std::vector<std::string> lines;

@@ -8,8 +8,8 @@
 namespace tessaloon {
 
 // The lines below the tray tooltip's title at the status's reading of the clock: the lasting
-// pause wins, then a timed pause, else why reminders wait (while they do) and one countdown line
-// per enabled category in catalog order.
+// pause wins, then a timed pause, then the working hours, else why reminders wait (while they do)
+// and one countdown line per enabled category in catalog order.
 std::vector<std::string> status_lines(const SchedulerStatus& status);
 
 }  // namespace tessaloon

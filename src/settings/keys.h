@@ -11,8 +11,9 @@ inline constexpr std::string_view KEY_INTERVALS = "intervals_min";
 inline constexpr std::string_view KEY_ENABLED = "enabled";
 inline constexpr std::string_view KEY_AUTOSTART = "autostart";
 inline constexpr std::string_view KEY_PAUSED = "paused";
-// Not one of the default record's members: kept when a file holds it, written after "paused".
+// Not in the default record: kept when present, written by Save after "paused".
 inline constexpr std::string_view KEY_HOLD_WHEN_BUSY = "hold_when_busy";
+inline constexpr std::string_view KEY_WORK_HOURS = "work_hours";
 
 inline constexpr std::array<std::string_view, 4> RECORD_KEYS = {KEY_INTERVALS, KEY_ENABLED,
                                                                 KEY_AUTOSTART, KEY_PAUSED};

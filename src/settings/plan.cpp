@@ -9,6 +9,7 @@
 
 #include "settings/keys.h"
 #include "settings/number_text.h"
+#include "settings/work_hours.h"
 
 namespace tessaloon {
 
@@ -62,6 +63,7 @@ SchedulePlan read_schedule_plan(const Config& record) {
     plan.of(row.id) = {entry_counts_as_on(table_entry(record, KEY_ENABLED, row.key)),
                        interval_seconds(table_entry(record, KEY_INTERVALS, row.key), row)};
   }
+  plan.work_hours = read_work_hours(record);
   return plan;
 }
 

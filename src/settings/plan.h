@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "reminders/categories.h"
+#include "reminders/work_hours.h"
 #include "settings/config.h"
 
 namespace tessaloon {
@@ -18,6 +19,7 @@ struct SchedulePlan {
   bool paused = false;         // the lasting pause of the record
   bool hold_when_busy = true;  // reminders wait while the person is busy
   PerCategory<CategoryPlan> categories{};
+  WorkHours work_hours;
 
   CategoryPlan& of(CategoryId id) { return categories[index_of(id)]; }
   const CategoryPlan& of(CategoryId id) const { return categories[index_of(id)]; }

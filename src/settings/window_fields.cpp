@@ -7,6 +7,7 @@
 
 #include "settings/keys.h"
 #include "settings/number_text.h"
+#include "settings/work_hours.h"
 
 namespace tessaloon {
 
@@ -47,6 +48,9 @@ WindowFields window_fields(const Config& record) {
   }
   const auto autostart = record.find(KEY_AUTOSTART);
   fields.autostart = autostart != record.end() && counts_as_on(*autostart);
+  const auto hold = record.find(KEY_HOLD_WHEN_BUSY);
+  fields.hold_when_busy = hold == record.end() || counts_as_on(*hold);
+  fields.work_hours = read_work_hours(record);
   return fields;
 }
 
@@ -58,6 +62,8 @@ void store_window_fields(Config& record, const WindowFields& fields) {
     interval = interval_to_store(shown.interval_text, interval, row.default_interval_min);
   }
   record[KEY_AUTOSTART] = fields.autostart;
+  record[KEY_HOLD_WHEN_BUSY] = fields.hold_when_busy;
+  record[KEY_WORK_HOURS] = work_hours_entry(fields.work_hours);
 }
 
 std::int64_t interval_to_store(std::string_view field_text, const Config& recorded,

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "reminders/categories.h"
+#include "reminders/work_hours.h"
 #include "settings/config.h"
 
 namespace tessaloon {
@@ -19,15 +20,19 @@ struct CategoryFields {
 struct WindowFields {
   PerCategory<CategoryFields> categories{};
   bool autostart = false;
+  bool hold_when_busy = true;
+  WorkHours work_hours;
 };
 
 // The fields for the record: a check box is on when its entry counts as on, an interval field
 // holds its entry as written (a text as itself, anything else as JSON: "abc", "12.5", "null"). A
-// missing entry shows as null.
+// missing entry shows as null. The busy hold's switch is on when its entry counts as on, or is
+// missing; the working hours as read_work_hours reads them.
 WindowFields window_fields(const Config& record);
 
 // What Save writes into the record: each check box as true or false, each interval as
-// interval_to_store gives it, and the autostart switch.
+// interval_to_store gives it, the autostart switch, then (after "paused") the busy hold's switch
+// and the working hours.
 void store_window_fields(Config& record, const WindowFields& fields);
 
 // What Save stores for a category: the field's number, else the record's current entry (cut

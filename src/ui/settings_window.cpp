@@ -1,5 +1,6 @@
 #include "ui/settings_window.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "reminders/reminder.h"
 #include "settings/window_fields.h"
 #include "ui/interval_field.h"
+#include "ui/when_to_remind.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
@@ -26,6 +28,8 @@ namespace {
 
 // The window's common margin around most of its elements.
 constexpr QMargins PAD(12, 6, 12, 6);
+// The window's fixed width and least height; it grows taller where its contents need it.
+constexpr int WINDOW_SIZE = 420;
 
 // Runs one of the window's actions; a failure goes to standard error and the event loop goes on.
 template <typename Action>
@@ -48,8 +52,8 @@ class SettingsWindow : public QWidget {
         _scheduler(scheduler),
         _services(std::move(services)) {
     init_top_level(*this, identity, "Настройки");
-    setFixedSize(420, 420);
     _build(window_fields(_cfg->read().cfg));
+    setFixedSize(WINDOW_SIZE, std::max(WINDOW_SIZE, layout()->sizeHint().height()));
   }
 
  private:
@@ -78,6 +82,10 @@ class SettingsWindow : public QWidget {
     _autostart = new QCheckBox(to_qstring(platform::AUTOSTART_SWITCH_TEXT));
     _autostart->setChecked(_services.autostart_enabled());
     add_with_margins(*column, _autostart, PAD, Placement::left);
+
+    _when = new WhenToRemindGroup(shown.hold_when_busy, shown.work_hours,
+                                  WINDOW_SIZE - PAD.left() - PAD.right());
+    add_with_margins(*column, _when, PAD, Placement::stretched);
 
     add_with_margins(*column, _build_buttons(), QMargins(12, 16, 12, 16), Placement::stretched);
     column->addStretch();
@@ -157,6 +165,8 @@ class SettingsWindow : public QWidget {
                               _rows[i].interval->field_text().toStdString()};
     }
     fields.autostart = autostart;
+    fields.hold_when_busy = _when->hold_when_busy();
+    fields.work_hours = _when->work_hours();
     _cfg->update([&](Config& record) { store_window_fields(record, fields); });
   }
 
@@ -188,6 +198,7 @@ class SettingsWindow : public QWidget {
   SettingsServices _services;
   PerCategory<CategoryRow> _rows{};
   QCheckBox* _autostart = nullptr;
+  WhenToRemindGroup* _when = nullptr;
 };
 
 }  // namespace

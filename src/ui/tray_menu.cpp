@@ -131,7 +131,7 @@ std::function<std::vector<std::string>()> tray_tooltip(std::shared_ptr<Scheduler
 std::function<bool()> tray_greyed(std::shared_ptr<Scheduler> scheduler) {
   return [scheduler] {
     const SchedulerStatus status = scheduler->status();
-    return status.paused || status.timed_pause.has_value();
+    return status.paused || status.timed_pause.has_value() || status.off_hours.has_value();
   };
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -21,6 +22,24 @@ constexpr double DAY = 24 * 60 * MINUTE;
 double next_midnight(double now) {
   return (std::floor(now / DAY) + 1) * DAY;
 }
+
+// A made-up time zone whose local days are the made-up days shifted by offset, which changes at
+// the given wall-clock moments; day 0 is a Monday.
+struct MadeUpZone {
+  std::vector<std::pair<double, double>> offsets{{-1e18, 0}};  // from a wall moment: seconds
+
+  LocalMoment operator()(double wall) const {
+    double offset = 0;
+    for (auto [from, seconds] : offsets) {
+      if (wall >= from)
+        offset = seconds;
+    }
+    const double local = wall + offset;
+    const double day = std::floor(local / DAY);
+    const int weekday = static_cast<int>(std::fmod(std::fmod(day, 7) + 7, 7)) + 1;
+    return {weekday, static_cast<int>((local - day * DAY) / MINUTE)};
+  }
+};
 
 // The four categories on at their default intervals: 30, 20, 60 and 45 minutes.
 SchedulePlan default_plan() {
@@ -47,9 +66,11 @@ std::ostream& operator<<(std::ostream& out, const Fired& fired) {
 // given stretches of time.
 class Day {
  public:
-  explicit Day(double start = 0) : due(start, next_midnight), next(start) {}
+  explicit Day(double start = 0)
+      : due(start, next_midnight, [this](double wall) { return zone(wall); }), next(start) {}
 
   DueTimes due;
+  MadeUpZone zone;
   SchedulePlan plan = default_plan();
   std::vector<std::pair<double, double>> at_work{{-1e9, 1e9}};  // [from, to]: input all the while
   bool idle_source = true;
@@ -145,7 +166,7 @@ TEST(DueTimes, WaitsAimAtTheDueMomentTheMinuteBoundaryOrAMinuteAhead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DueTimes due(0, next_midnight);
+    DueTimes due(0, next_midnight, MadeUpZone());
     SchedulePlan plan;
     plan.of(MOVEMENT) = {true, c.movement_interval};
     EXPECT_DOUBLE_EQ(due.step(plan, c.now, std::nullopt, c.now).wake_at, c.wake_at);
@@ -437,6 +458,100 @@ TEST(Snooze, SaveAPausesEndAndSwitchingTheCategoryOffClearIt) {
     EXPECT_EQ(day.times_of(EYE), (std::vector<double>{1200, c.eye_next}));
     EXPECT_TRUE(day.repeats.empty());
   }
+}
+
+constexpr double HOUR = 60 * MINUTE;
+
+WorkHours hours(int from_minute, int to_minute, std::array<bool, 7> days) {
+  return {true, days, from_minute, to_minute};
+}
+
+constexpr std::array<bool, 7> MONDAY_TO_FRIDAY{true, true, true, true, true, false, false};
+constexpr std::array<bool, 7> SATURDAY{false, false, false, false, false, true, false};
+
+TEST(DueTimes, OutsideWorkingHoursNothingIsShownOrOwedAndTheirStartRestartsEveryCountdown) {
+  Day day;  // Monday 00:00
+  day.plan.work_hours = hours(1 * 60, 10 * 60, MONDAY_TO_FRIDAY);
+  day.at_work = {{-1e9, 1000}};  // away through the night: water would be owed after a break
+  day.run_until(HOUR - MINUTE);
+  EXPECT_TRUE(day.fired.empty());
+  EXPECT_EQ(day.idle_asks, 0) << "the idle time is not asked outside working hours";
+  EXPECT_EQ(day.next, HOUR) << "the last wait aims at the start of the hours";
+  day.at_work = {{HOUR, 1e9}};
+  day.run_until(3 * HOUR);
+  EXPECT_EQ(day.times_of(EYE).front(), HOUR + 20 * MINUTE);
+  EXPECT_EQ(day.times_of(WATER).front(), HOUR + 45 * MINUTE) << "nothing owed from the night";
+  day.run_until(10 * HOUR + 30 * MINUTE);
+  EXPECT_EQ(day.times_of(EYE).back(), 10 * HOUR - 20 * MINUTE) << "none at or after the end";
+  const std::optional<OffHours> off = day.due.off_hours(day.plan, 10 * HOUR);
+  ASSERT_TRUE(off && off->next_start);
+  EXPECT_EQ(off->next_start->iso_weekday, 2);
+  EXPECT_EQ(off->next_start->minute, 60);
+}
+
+TEST(DueTimes, AClockSetBackOutOfWorkingHoursHoldsUntilTheyStartAgain) {
+  Day day(10 * HOUR);  // Monday 10:00, inside 09:00-18:00
+  day.plan.work_hours = hours(9 * 60, 18 * 60, MONDAY_TO_FRIDAY);
+  day.run_until(10 * HOUR + 30 * MINUTE);
+  EXPECT_EQ(day.times_of(EYE), (std::vector<double>{10 * HOUR + 20 * MINUTE}));
+  day.step_at(8 * HOUR + 30 * MINUTE);  // set back to 08:30
+  EXPECT_TRUE(day.due.off_hours(day.plan, 8 * HOUR + 30 * MINUTE));
+  day.run_until(9 * HOUR + 30 * MINUTE);
+  EXPECT_EQ(day.times_of(EYE),
+            (std::vector<double>{10 * HOUR + 20 * MINUTE, 9 * HOUR + 20 * MINUTE}));
+
+  Day inside(10 * HOUR);  // set back and still inside: the countdowns go on from the reading
+  inside.plan.work_hours = day.plan.work_hours;
+  inside.step_at(10 * HOUR + 10 * MINUTE);
+  inside.step_at(9 * HOUR + 30 * MINUTE);
+  EXPECT_FALSE(inside.due.off_hours(inside.plan, 9 * HOUR + 30 * MINUTE));
+  inside.run_until(10 * HOUR);
+  EXPECT_EQ(inside.times_of(EYE), (std::vector<double>{9 * HOUR + 50 * MINUTE}));
+}
+
+// The wall-clock stretch a Saturday night's 22:00-06:00 spans when the clocks change at Sunday
+// 02:00 (forward) or 03:00 (back), as the countdowns see it minute by minute.
+TEST(DueTimes, WorkingHoursFollowTheLocalClockAcrossDaylightSavingChanges) {
+  struct Case {
+    const char* what;
+    double offset_before, offset_after, change_at;
+    double starts_at, ends_at;
+  };
+  const double sunday = 6 * DAY;
+  const Case cases[] = {
+      {"forward: seven hours", HOUR, 2 * HOUR, sunday + HOUR, 5 * DAY + 21 * HOUR,
+       sunday + 4 * HOUR},
+      {"back: nine hours", 2 * HOUR, HOUR, sunday + HOUR, 5 * DAY + 20 * HOUR, sunday + 5 * HOUR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Day day(5 * DAY + 12 * HOUR);
+    day.zone.offsets = {{-1e18, c.offset_before}, {c.change_at, c.offset_after}};
+    day.plan.work_hours = hours(22 * 60, 6 * 60, SATURDAY);
+    std::vector<double> inside;
+    for (double t = 5 * DAY + 12 * HOUR; t < sunday + 12 * HOUR; t += MINUTE) {
+      if (!day.due.off_hours(day.plan, t))
+        inside.push_back(t);
+    }
+    ASSERT_FALSE(inside.empty());
+    EXPECT_EQ(inside.front(), c.starts_at);
+    EXPECT_EQ(inside.back() + MINUTE, c.ends_at);
+    EXPECT_EQ(inside.size(), static_cast<std::size_t>((c.ends_at - c.starts_at) / MINUTE))
+        << "one unbroken stretch";
+    day.run_until(sunday + 12 * HOUR);
+    ASSERT_FALSE(day.times_of(EYE).empty());
+    EXPECT_EQ(day.times_of(EYE).front(), c.starts_at + 20 * MINUTE);
+    EXPECT_LT(day.times_of(EYE).back(), c.ends_at);
+  }
+}
+
+TEST(DueTimes, AStartInsideTheSkippedHourBeginsAtTheJump) {
+  Day day(5 * DAY + 23 * HOUR);  // Saturday 23:00 local, +1 h; Sunday 02:00 becomes 03:00
+  day.zone.offsets = {{-1e18, HOUR}, {6 * DAY + HOUR, 2 * HOUR}};
+  day.plan.work_hours =
+      hours(2 * 60 + 30, 5 * 60, {false, false, false, false, false, false, true});
+  EXPECT_TRUE(day.due.off_hours(day.plan, 6 * DAY + HOUR - MINUTE));
+  EXPECT_FALSE(day.due.off_hours(day.plan, 6 * DAY + HOUR)) << "03:00 is past 02:30";
 }
 
 }  // namespace

@@ -35,12 +35,36 @@ TEST(StatusText, ThePausesWinOverTheCountdowns) {
     Lines lines;
   };
   const Case cases[] = {
-      {{NOON, true, TimedPause{NOON + 600, false}, every, {}}, {"На паузе"}},
-      {{NOON, false, TimedPause{local(15, 12, 30) + 59, false}, every, {}}, {"Пауза до 12:30"}},
-      {{NOON, false, TimedPause{local(15, 23, 59), false}, every, {}}, {"Пауза до 23:59"}},
-      {{NOON, false, TimedPause{local(16, 9, 5), false}, every, {}}, {"Пауза до 09:05"}},
-      {{NOON, false, TimedPause{local(16, 0, 0), true}, every, {}}, {"Пауза до конца дня"}},
-      {{NOON, false, std::nullopt, {}, {}}, {"Все напоминания выключены"}},
+      {{NOON, true, TimedPause{NOON + 600, false}, every, {}, {}}, {"На паузе"}},
+      {{NOON, false, TimedPause{local(15, 12, 30) + 59, false}, every, {}, {}}, {"Пауза до 12:30"}},
+      {{NOON, false, TimedPause{local(15, 23, 59), false}, every, {}, {}}, {"Пауза до 23:59"}},
+      {{NOON, false, TimedPause{local(16, 9, 5), false}, every, {}, {}}, {"Пауза до 09:05"}},
+      {{NOON, false, TimedPause{local(16, 0, 0), true}, every, {}, {}}, {"Пауза до конца дня"}},
+      {{NOON, false, std::nullopt, {}, {}, {}}, {"Все напоминания выключены"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(status_lines(c.status), c.lines);
+}
+
+TEST(StatusText, OutsideWorkingHoursAfterThePausesBeforeTheCountdowns) {
+  const std::vector<CategoryCountdown> every = {{CategoryId::eye, NOON + 60}};
+  const OffHours tomorrow{NextStart{2, 9 * 60, true}};
+  const OffHours monday{NextStart{1, 9 * 60 + 15, false}};
+  struct Case {
+    SchedulerStatus status;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {{NOON, false, std::nullopt, every, std::nullopt, tomorrow},
+       {"Вне рабочего времени до 09:00"}},
+      {{NOON, false, std::nullopt, every, std::nullopt, monday},
+       {"Вне рабочего времени до Пн 09:15"}},
+      {{NOON, false, std::nullopt, {}, std::nullopt, OffHours{}}, {"Вне рабочего времени"}},
+      {{NOON, true, std::nullopt, every, std::nullopt, tomorrow}, {"На паузе"}},
+      {{NOON, false, std::nullopt, every, BusyReason::do_not_disturb, tomorrow},
+       {"Вне рабочего времени до 09:00"}},
+      {{NOON, false, TimedPause{local(16, 0, 0), true}, every, std::nullopt, tomorrow},
+       {"Пауза до конца дня"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(status_lines(c.status), c.lines);

@@ -104,6 +104,25 @@ TEST(ConfigLayout, CarriedOverValuesKeepTheirOrderTypesAndLetters) {
   expect_same_record(load_bytes(text), cfg);
 }
 
+TEST(ConfigLayout, TheBusySwitchAndTheHoursAreKeptWhenPresent) {
+  // The default record with the two entries after "paused".
+  const std::string text =
+      with_platform_line_ends(DEFAULT_TEXT.substr(0, DEFAULT_TEXT.rfind('\n')) + R"(,
+  "hold_when_busy": false,
+  "work_hours": {
+    "enabled": true,
+    "days": [
+      1,
+      7
+    ],
+    "from": "22:00",
+    "to": "06:00"
+  }
+})");
+  EXPECT_EQ(serialize_config(load_bytes(text)), text);
+  EXPECT_EQ(DEFAULT_CONFIG().size(), 4U) << "neither is one of the default lines";
+}
+
 TEST(ConfigLayout, HandEditedFileIsWrittenBackInTheRecordsOrder) {
   const Config cfg = load_config(FIXTURES / "hand_edited.json");
   const std::string expected =

@@ -147,6 +147,49 @@ TEST(SchedulePlan, MissingEntriesCountAsNull) {
   }
 }
 
+TEST(SchedulePlan, WorkingHoursAreReadWholeOrSwitchedOff) {
+  const WorkHours office{true, {true, true, true, true, true, false, false}, 9 * 60, 18 * 60};
+  struct Case {
+    const char* entry;
+    WorkHours hours;
+  };
+  const Case cases[] = {
+      {R"({"enabled": true, "days": [1, 2, 3, 4, 5], "from": "09:00", "to": "18:00"})", office},
+      {R"({"enabled": true, "days": [7, 6], "from": "23:45", "to": "00:00"})",
+       {true, {false, false, false, false, false, true, true}, 23 * 60 + 45, 0}},
+      {R"({"enabled": true, "days": [], "from": "09:00", "to": "18:00"})",
+       {true, {}, 9 * 60, 18 * 60}},
+      {R"({"enabled": false, "days": [1], "from": "10:00", "to": "11:00"})",
+       {false, {true, false, false, false, false, false, false}, 10 * 60, 11 * 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    Config record = DEFAULT_CONFIG();
+    record["work_hours"] = Config::parse(c.entry);
+    EXPECT_EQ(read_schedule_plan(record).work_hours, c.hours);
+  }
+  const char* malformed[] = {
+      R"({"enabled": 1, "days": [1], "from": "09:00", "to": "18:00"})",
+      R"({"enabled": true, "days": [0], "from": "09:00", "to": "18:00"})",
+      R"({"enabled": true, "days": [8], "from": "09:00", "to": "18:00"})",
+      R"({"enabled": true, "days": [1.5], "from": "09:00", "to": "18:00"})",
+      R"({"enabled": true, "days": 1, "from": "09:00", "to": "18:00"})",
+      R"({"enabled": true, "days": [1], "from": "9:00", "to": "18:00"})",
+      R"({"enabled": true, "days": [1], "from": "24:00", "to": "18:00"})",
+      R"({"enabled": true, "days": [1], "from": "09:60", "to": "18:00"})",
+      R"({"enabled": true, "days": [1], "from": "09:00"})",
+      R"({"enabled": true, "days": [1], "from": "09:00", "to": 1800})",
+      R"([true])",
+  };
+  for (const char* entry : malformed) {
+    SCOPED_TRACE(entry);
+    Config record = DEFAULT_CONFIG();
+    record["work_hours"] = Config::parse(entry);
+    EXPECT_EQ(read_schedule_plan(record).work_hours, WorkHours{});
+  }
+  EXPECT_FALSE(read_schedule_plan(DEFAULT_CONFIG()).work_hours.enabled);
+}
+
 TEST(SchedulePlan, TheSourceFollowsTheSharedRecord) {
   auto shared = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "");
   const PlanSource source = plan_source(shared);

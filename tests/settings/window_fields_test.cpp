@@ -133,8 +133,33 @@ TEST(WindowFields, StoreWritesEveryCategoryAndKeepsTheRestOfTheRecord) {
     "intervals_min": {"movement": 12, "eye": 20, "posture": 60, "water": 1, "extra": 7},
     "enabled": {"movement": false, "eye": true, "posture": true, "water": true},
     "autostart": true,
-    "paused": true
+    "paused": true,
+    "hold_when_busy": true,
+    "work_hours": {"enabled": false, "days": [1, 2, 3, 4, 5], "from": "09:00", "to": "18:00"}
   })"));
+}
+
+TEST(WindowFields, TheBusySwitchAndTheHoursRoundTripAfterPaused) {
+  Config record = DEFAULT_CONFIG();
+  EXPECT_TRUE(window_fields(record).hold_when_busy) << "missing means on";
+  record["hold_when_busy"] = 0;
+  EXPECT_FALSE(window_fields(record).hold_when_busy);
+  record["hold_when_busy"] = "yes";
+  WindowFields fields = window_fields(record);
+  EXPECT_TRUE(fields.hold_when_busy);
+  fields.hold_when_busy = false;
+  fields.work_hours = {true, {false, false, false, false, true, true, true}, 22 * 60 + 15, 6 * 60};
+  store_window_fields(record, fields);
+  EXPECT_EQ(record.dump(), Config::parse(R"({
+    "intervals_min": {"movement": 30, "eye": 20, "posture": 60, "water": 45},
+    "enabled": {"movement": true, "eye": true, "posture": true, "water": true},
+    "autostart": false,
+    "paused": false,
+    "hold_when_busy": false,
+    "work_hours": {"enabled": true, "days": [5, 6, 7], "from": "22:15", "to": "06:00"}
+  })")
+                               .dump());
+  EXPECT_EQ(window_fields(record).work_hours, fields.work_hours);
 }
 
 }  // namespace

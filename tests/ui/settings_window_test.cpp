@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,7 +21,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include "delivery/delivery.h"
 #include "platform/registry.h"
@@ -175,9 +178,12 @@ class SettingsWindowTest : public ::testing::Test {
 TEST_F(SettingsWindowTest, ShowsItsElementsInOrderInAFixedWindow) {
   open_window();
   EXPECT_EQ(window->windowTitle().toStdString(), "Tessaloon — Настройки");
-  EXPECT_EQ(window->size(), QSize(420, 420));
-  EXPECT_EQ(window->minimumSize(), QSize(420, 420));
-  EXPECT_EQ(window->maximumSize(), QSize(420, 420));
+  // Fixed in size: 420 wide, and at least as tall, grown to hold every row.
+  const int height = window->height();
+  EXPECT_GE(height, 420);
+  EXPECT_EQ(window->size(), QSize(420, height));
+  EXPECT_EQ(window->minimumSize(), QSize(420, height));
+  EXPECT_EQ(window->maximumSize(), QSize(420, height));
 
   const std::vector<QLabel*> labels = in_reading_order<QLabel>();
   ASSERT_FALSE(labels.empty());
@@ -191,9 +197,15 @@ TEST_F(SettingsWindowTest, ShowsItsElementsInOrderInAFixedWindow) {
   // The switch names what starts the program: Windows itself, or the desktop session.
   const char* autostart_text = platform::RUN_KEY_STARTS_PROGRAMS ? "Запускать вместе с Windows"
                                                                  : "Запускать при входе в систему";
-  EXPECT_EQ(texts_of({checks.begin(), checks.end()}),
-            (std::vector<std::string>{"🏃 Разминка", "👁️ Отдых для глаз",
-                                      "🪑 Осанка", "💧 Вода", autostart_text}));
+  std::vector<std::string> check_texts = texts_of({checks.begin(), checks.end()});
+  ASSERT_EQ(check_texts.size(), 7u);
+  EXPECT_NE(check_texts[5].find('\n'), std::string::npos) << "wrapped to the window's width";
+  std::replace(check_texts[5].begin(), check_texts[5].end(), '\n', ' ');
+  EXPECT_EQ(check_texts, (std::vector<std::string>{
+                             "🏃 Разминка", "👁️ Отдых для глаз",
+                             "🪑 Осанка", "💧 Вода", autostart_text,
+                             "Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»",
+                             "Только в рабочее время"}));
   const std::vector<QPushButton*> buttons = in_reading_order<QPushButton>();
   EXPECT_EQ(texts_of({buttons.begin(), buttons.end()}),
             (std::vector<std::string>{"Сохранить", "Тест уведомления", "Закрыть"}));
@@ -228,7 +240,35 @@ TEST_F(SettingsWindowTest, ShowsItsElementsInOrderInAFixedWindow) {
   } else {
     EXPECT_LE(close.right() + 1, 420);
   }
-  EXPECT_LT(save.bottom() + 1 + 16, 420) << "the button row is not pinned to the bottom";
+  EXPECT_LE(save.bottom() + 1 + 16, height) << "nothing below the buttons is cut off";
+
+  // "Когда напоминать" between the autostart switch and the buttons, its lines inside the window.
+  const auto* group = window->findChild<QWidget*>("when_to_remind");
+  ASSERT_NE(group, nullptr);
+  const std::vector<QLabel*> headings = in_reading_order<QLabel>();
+  EXPECT_NE(std::find_if(headings.begin(), headings.end(),
+                         [&](const QLabel* label) {
+                           return label->text() == QStringLiteral("Когда напоминать") &&
+                                  label->font().bold() && group->isAncestorOf(label);
+                         }),
+            headings.end());
+  const QRect group_box(group->mapTo(window.data(), QPoint(0, 0)), group->size());
+  EXPECT_GT(group_box.top(), checks[4]->mapTo(window.data(), QPoint(0, 0)).y());
+  EXPECT_LT(group_box.bottom(), save.top());
+  EXPECT_EQ(group_box.left(), 12);
+  EXPECT_EQ(group_box.right() + 1, 420 - 12);
+  EXPECT_GE(group->height(), group->sizeHint().height());
+  for (QWidget* inside : group->findChildren<QWidget*>()) {
+    if (!inside->isVisible())
+      continue;
+    const QRect shown(inside->mapTo(window.data(), QPoint(0, 0)), inside->size());
+    EXPECT_TRUE(group_box.contains(shown)) << inside->metaObject()->className();
+    // The day buttons are narrowed below what some styles ask, but never below their text.
+    const auto* day = qobject_cast<QToolButton*>(inside);
+    const int least = day != nullptr ? day->fontMetrics().horizontalAdvance(day->text()) + 8
+                                     : inside->minimumSizeHint().width();
+    EXPECT_GE(inside->width(), least) << inside->metaObject()->className() << " is cut off";
+  }
   EXPECT_GE(save.width(), 14 * buttons[0]->fontMetrics().averageCharWidth());
   EXPECT_GE(close.width(), 10 * buttons[2]->fontMetrics().averageCharWidth());
 }
@@ -266,7 +306,7 @@ TEST_F(SettingsWindowTest, OpensWithWhatTheRecordHolds) {
   for (const QCheckBox* check : checks) {
     ticked.push_back(check->isChecked());
   }
-  EXPECT_EQ(ticked, (std::vector<bool>{false, true, false, true, true}));
+  EXPECT_EQ(ticked, (std::vector<bool>{false, true, false, true, true, true, false}));
   std::vector<std::string> shown;
   for (const IntervalSpinBox* interval : interval_boxes()) {
     shown.push_back(interval->field_text().toStdString());
@@ -280,9 +320,56 @@ TEST_F(SettingsWindowTest, TheAutostartSwitchShowsTheSystemNotTheFile) {
     record()["autostart"] = !on;
     system_autostart = on;
     open_window();
-    EXPECT_EQ(check_boxes().back()->isChecked(), on);
+    EXPECT_EQ(check_boxes()[4]->isChecked(), on);
     delete window.data();
   }
+}
+
+TEST_F(SettingsWindowTest, WorkingHoursAreGreyedWhileOffAndSavedWithTheBusySwitch) {
+  record()["hold_when_busy"] = false;
+  record()["work_hours"] =
+      Config::parse(R"({"enabled": false, "days": [6], "from": "21:45", "to": "06:00"})");
+  open_window();
+  const std::vector<QToolButton*> days = in_reading_order<QToolButton>();
+  ASSERT_EQ(days.size(), 7u);
+  std::vector<std::string> names;
+  for (const QToolButton* day : days) {
+    names.push_back(day->text().toStdString());
+    EXPECT_TRUE(day->isCheckable());
+    EXPECT_EQ(day->isChecked(), names.size() == 6);
+    EXPECT_FALSE(day->isEnabled()) << "greyed while the hours are off";
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"}));
+  const std::vector<QTimeEdit*> times = in_reading_order<QTimeEdit>();
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_EQ(times[0]->time(), QTime(21, 45));
+  EXPECT_EQ(times[1]->time(), QTime(6, 0));
+  EXPECT_FALSE(times[0]->isEnabled());
+  EXPECT_EQ(times[0]->displayFormat().toStdString(), "HH:mm");
+
+  const std::vector<QCheckBox*> checks = check_boxes();
+  EXPECT_FALSE(checks[5]->isChecked());
+  checks[5]->setChecked(true);
+  checks[6]->setChecked(true);
+  EXPECT_TRUE(days[0]->isEnabled());
+  EXPECT_TRUE(times[1]->isEnabled());
+  days[0]->click();
+  days[5]->click();
+  days[6]->click();
+  times[0]->stepBy(1);  // a quarter of an hour, past midnight
+  times[0]->stepBy(1);
+  times[1]->stepBy(-1);
+  BoxCloser closer;
+  button("Сохранить")->click();
+  closer.dismiss();
+  EXPECT_EQ(record()["hold_when_busy"], true);
+  EXPECT_EQ(record()["work_hours"],
+            Config::parse(R"({"enabled": true, "days": [1, 7], "from": "22:15", "to": "05:45"})"));
+  const auto key = [&](const char* name) {
+    return std::distance(record().begin(), record().find(name));
+  };
+  EXPECT_EQ(key("hold_when_busy"), key("paused") + 1);
+  EXPECT_EQ(key("work_hours"), key("hold_when_busy") + 1);
 }
 
 TEST_F(SettingsWindowTest, IntervalBoxesStepWithinOneToTwoHundredForty) {
@@ -323,7 +410,9 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
     "intervals_min": {"movement": 1, "eye": 12, "posture": 60, "water": 500, "extra": 7},
     "enabled": {"movement": false, "eye": true, "posture": true, "water": true, "extra": "x"},
     "autostart": true,
-    "paused": true
+    "paused": true,
+    "hold_when_busy": true,
+    "work_hours": {"enabled": false, "days": [1, 2, 3, 4, 5], "from": "09:00", "to": "18:00"}
   })");
   EXPECT_EQ(record(), expected);
   std::ifstream file(SETTINGS_FILE);

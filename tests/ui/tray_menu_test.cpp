@@ -212,6 +212,11 @@ TEST_F(TrayMenu, TooltipAndPictureTellTheState) {
   EXPECT_EQ(tooltip(), std::vector<std::string>{"На паузе"});
   EXPECT_TRUE(greyed());
   set_paused(false);
+  record()["work_hours"] =
+      Config::parse(R"({"enabled": true, "days": [], "from": "09:00", "to": "18:00"})");
+  EXPECT_EQ(tooltip(), std::vector<std::string>{"Вне рабочего времени"});
+  EXPECT_TRUE(greyed()) << "greyed as while paused";
+  record().erase("work_hours");
   for (const char* key : {"movement", "eye", "posture", "water"})
     record()["enabled"][key] = false;
   EXPECT_EQ(tooltip(), std::vector<std::string>{"Все напоминания выключены"});

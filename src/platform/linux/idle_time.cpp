@@ -14,17 +14,19 @@ namespace {
 // The whole question, connect included, within this; a later answer is not waited for.
 constexpr auto BUS_DEADLINE = std::chrono::milliseconds(500);
 
+// One question over one bus, kept connected, within the deadline.
+template <class Answer, class Question>
+std::shared_ptr<AnswerWithin<Answer>> asked_over(SessionBus bus, Question question) {
+  return std::make_shared<AnswerWithin<Answer>>(
+      [bus, question]() mutable { return bus.ask(question); }, BUS_DEADLINE);
+}
+
 }  // namespace
 
 IdleTime make_idle_time() {
   const bool x11 =
       x11_idle_allowed(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
-  auto bus = std::make_shared<AnswerWithin<double>>(
-      [session = SessionBus()]() mutable {
-        return session.ask(
-            [](sdbus::IConnection& connection) { return bus_idle_seconds(connection); });
-      },
-      BUS_DEADLINE);
+  auto bus = asked_over<double>(SessionBus(), bus_idle_seconds);
   return [x11, bus]() -> std::optional<double> {
     if (x11) {
       if (auto seconds = x11_idle_seconds())
@@ -32,6 +34,14 @@ IdleTime make_idle_time() {
     }
     return bus->ask();
   };
+}
+
+DisplayKeptAwake make_display_kept_awake() {
+  auto session = asked_over<bool>(SessionBus(), session_inhibits_idle);
+  auto system =
+      asked_over<bool>(SessionBus(sdbus::createSystemBusConnection), logind_inhibits_idle);
+  return
+      [session, system] { return session->ask().value_or(false) || system->ask().value_or(false); };
 }
 
 }  // namespace tessaloon::platform

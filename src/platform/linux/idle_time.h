@@ -17,4 +17,12 @@ std::optional<double> x11_idle_seconds();
 // org.freedesktop.ScreenSaver (seconds), over the given connection.
 std::optional<double> bus_idle_seconds(sdbus::IConnection& bus);
 
+// Whether GNOME's session manager holds an inhibitor of the idle state (flag 8), over the session
+// bus; nothing where no session manager answers.
+std::optional<bool> session_inhibits_idle(sdbus::IConnection& bus);
+
+// Whether logind lists a blocking inhibitor of "idle", over the system bus; nothing where logind
+// does not answer.
+std::optional<bool> logind_inhibits_idle(sdbus::IConnection& bus);
+
 }  // namespace tessaloon::platform

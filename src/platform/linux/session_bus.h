@@ -12,16 +12,20 @@ namespace tessaloon::platform {
 // A desktop service that does not answer at once must not hold up the reminders.
 inline constexpr auto BUS_CALL_TIMEOUT = std::chrono::milliseconds(500);
 
-// The session bus of one answering thread (see AnswerWithin): connects when there is no
-// connection; one the bus closed is dropped, so that a bus that went away or came later needs no
-// more bookkeeping. A stalled one is kept: it answers on return.
+// The bus of one answering thread (see AnswerWithin), the session's unless told otherwise:
+// connects when there is no connection; one the bus closed is dropped, so that a bus that went
+// away or came later needs no more bookkeeping. A stalled one is kept: it answers on return.
 class SessionBus {
  public:
+  using Connect = std::unique_ptr<sdbus::IConnection> (*)();
+
+  explicit SessionBus(Connect connect = sdbus::createSessionBusConnection) : _connect(connect) {}
+
   template <class Question>
   auto ask(Question&& question) -> decltype(question(std::declval<sdbus::IConnection&>())) {
     try {
       if (!_bus)
-        _bus = sdbus::createSessionBusConnection();
+        _bus = _connect();
       if (auto answer = question(*_bus))
         return answer;
       _bus->processPendingRequest();  // throws once the bus closed the connection
@@ -32,6 +36,7 @@ class SessionBus {
   }
 
  private:
+  Connect _connect;
   std::shared_ptr<sdbus::IConnection> _bus;
 };
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/idle_time.h"
 #include "platform/linux/idle_time.h"
@@ -95,6 +97,17 @@ TEST(IdleTime, ASessionOfWaylandAsksTheBusNotX) {
   EXPECT_FALSE(make_idle_time()()) << "XWayland would take typing in native windows for away";
 }
 
+// Serves one method of a made-up service under its well-known name.
+template <class Handler>
+std::unique_ptr<sdbus::IObject> serve(sdbus::IConnection& bus, const char* name, const char* path,
+                                      const char* interface, const char* method, Handler handler) {
+  std::unique_ptr<sdbus::IObject> object = sdbus::createObject(bus, path);
+  object->registerMethod(method).onInterface(interface).implementedAs(std::move(handler));
+  object->finishRegistration();
+  bus.requestName(name);
+  return object;
+}
+
 // The desktops' idle services, played on a private bus.
 class BusIdleTime : public ::testing::Test {
  protected:
@@ -104,21 +117,15 @@ class BusIdleTime : public ::testing::Test {
   std::unique_ptr<sdbus::IObject> screensaver;
 
   void offer_mutter(std::uint64_t milliseconds) {
-    mutter = sdbus::createObject(*desktop, "/org/gnome/Mutter/IdleMonitor/Core");
-    mutter->registerMethod("GetIdletime")
-        .onInterface("org.gnome.Mutter.IdleMonitor")
-        .implementedAs([milliseconds] { return milliseconds; });
-    mutter->finishRegistration();
-    desktop->requestName("org.gnome.Mutter.IdleMonitor");
+    mutter = serve(*desktop, "org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
+                   "org.gnome.Mutter.IdleMonitor", "GetIdletime",
+                   [milliseconds] { return milliseconds; });
   }
 
   void offer_screensaver(std::uint32_t seconds) {
-    screensaver = sdbus::createObject(*desktop, "/org/freedesktop/ScreenSaver");
-    screensaver->registerMethod("GetSessionIdleTime")
-        .onInterface("org.freedesktop.ScreenSaver")
-        .implementedAs([seconds] { return seconds; });
-    screensaver->finishRegistration();
-    desktop->requestName("org.freedesktop.ScreenSaver");
+    screensaver =
+        serve(*desktop, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+              "org.freedesktop.ScreenSaver", "GetSessionIdleTime", [seconds] { return seconds; });
   }
 
   std::optional<double> ask() {
@@ -151,6 +158,89 @@ TEST_F(BusIdleTime, TheSessionsSourceAsksTheBusWhereXIsNotAllowed) {
   desktop->enterEventLoopAsync();
   EXPECT_EQ(make_idle_time()(), 42.0);
   desktop->leaveEventLoop();
+}
+
+// GNOME's session manager and logind, played on private buses: the test's own bus stands for the
+// session's, a second daemon for the system's.
+class DisplayKeptAwakeTest : public ::testing::Test {
+ protected:
+  using Inhibitor = sdbus::Struct<std::string, std::string, std::string, std::string, std::uint32_t,
+                                  std::uint32_t>;
+
+  PrivateBus system;  // started first: the session's bus below takes over the session address
+  const std::string system_address = getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::unique_ptr<sdbus::IConnection> system_side = sdbus::createSessionBusConnection();
+  PrivateBus session;
+  ScopedEnv system_bus{"DBUS_SYSTEM_BUS_ADDRESS", system_address.c_str()};
+  std::unique_ptr<sdbus::IConnection> session_side = sdbus::createSessionBusConnection();
+  std::unique_ptr<sdbus::IObject> manager;
+  std::unique_ptr<sdbus::IObject> logind;
+  std::vector<std::uint32_t> flags_asked;
+
+  ~DisplayKeptAwakeTest() override {
+    session_side->leaveEventLoop();
+    system_side->leaveEventLoop();
+  }
+
+  void offer_session_manager(std::uint32_t inhibited_flags) {
+    manager = serve(*session_side, "org.gnome.SessionManager", "/org/gnome/SessionManager",
+                    "org.gnome.SessionManager", "IsInhibited",
+                    [this, inhibited_flags](std::uint32_t flags) {
+                      flags_asked.push_back(flags);
+                      return (flags & inhibited_flags) != 0;
+                    });
+  }
+
+  void offer_logind(std::vector<Inhibitor> inhibitors) {
+    logind = serve(*system_side, "org.freedesktop.login1", "/org/freedesktop/login1",
+                   "org.freedesktop.login1.Manager", "ListInhibitors",
+                   [inhibitors] { return inhibitors; });
+  }
+
+  bool ask() {
+    session_side->enterEventLoopAsync();
+    system_side->enterEventLoopAsync();
+    return make_display_kept_awake()();
+  }
+};
+
+TEST_F(DisplayKeptAwakeTest, GnomesIdleInhibitorKeepsTheDisplayAwake) {
+  offer_session_manager(8);
+  EXPECT_TRUE(ask());
+  EXPECT_EQ(flags_asked, std::vector<std::uint32_t>{8}) << "the idle flag alone";
+}
+
+TEST_F(DisplayKeptAwakeTest, OtherGnomeInhibitorsDoNot) {
+  offer_session_manager(1 | 4);  // log-out and suspend
+  EXPECT_FALSE(ask());
+}
+
+TEST_F(DisplayKeptAwakeTest, LogindsBlockingIdleInhibitorsCountOnTheSystemBus) {
+  struct Case {
+    std::vector<Inhibitor> inhibitors;
+    bool kept_awake;
+  };
+  const Case cases[] = {
+      {{{"sleep:idle", "player", "video", "block", 1000, 1}}, true},
+      {{{"shutdown", "a", "b", "block", 0, 1}, {"idle", "call", "talk", "block", 1000, 2}}, true},
+      {{{"idle", "player", "video", "delay", 1000, 1}}, false},
+      {{{"sleep:shutdown", "updater", "", "block", 0, 1}}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    offer_logind(c.inhibitors);
+    EXPECT_EQ(ask(), c.kept_awake);
+    system_side->leaveEventLoop();
+    system_side->releaseName("org.freedesktop.login1");
+    logind.reset();
+  }
+}
+
+TEST_F(DisplayKeptAwakeTest, NoServiceAnywhereMeansNotKeptAwake) {
+  EXPECT_FALSE(ask());
+  ScopedEnv nowhere("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+  ScopedEnv nothing("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+  EXPECT_FALSE(make_display_kept_awake()());
 }
 
 }  // namespace

@@ -31,5 +31,16 @@ TEST(WinIdleTime, TheSessionAnswersWithTheTimeSinceItsLastInput) {
   EXPECT_LT(*idle, 24 * 3600.0) << "a wrong subtraction gives some 49 days";
 }
 
+TEST(WinIdleTime, OnlyTheDisplayFlagKeepsTheDisplayOn) {
+  EXPECT_TRUE(keeps_display_on(ES_DISPLAY_REQUIRED));
+  EXPECT_TRUE(keeps_display_on(ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED | ES_CONTINUOUS));
+  EXPECT_FALSE(keeps_display_on(ES_SYSTEM_REQUIRED | ES_AWAYMODE_REQUIRED));
+  EXPECT_FALSE(keeps_display_on(0x4));  // ES_USER_PRESENT, which Wine always answers
+}
+
+TEST(WinIdleTime, TheExecutionStateIsAskedAndDoesNotThrow) {
+  EXPECT_NO_THROW(make_display_kept_awake()());
+}
+
 }  // namespace
 }  // namespace tessaloon::platform

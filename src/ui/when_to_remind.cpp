@@ -1,0 +1,145 @@
+#include "ui/when_to_remind.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QStringList>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include <utility>
+
+#include "ui/window_kit.h"
+
+namespace tessaloon {
+
+namespace {
+
+constexpr int STEP_MINUTES = 15;
+// Room beside a day button's text: its frame and a little air.
+constexpr int DAY_PADDING = 14;
+
+// A 24-hour time of day that its arrows move by a quarter of an hour, round the clock.
+class QuarterHourEdit : public QTimeEdit {
+ public:
+  explicit QuarterHourEdit(int minute) {
+    setDisplayFormat(QStringLiteral("HH:mm"));
+    setWrapping(true);
+    setTime(QTime(minute / 60, minute % 60));
+  }
+
+  void stepBy(int steps) override { setTime(time().addSecs(steps * STEP_MINUTES * 60)); }
+
+ protected:
+  StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+};
+
+int minute_of(const QTimeEdit& field) {
+  return field.time().hour() * 60 + field.time().minute();
+}
+
+// Gives the check box text with line breaks between words, so that it is no wider than width.
+void set_wrapped_text(QCheckBox& box, const QString& text, int width) {
+  QStringList lines;
+  for (const QString& word : text.split(QLatin1Char(' '))) {
+    if (!lines.isEmpty()) {
+      QStringList longer = lines;
+      longer.back() += QLatin1Char(' ') + word;
+      box.setText(longer.join(QLatin1Char('\n')));
+      if (box.sizeHint().width() <= width) {
+        lines = longer;
+        continue;
+      }
+    }
+    lines.push_back(word);
+  }
+  box.setText(lines.join(QLatin1Char('\n')));
+}
+
+}  // namespace
+
+// A plain widget under a heading of the window's own kind: a group box would start a thread pool
+// of the toolkit's to draw its frame.
+WhenToRemindGroup::WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours, int width) {
+  setObjectName(QStringLiteral("when_to_remind"));
+  QBoxLayout* column = new_box(QBoxLayout::TopToBottom, this);
+  column->setSpacing(6);
+
+  auto* heading = new QLabel(QStringLiteral("Когда напоминать"));
+  heading->setFont(segoe_ui(12, true));
+  column->addWidget(heading);
+
+  _hold_when_busy = new QCheckBox();
+  set_wrapped_text(
+      *_hold_when_busy,
+      QStringLiteral("Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»"), width);
+  _hold_when_busy->setChecked(hold_when_busy);
+  column->addWidget(_hold_when_busy);
+
+  _only_work_hours = new QCheckBox(QStringLiteral("Только в рабочее время"));
+  _only_work_hours->setChecked(hours.enabled);
+  column->addWidget(_only_work_hours);
+  QWidget* days = _build_days(hours);
+  QWidget* times = _build_times(hours);
+  column->addWidget(days);
+  column->addWidget(times);
+  for (QWidget* greyed : {days, times}) {
+    greyed->setEnabled(hours.enabled);
+    connect(_only_work_hours, &QCheckBox::toggled, greyed, &QWidget::setEnabled);
+  }
+}
+
+// Seven narrow toggles, one a weekday.
+QWidget* WhenToRemindGroup::_build_days(const WorkHours& hours) {
+  auto* row = new QWidget();
+  QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
+  line->setSpacing(2);
+  for (int day = 1; day <= 7; ++day) {
+    auto* button = new QToolButton();
+    button->setText(QString::fromUtf8(weekday_short_name(day)));
+    button->setCheckable(true);
+    button->setChecked(hours.days[static_cast<std::size_t>(day - 1)]);
+    line->addWidget(button);
+    _days[static_cast<std::size_t>(day - 1)] = button;
+  }
+  // Some styles ask for buttons twice as wide as their two letters, more than the row can hold.
+  int widest = 0;
+  for (const QToolButton* button : _days)
+    widest = std::max(widest, button->fontMetrics().horizontalAdvance(button->text()));
+  for (QToolButton* button : _days)
+    button->setFixedWidth(widest + DAY_PADDING);
+  line->addStretch();
+  return row;
+}
+
+QWidget* WhenToRemindGroup::_build_times(const WorkHours& hours) {
+  auto* row = new QWidget();
+  QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
+  _from = new QuarterHourEdit(hours.from_minute);
+  _to = new QuarterHourEdit(hours.to_minute);
+  for (const auto& [label, field] : {std::pair{"с", _from}, std::pair{"до", _to}}) {
+    line->addWidget(new QLabel(QString::fromUtf8(label)));
+    line->addSpacing(6);
+    line->addWidget(field);
+    line->addSpacing(12);
+  }
+  line->addStretch();
+  return row;
+}
+
+bool WhenToRemindGroup::hold_when_busy() const {
+  return _hold_when_busy->isChecked();
+}
+
+WorkHours WhenToRemindGroup::work_hours() const {
+  WorkHours hours;
+  hours.enabled = _only_work_hours->isChecked();
+  for (std::size_t i = 0; i < _days.size(); ++i)
+    hours.days[i] = _days[i]->isChecked();
+  hours.from_minute = minute_of(*_from);
+  hours.to_minute = minute_of(*_to);
+  return hours;
+}
+
+}  // namespace tessaloon

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/idle_time.h"
+
+namespace tessaloon::platform {
+namespace {
+
+TEST(WatchingIsNotAway, AKeptAwakeDisplayMakesRestingInputPresentAndIsAskedOnlyThen) {
+  struct Case {
+    std::optional<double> idle;
+    bool kept_awake;
+    std::optional<double> taken;
+    int asks;
+  };
+  const Case cases[] = {
+      {600.0, true, 0.0, 1},
+      {600.0, false, 600.0, 1},
+      {0.0, true, 0.0, 0},
+      {std::nullopt, true, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    int asks = 0;
+    const IdleTime idle = watching_is_not_away([&] { return c.idle; },
+                                               [&] {
+                                                 ++asks;
+                                                 return c.kept_awake;
+                                               });
+    EXPECT_EQ(idle(), c.taken);
+    EXPECT_EQ(asks, c.asks);
+  }
+}
+
+}  // namespace
+}  // namespace tessaloon::platform
