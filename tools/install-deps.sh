@@ -15,8 +15,10 @@ for option in "$@"; do
   case "$option" in
     --tests)
       sets+=("its tests")
+      # python3-pyatspi and at-spi2-core read the settings window's state as a screen reader does.
       packages+=(clang-format libgtest-dev googletest dbus-daemon dbus-bin dbus-x11 xvfb
-        xdotool x11-utils xfwm4 xfce4-notifyd xfconf faketime clang-14 libclang-rt-14-dev python3-dbus python3-gi)
+        xdotool x11-utils xfwm4 xfce4-notifyd xfconf faketime clang-14 libclang-rt-14-dev
+        python3-dbus python3-gi python3-pyatspi at-spi2-core)
       ;;
     --packaging)
       sets+=("the .deb")

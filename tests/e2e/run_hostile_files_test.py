@@ -1,19 +1,24 @@
 #!/usr/bin/python3
 """Runs the built program whose file is replaced while it runs, from a folder whose name is no
 UTF-8, and with its settings file a link to a missing folder; the settings window is opened by a
-second copy and saved from the keyboard. Under an X server of its own; run inside a session bus:
-run_hostile_files_test.py PROGRAM."""
+second copy and saved from the keyboard. Its autostart switch, read through the accessibility bus,
+follows the autostart entry, not the settings file. Under an X server of its own; run inside a
+session bus: run_hostile_files_test.py PROGRAM."""
 
+import json
 import os
 import shutil
 import subprocess
 import sys
+
+import pyatspi
 
 import run_hostile_test as hostile
 from run_hostile_start_test import run_cases
 from run_hostile_test import SETTINGS_TITLE, Run, close_box, fail, wait_for
 
 ENTRY = os.path.join("autostart", "org.tessaloon.Tessaloon.desktop")
+SWITCH_TEXT = "Запускать при входе в систему"
 
 
 class CopiedRun(Run):
@@ -49,6 +54,18 @@ def save_from_keyboard(run, autostart):
         fail(run.case, "saving showed no box")
 
 
+def saved_entry(run):
+    """The text of the autostart entry a Save made, once it names the run's program; else None."""
+    entry = os.path.join(run.env["XDG_CONFIG_HOME"], ENTRY)
+    if not wait_for(lambda: os.path.exists(entry)):
+        return fail(run.case, "no autostart entry")
+    with open(entry) as saved:
+        text = saved.read()
+    if f"TryExec={run.program}\n" not in text:
+        return fail(run.case, f"the entry does not name {run.program}: {text!r}")
+    return text
+
+
 def replaced_program_file():
     run = CopiedRun("replaced_program_file", "bin")
     first = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -58,11 +75,78 @@ def replaced_program_file():
         os.rename(run.program + ".new", run.program)
     run.hand_over(first)
     save_from_keyboard(run, autostart=True)
-    entry = os.path.join(run.env["XDG_CONFIG_HOME"], ENTRY)
-    if not wait_for(lambda: os.path.exists(entry)):
-        fail(run.case, "no autostart entry")
-    elif f"TryExec={run.program}\n" not in open(entry).read():
-        fail(run.case, f"the entry does not name {run.program}: {open(entry).read()!r}")
+    saved_entry(run)
+    run.end(first)
+    run.close()
+
+
+def settings_element(process, role, name):
+    """The element of process's windows with role and name on the accessibility bus, or None."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == process.pid:
+            # What the bus told earlier may belong to a window since closed.
+            app.clear_cache()
+            return pyatspi.findDescendant(app, lambda e: e.getRole() == role and e.name == name)
+    return None
+
+
+def expect_switch(run, process, ticked, situation):
+    """Whether the switch reads ticked (a failure of the case when not as expected); None when
+    the bus shows no switch."""
+    switch = settings_element(process, pyatspi.ROLE_CHECK_BOX, SWITCH_TEXT)
+    if switch is None:
+        return fail(run.case, f"{situation}: no switch \"{SWITCH_TEXT}\" on the accessibility bus")
+    shown = switch.getState().contains(pyatspi.STATE_CHECKED)
+    if shown != ticked:
+        fail(run.case, f"{situation}: the switch reads {'un' if ticked else ''}ticked")
+    return shown
+
+
+def reopen_settings(run, process):
+    """Closes the settings window with its "Закрыть" and has a second copy open a new one."""
+    close = settings_element(process, pyatspi.ROLE_PUSH_BUTTON, "Закрыть")
+    if close is None:
+        return fail(run.case, "no \"Закрыть\" on the accessibility bus")
+    close.queryAction().doAction(0)
+    if not wait_for(lambda: not settings_window()):
+        return fail(run.case, "\"Закрыть\" left the settings window open")
+    run.hand_over(process)
+
+
+def keep_screenshot(name):
+    shots = os.environ.get("TESSALOON_SHOTS", "e2e-shots")
+    os.makedirs(shots, exist_ok=True)
+    subprocess.run(["import", "-window", "root", os.path.join(shots, f"{name}.png")])
+
+
+def autostart_switch_follows_the_entry():
+    """The settings file says "on" throughout; the switch shows the entry: none, one saved, one
+    removed by hand, one put back and one hidden."""
+    run = CopiedRun("autostart_switch_follows_the_entry", "bin")
+    run.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    with open(os.path.join(run.settings, "config.json"), "w") as record:
+        json.dump({"autostart": True}, record)
+    # Qt joins the accessibility bus only when the bus is already there at its start.
+    pyatspi.Registry.getDesktop(0)
+    first = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    run.hand_over(first)
+    shown = expect_switch(run, first, False, "no entry")
+    keep_screenshot("autostart-switch-no-entry")
+    # Saved with the switch on even when it read wrongly, so that each later check runs.
+    save_from_keyboard(run, autostart=shown is False)
+    text = saved_entry(run)
+    if text is not None:
+        entry = os.path.join(run.env["XDG_CONFIG_HOME"], ENTRY)
+        for situation, entry_text, ticked in (("the entry removed", None, False),
+                                              ("the entry put back", text, True),
+                                              ("a hidden entry", text + "Hidden=true\n", False)):
+            if entry_text is None:
+                os.remove(entry)
+            else:
+                with open(entry, "w") as written:
+                    written.write(entry_text)
+            reopen_settings(run, first)
+            expect_switch(run, first, ticked, situation)
     run.end(first)
     run.close()
 
@@ -94,5 +178,5 @@ def dangling_settings_link():
 
 
 if __name__ == "__main__":
-    sys.exit(run_cases((replaced_program_file, non_utf8_folder, dangling_settings_link),
-                       "hostile files"))
+    sys.exit(run_cases((replaced_program_file, non_utf8_folder, dangling_settings_link,
+                        autostart_switch_follows_the_entry), "hostile files"))
