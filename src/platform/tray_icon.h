@@ -73,7 +73,7 @@ class TrayIcon {
   virtual void stop() = 0;
   // From any thread, never waiting: a notification balloon from the icon with its picture.
   // Trays without balloons show nothing; balloons come one after another, none dropped. A balloon
-  // that answers a reminder tells a click on it to the spec's balloon_answered.
+  // that answers a reminder tells a click on it to the definition's balloon_answered.
   virtual void show_balloon(const std::string& /*title*/, const std::string& /*message*/,
                             std::optional<std::uint64_t> /*answers*/ = std::nullopt) {}
   // From any thread, once a while after start: says on standard error when no tray host has taken

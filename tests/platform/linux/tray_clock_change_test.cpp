@@ -94,15 +94,15 @@ TEST(TrayClockChange, TheTraysLoopTellsOfEachChangeOnItsThread) {
   TrayPanel panel;
   auto changes = std::make_shared<ChangeCount>();
   std::thread::id told_on;
-  TrayIconSpec spec{"clock.id", {}, "Clock", {}};
-  spec.clock_changed = [changes, &told_on] {
+  TrayIconSpec definition{"clock.id", {}, "Clock", {}};
+  definition.clock_changed = [changes, &told_on] {
     std::lock_guard lock(changes->mutex);
     told_on = std::this_thread::get_id();
     ++changes->count;
     changes->changed.notify_all();
   };
   const std::set<int> before = open_timerfds();
-  const std::shared_ptr<TrayIcon> icon = make_tray_icon(std::move(spec));
+  const std::shared_ptr<TrayIcon> icon = make_tray_icon(std::move(definition));
   std::set<int> added;
   for (int fd : open_timerfds()) {
     if (!before.count(fd))

@@ -314,9 +314,9 @@ TEST(WinTrayBalloon, WithoutAReportTheNextComesAfterTwelveSeconds) {
 
 TEST(WinTrayLoop, ATimeChangeIsToldOnTheTrayThread) {
   std::promise<std::thread::id> told;
-  TrayIconSpec spec{"Tessaloon.Test", {solid_image(16, 0xFF008000)}, "Тест", {}};
-  spec.clock_changed = [&told] { told.set_value(std::this_thread::get_id()); };
-  const std::shared_ptr<TrayIcon> icon = make_tray_icon(std::move(spec));
+  TrayIconSpec definition{"Tessaloon.Test", {solid_image(16, 0xFF008000)}, "Тест", {}};
+  definition.clock_changed = [&told] { told.set_value(std::this_thread::get_id()); };
+  const std::shared_ptr<TrayIcon> icon = make_tray_icon(std::move(definition));
   std::thread loop([icon] { icon->run(); });
   HWND window = nullptr;
   const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
