@@ -28,15 +28,20 @@ import watcher  # noqa: E402
 
 ITEM_INTERFACE = "org.kde.StatusNotifierItem"
 REGISTRATION_TIMEOUT_S = 20
+# The largest frame the program keeps: what a panel at twice the scale and a notification show.
+LARGEST_SHOWN = 64
 
 
 def reference_images(ico):
-    """Size to ARGB bytes (A, R, G, B per pixel, as IconPixmap carries them) of every frame."""
+    """Size to ARGB bytes (A, R, G, B per pixel, as IconPixmap carries them) of every frame the
+    program shows."""
     listing = subprocess.run(["convert", ico, "-format", "%p %w %h\n", "info:"],
                              check=True, capture_output=True, text=True).stdout
     images = {}
     for row in listing.splitlines():
         index, width, height = (int(v) for v in row.split())
+        if width > LARGEST_SHOWN:
+            continue
         rgba = subprocess.run(["convert", f"{ico}[{index}]", "-depth", "8", "RGBA:-"],
                               check=True, capture_output=True).stdout
         argb = bytearray(len(rgba))
