@@ -48,8 +48,9 @@ sleep 5
 held_until=$(elapsed_ms)
 ((held = $(reminders_between 0 "$held_until"))) || true
 ((held == 0)) || fail "$held reminders behind a full-screen window"
-end "$film"
+# Taken before the window goes: the first reminder may come while end still waits for it.
 freed=$(elapsed_ms)
+end "$film"
 sleep 3
 first=$(awk -v from="$freed" '$1 >= from && /\[/ {print; exit}' "$work/out")
 second=$(awk -v from="$freed" '$1 >= from && /\[/ {n++} n == 2 {print; exit}' "$work/out")
