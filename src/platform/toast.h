@@ -1,9 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/reminder_answer.h"
 
 namespace tessaloon::platform {
 
@@ -21,10 +25,29 @@ struct ToastRequest {
 bool toast_facility_present();
 
 // Sets the identity that toasts are shown under, which Windows wants before the program's first
-// window or icon. Throws std::runtime_error on failure; does nothing where there are no toasts.
+// window or icon, and the registration that lets Windows start this program when a toast of a
+// copy that has ended is answered. Throws std::runtime_error on failure; does nothing where
+// there are no toasts.
 void register_toast_identity(const std::string& app_id, const std::filesystem::path& icon);
 
 // Shows one toast. Throws std::runtime_error with a description on any failure.
 void show_toast(const ToastRequest& request);
+
+// Hears the answers to this program's toasts (a button, a click on the body) while it lives.
+class ToastActivations {
+ public:
+  virtual ~ToastActivations() = default;
+};
+
+// From now on each answer to one of this program's toasts goes to sink, on the calling thread,
+// whose message loop must run. Where there are no toasts, nothing is heard. Throws
+// std::runtime_error when the system refuses.
+std::unique_ptr<ToastActivations> serve_toast_activations(AnswerSink sink);
+
+// For a copy the system started with -ToastActivated to hand it a toast's answer while another
+// copy holds the settings: serves the answers, running the calling thread's messages, until the
+// first one comes or timeout has passed. None when none came, and at once where there are no
+// toasts.
+std::optional<ReminderAnswer> await_toast_activation(std::chrono::milliseconds timeout);
 
 }  // namespace tessaloon::platform
