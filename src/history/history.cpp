@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -19,16 +18,23 @@ namespace fs = std::filesystem;
 constexpr const char* SCHEMA =
     "CREATE TABLE IF NOT EXISTS reminders ("
     "time INTEGER NOT NULL, local_date TEXT NOT NULL, category TEXT NOT NULL, "
-    "item TEXT NOT NULL, shown_by TEXT NOT NULL, outcome TEXT NOT NULL)";
+    "item TEXT NOT NULL, shown_by TEXT NOT NULL, outcome TEXT NOT NULL, reminder INTEGER)";
+// Files made before rows named their reminder gain the column; their rows keep none.
+constexpr const char* REMINDER_COLUMN_CHECK =
+    "SELECT count(*) FROM pragma_table_info('reminders') WHERE name = 'reminder'";
+constexpr const char* REMINDER_COLUMN_ADDITION =
+    "ALTER TABLE reminders ADD COLUMN reminder INTEGER";
 
 // The page cache in KiB: the program writes a row now and then and reads a few hundred at most.
 constexpr const char* SMALL_CACHE = "PRAGMA cache_size = -64";
 
-// The reminders whose outcome may still come, by id: the latest ones of the run.
-constexpr std::size_t OUTCOMES_AWAITED = 256;
-
 constexpr std::array<std::string_view, 5> OUTCOME_NAMES = {"done", "snoozed", "closed", "expired",
                                                            "none"};
+
+// SQLite keeps signed integers; the same bits name the reminder either way.
+std::int64_t stored_id(std::uint64_t reminder) {
+  return static_cast<std::int64_t>(reminder);
+}
 
 bool is_damage(const sqlite::Error& error) {
   return error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB;
@@ -65,6 +71,10 @@ void prepare(sqlite3* db, double now) {
   sqlite::Statement(db, "DELETE FROM reminders WHERE time < ?1")
       .bind(1, static_cast<std::int64_t>(std::floor(now)) - HISTORY_KEEP_SECONDS)
       .step();
+  // After the first read of the table, so that a damaged file is kept aside as it was.
+  if (sqlite::text_of(db, REMINDER_COLUMN_CHECK) == "0") {
+    sqlite::exec(db, REMINDER_COLUMN_ADDITION);
+  }
 }
 
 sqlite::Database open_writable(const HistoryOptions& options) {
@@ -177,7 +187,6 @@ struct History::State {
   HistoryOptions options;
   mutable std::mutex mutex;
   sqlite::Database db;
-  std::map<std::uint64_t, std::int64_t> awaited;  // reminder id: its row
   bool write_failure_told = false;
 
   void report(const std::string& line) const {
@@ -202,7 +211,6 @@ struct History::State {
 
   void start_anew(const std::string& reason) {
     db.reset();
-    awaited.clear();
     try {
       keep_damaged(options.file);
       db = open_writable(options);
@@ -281,7 +289,6 @@ bool History::available() const {
 void History::close() {
   std::lock_guard lock(_state->mutex);
   _state->db.reset();
-  _state->awaited.clear();
 }
 
 void History::record_shown(std::uint64_t reminder, double when, std::string_view category,
@@ -291,34 +298,28 @@ void History::record_shown(std::uint64_t reminder, double when, std::string_view
   const auto time = static_cast<std::int64_t>(std::floor(when));
   state.write([&] {
     sqlite::Statement(state.db.get(),
-                      "INSERT INTO reminders (time, local_date, category, item, shown_by, outcome) "
-                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+                      "INSERT INTO reminders (time, local_date, category, item, shown_by, outcome, "
+                      "reminder) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
         .bind(1, time)
         .bind(2, local_date_of(time, state.options.local_time))
         .bind(3, category)
         .bind(4, item)
         .bind(5, name_of(shown_by))
         .bind(6, name_of(Outcome::none))
+        .bind(7, stored_id(reminder))
         .step();
-    state.awaited[reminder] = sqlite3_last_insert_rowid(state.db.get());
-    if (state.awaited.size() > OUTCOMES_AWAITED) {
-      state.awaited.erase(state.awaited.begin());
-    }
   });
 }
 
 void History::record_outcome(std::uint64_t reminder, Outcome outcome) {
   std::lock_guard lock(_state->mutex);
   State& state = *_state;
-  const auto row = state.awaited.find(reminder);
-  if (row == state.awaited.end()) {
-    return;
-  }
   state.write([&] {
-    sqlite::Statement(state.db.get(),
-                      "UPDATE reminders SET outcome = ?1 WHERE rowid = ?2 AND outcome IN (?3, ?4)")
+    sqlite::Statement(
+        state.db.get(),
+        "UPDATE reminders SET outcome = ?1 WHERE reminder = ?2 AND outcome IN (?3, ?4)")
         .bind(1, name_of(outcome))
-        .bind(2, row->second)
+        .bind(2, stored_id(reminder))
         .bind(3, name_of(Outcome::none))
         .bind(4, name_of(Outcome::expired))
         .step();

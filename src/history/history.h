@@ -79,11 +79,12 @@ class History {
   void close();
 
   // A reminder shown at when (wall-clock seconds); its outcome starts as none. The reminder id is
-  // what record_outcome later names it by, unique in the run.
+  // what record_outcome later names it by, in this run or a later one.
   void record_shown(std::uint64_t reminder, double when, std::string_view category,
                     std::string_view item, ShownBy shown_by);
-  // What came of a reminder shown in this run: replaces none and expired, and nothing else, so an
-  // answer given after the reminder expired still counts. Unknown reminders are ignored.
+  // What came of a reminder shown in this run or an earlier one (a toast answered after the
+  // program ended): replaces none and expired, and nothing else, so an answer given after the
+  // reminder expired still counts. Unknown reminders are ignored.
   void record_outcome(std::uint64_t reminder, Outcome outcome);
 
   // Every row, oldest first.

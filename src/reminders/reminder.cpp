@@ -31,8 +31,13 @@ std::mt19937& thread_generator() {
   return generator;
 }
 
+// A toast outlives the run that showed it, and its answer may reach a later run: so ids count
+// on from the run's start in microseconds, above any an earlier run gave.
 std::uint64_t next_reminder_id() {
-  static std::atomic<std::uint64_t> last{0};
+  static std::atomic<std::uint64_t> last{
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count())};
   return ++last;
 }
 

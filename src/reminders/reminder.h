@@ -30,7 +30,7 @@ std::size_t pick_item(std::size_t count, std::optional<std::size_t> last, std::m
 // One reminder on its way to the displays: what a display shows and what the way back from it
 // needs to know which reminder it was.
 struct Reminder {
-  std::uint64_t id = 0;                // unique in the run
+  std::uint64_t id = 0;                // unique across runs
   std::optional<CategoryId> category;  // none for a notice of the program's own
   std::size_t item = 0;                // in the category's items
   std::string title;

@@ -131,12 +131,36 @@ TEST_F(HistoryTest, ALaterAnswerReplacesExpiredAndNothingElseAndOutlivesTheRun) 
     }
     history->record_outcome(99, Outcome::done);  // never shown: nothing
   }
+  // A toast of that run answered in the next one, the program started to take the answer.
+  open()->record_outcome(1, Outcome::done);
   const std::vector<HistoryRow> rows = open()->rows();
   ASSERT_EQ(rows.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(rows[i].outcome, cases[i].stored) << i;
+    EXPECT_EQ(rows[i].outcome, i == 1 ? "done" : cases[i].stored) << i;
   }
-  EXPECT_EQ(open()->day_counts(), (std::vector<DayCount>{{"2025-03-30", "water", 7, 2}}));
+  EXPECT_EQ(open()->day_counts(), (std::vector<DayCount>{{"2025-03-30", "water", 7, 3}}));
+}
+
+TEST_F(HistoryTest, AFileFromBeforeRowsNamedTheirReminderKeepsItsRowsAndTakesNewAnswers) {
+  {
+    const sqlite::Database db = sqlite::open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite::exec(db.get(),
+                 "CREATE TABLE reminders (time INTEGER NOT NULL, local_date TEXT NOT NULL, "
+                 "category TEXT NOT NULL, item TEXT NOT NULL, shown_by TEXT NOT NULL, "
+                 "outcome TEXT NOT NULL);"
+                 "INSERT INTO reminders VALUES (1743300000, '2025-03-30', 'eye', 'old', "
+                 "'toast', 'none')");
+  }
+  auto history = open();
+  history->record_shown(5, now, "eye", "new", ShownBy::toast);
+  history->record_outcome(5, Outcome::snoozed);
+  history->record_outcome(0, Outcome::done);  // the old row names no reminder
+  const std::vector<HistoryRow> rows = history->rows();
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[0].item, "old");
+  EXPECT_EQ(rows[0].outcome, "none");
+  EXPECT_EQ(rows[1].outcome, "snoozed");
+  EXPECT_TRUE(reports.empty()) << reports[0];
 }
 
 TEST_F(HistoryTest, RowsOlderThanTheKeepingTimeGoAtStart) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,6 +26,26 @@ TEST(CategoryTitles, OneTitlePerCategoryInCatalogOrder) {
     EXPECT_EQ(CATEGORIES[i].key, expected[i].first);
     EXPECT_EQ(CATEGORIES[i].reminder_title, expected[i].second);
   }
+}
+
+std::uint64_t microseconds_now() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count());
+}
+
+// Before any test has made a reminder, as a run starting now would be.
+const std::uint64_t TEST_PROGRAM_START = microseconds_now();
+
+// An earlier run's toast may be answered in this one: counting from 1 in each run would take that
+// answer for this run's reminder of the same number.
+TEST(ReminderIds, LieAboveEveryIdAnEarlierRunCouldHaveGivenAndNeverRepeat) {
+  const Reminder first = make_reminder(CategoryId::eye, 0);
+  const Reminder repeated = make_repeated_reminder(CategoryId::eye, first.item, 0);
+  const Reminder notice = make_notice("t", "m", 0);
+  EXPECT_GT(first.id, TEST_PROGRAM_START);
+  EXPECT_GT(repeated.id, first.id);
+  EXPECT_GT(notice.id, repeated.id);
 }
 
 std::string expected_message(const Exercise& item) {
