@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "platform/desktop_notifier.h"
 #include "platform/local_time.h"
 #include "platform/single_instance.h"
+#include "platform/toast.h"
 #include "settings/autostart.h"
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
@@ -120,6 +122,10 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _scheduler->set_answer_listener([history = _history](const platform::ReminderAnswer& answer) {
     history->record_outcome(answer.reminder_id, outcome_of(answer.outcome));
   });
+  // A toast's answer comes through this thread's message loop.
+  platform::failure_reported(std::cerr, "Toast answers cannot be heard", [&] {
+    _toast_activations = platform::serve_toast_activations(answer_sink());
+  });
 
   platform::TrayIconSpec tray{
       std::string(APP_ID), std::move(images), std::string(APP_NAME),
@@ -174,14 +180,20 @@ std::function<void(Command)> App::command_poster() const {
 }
 
 void App::serve_later_copies(platform::InstanceClaim& claim) {
-  claim.serve_requests([queue = _cmd_queue] { queue->post(Command::open_settings); },
-                       [root = _root.get()](int descriptor, std::function<void()> on_ready) {
-                         // Goes with the root, before the claim.
-                         auto* notifier =
-                             new QSocketNotifier(descriptor, QSocketNotifier::Read, root);
-                         QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                                          [on_ready = std::move(on_ready)] { on_ready(); });
-                       });
+  const auto serve = [queue = _cmd_queue,
+                      answer = answer_sink()](const platform::InstanceRequest& request) {
+    if (const auto* handed = std::get_if<platform::ReminderAnswer>(&request)) {
+      answer(*handed);
+    } else {
+      queue->post(Command::open_settings);
+    }
+  };
+  claim.serve_requests(serve, [root = _root.get()](int descriptor, std::function<void()> on_ready) {
+    // Goes with the root, before the claim.
+    auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, root);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [on_ready = std::move(on_ready)] { on_ready(); });
+  });
 }
 
 void App::serve_pending() {
@@ -212,6 +224,7 @@ void App::_serve(Command command) {
 void App::_do_exit() {
   // Later commands are dropped, and nothing is woken for them any more.
   _cmd_queue->set_waker(nullptr);
+  _toast_activations.reset();
   _scheduler->stop();
   // The scheduler's thread may still hold the history for a moment.
   _history->close();

@@ -21,7 +21,8 @@ namespace tessaloon {
 
 namespace platform {
 class InstanceClaim;
-}
+class ToastActivations;
+}  // namespace platform
 
 using TrayFactory = std::function<std::shared_ptr<platform::TrayIcon>(platform::TrayIconSpec)>;
 
@@ -46,6 +47,8 @@ using TrayFactory = std::function<std::shared_ptr<platform::TrayIcon>(platform::
 // (POSIX)      requests, detached  its deadline it ends the process
 // toast probe  toast_facility_     the toast manager's activation      joined at once
 // (Windows)    present
+// toast        none of their own: Windows calls the activator from the UI thread's message loop
+// answers
 // instance     gone: a second copy is served from the UI thread's event loop
 // socket
 //
@@ -75,8 +78,8 @@ class App {
   // Where the answers to reminders go, from any thread, even after the App has gone.
   platform::AnswerSink answer_sink() const;
 
-  // A later copy's request opens the settings window, served from this event loop; the claim
-  // outlives the App.
+  // A later copy's request opens the settings window or answers a reminder, served from this
+  // event loop; the claim outlives the App.
   void serve_later_copies(platform::InstanceClaim& claim);
 
  private:
@@ -99,6 +102,7 @@ class App {
   std::shared_ptr<History> _history;
   std::shared_ptr<Scheduler> _scheduler;
   std::shared_ptr<platform::TrayIcon> _tray_icon;
+  std::unique_ptr<platform::ToastActivations> _toast_activations;
   std::thread _tray_thread;
   std::future<void> _tray_ended;
 };

@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "identity.h"
 
+#include <algorithm>
 #include <exception>
 #include <sstream>
 
@@ -56,6 +57,10 @@ Invocation parse_command_line(const std::vector<std::string>& arguments) {
     }
   }
   return asked.value_or(Invocation::run);
+}
+
+bool started_by_toast(const std::vector<std::string>& arguments) {
+  return std::find(arguments.begin(), arguments.end(), "-ToastActivated") != arguments.end();
 }
 
 std::string usage_text() {

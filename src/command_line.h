@@ -17,6 +17,9 @@ enum class Invocation { run, export_history, help, version, unknown_option };
 // options; what the system adds (-Embedding, -ToastActivated, -session <id>) is passed over.
 Invocation parse_command_line(const std::vector<std::string>& arguments);
 
+// Whether Windows started this copy to hand it the answer to a toast of a copy that has ended.
+bool started_by_toast(const std::vector<std::string>& arguments);
+
 // The usage, in Russian, with its final line end.
 std::string usage_text();
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
+#include "platform/toast.h"
 #include "ui/translations.h"
 #include "ui/window_kit.h"
 
@@ -74,11 +76,26 @@ class ExitRoute {
   std::function<void()> _target;
 };
 
+// What this copy hands to the copy that holds the settings: the answer to a toast when Windows
+// started it for one, else a request to show the settings window. None when the answer it was
+// started for never came.
+std::optional<tessaloon::platform::InstanceRequest> request_for_running_copy(
+    bool started_by_toast) {
+  using namespace tessaloon::platform;
+  if (!started_by_toast) {
+    return ShowSettings{};
+  }
+  if (const std::optional<ReminderAnswer> answer = await_toast_activation(ANSWER_TIMEOUT)) {
+    return *answer;
+  }
+  return std::nullopt;
+}
+
 // The run after the descriptors, the signals and the console are in place; gives the exit status.
 int run(int argc, char** argv, ExitRoute& exits) {
   using namespace tessaloon;
-  const Invocation invocation =
-      parse_command_line(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  const Invocation invocation = parse_command_line(arguments);
   if (const auto status = carry_out(invocation, settings_dir_path() / HISTORY_FILE_NAME,
                                     platform::write_to_stream)) {
     return *status;
@@ -93,7 +110,8 @@ int run(int argc, char** argv, ExitRoute& exits) {
   const std::filesystem::path settings_dir = locations.config_file.parent_path();
   const auto claim = platform::claim_settings_folder(settings_dir);
   if (!claim) {
-    if (platform::ask_running_copy(settings_dir, ANSWER_TIMEOUT)) {
+    const auto request = request_for_running_copy(started_by_toast(arguments));
+    if (!request || platform::ask_running_copy(settings_dir, *request, ANSWER_TIMEOUT)) {
       return 0;
     }
     throw std::runtime_error("another copy holds the settings folder but does not answer");

@@ -21,6 +21,19 @@ std::optional<ReminderOutcome> outcome_of_action(std::string_view key) {
   return std::nullopt;
 }
 
+std::optional<std::string_view> action_key_of(ReminderOutcome outcome) {
+  switch (outcome) {
+    case ReminderOutcome::done:
+      return DONE_ACTION.key;
+    case ReminderOutcome::snoozed:
+      return SNOOZE_ACTION.key;
+    case ReminderOutcome::closed:
+    case ReminderOutcome::expired:
+      break;
+  }
+  return std::nullopt;
+}
+
 std::string action_arguments(std::uint64_t reminder_id, std::string_view key) {
   std::string arguments(ID_FIELD);
   arguments.append(std::to_string(reminder_id)).append(ACTION_FIELD).append(key);

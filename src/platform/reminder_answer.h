@@ -33,6 +33,9 @@ inline constexpr ReminderAction REMINDER_ACTIONS[] = {DONE_ACTION, SNOOZE_ACTION
 // unknown key: none.
 std::optional<ReminderOutcome> outcome_of_action(std::string_view key);
 
+// The key of the action that gives outcome: done and snoozed have one, closed and expired none.
+std::optional<std::string_view> action_key_of(ReminderOutcome outcome);
+
 // What a toast's button hands back: "reminder=<id>&action=<key>".
 std::string action_arguments(std::uint64_t reminder_id, std::string_view key);
 // The answer those arguments name; none when they name no reminder or an unknown action.

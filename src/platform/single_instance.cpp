@@ -1,10 +1,44 @@
 #include "platform/single_instance.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "identity.h"
 
 namespace tessaloon::platform {
+
+namespace {
+
+constexpr std::string_view SHOW_SETTINGS_TEXT = "open_settings";
+constexpr std::string_view ANSWER_PREFIX = "answer ";
+
+}  // namespace
+
+std::string request_text(const InstanceRequest& request) {
+  const auto* answer = std::get_if<ReminderAnswer>(&request);
+  if (answer == nullptr) {
+    return std::string(SHOW_SETTINGS_TEXT);
+  }
+  const std::optional<std::string_view> key = action_key_of(answer->outcome);
+  if (!key) {
+    throw std::invalid_argument("only a toast's answer can be handed to another copy");
+  }
+  return std::string(ANSWER_PREFIX) + action_arguments(answer->reminder_id, *key);
+}
+
+std::optional<InstanceRequest> request_of_text(std::string_view text) {
+  if (text == SHOW_SETTINGS_TEXT) {
+    return ShowSettings{};
+  }
+  if (!text.starts_with(ANSWER_PREFIX)) {
+    return std::nullopt;
+  }
+  text.remove_prefix(ANSWER_PREFIX.size());
+  if (const std::optional<ReminderAnswer> answer = answer_of_arguments(text)) {
+    return *answer;
+  }
+  return std::nullopt;
+}
 
 std::string instance_name(const std::filesystem::path& folder) {
   std::error_code error;

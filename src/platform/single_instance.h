@@ -4,9 +4,29 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/reminder_answer.h"
 
 namespace tessaloon::platform {
+
+// What a later copy asks of the copy that holds the settings folder: to show its settings window,
+// or to take the answer to a toast that the system started the later copy to hand over.
+struct ShowSettings {
+  bool operator==(const ShowSettings&) const = default;
+};
+using InstanceRequest = std::variant<ShowSettings, ReminderAnswer>;
+
+// A request as it travels between copies: one line of text, without its end. An answer names the
+// reminder and the action as the toast's button did, so only done and snoozed can travel.
+std::string request_text(const InstanceRequest& request);
+// The request a text names; none for any other text.
+std::optional<InstanceRequest> request_of_text(std::string_view text);
+// The longest text a request can take, with room to spare.
+inline constexpr std::size_t REQUEST_TEXT_LIMIT = 128;
 
 // How the serving thread's event loop is told of a descriptor: it calls on_ready there whenever
 // descriptor is readable, for as long as the claim lives.
@@ -20,15 +40,17 @@ class InstanceClaim {
   // From now on each later copy's request runs on_request on the calling thread and is then
   // answered, without ever blocking that thread: on Windows through its message loop, elsewhere
   // through a descriptor handed to watch for its event loop.
-  virtual void serve_requests(std::function<void()> on_request, const WatchReadable& watch) = 0;
+  virtual void serve_requests(std::function<void(const InstanceRequest&)> on_request,
+                              const WatchReadable& watch) = 0;
 };
 
 // Claims folder (an existing folder) for this copy; nothing when another copy holds it.
 std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path& folder);
 
-// Asks the copy that holds folder to show its settings window; true once it has answered, false
-// when no answer came within timeout.
-bool ask_running_copy(const std::filesystem::path& folder, std::chrono::milliseconds timeout);
+// Hands request to the copy that holds folder; true once it has answered, false when no answer
+// came within timeout.
+bool ask_running_copy(const std::filesystem::path& folder, const InstanceRequest& request,
+                      std::chrono::milliseconds timeout);
 
 // "Tessaloon-" and a hash of the folder's canonical path: the name every copy on it agrees on.
 std::string instance_name(const std::filesystem::path& folder);

@@ -4,6 +4,10 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -35,9 +39,10 @@ struct Watched {
 
 // What a later copy's ask gives while this thread serves the requests: on Windows the first
 // copy's window hears them through this thread's message loop, elsewhere the watched descriptor.
-bool ask_while_serving(const std::filesystem::path& folder,
+bool ask_while_serving(const std::filesystem::path& folder, const InstanceRequest& request,
                        [[maybe_unused]] const Watched& watched) {
-  auto answer = std::async(std::launch::async, [&] { return ask_running_copy(folder, 10s); });
+  auto answer =
+      std::async(std::launch::async, [&] { return ask_running_copy(folder, request, 10s); });
   while (answer.wait_for(0ms) != std::future_status::ready) {
 #ifdef _WIN32
     MSG message;
@@ -69,25 +74,63 @@ TEST(SingleInstance, OneClaimPerFolderHoweverItIsSpelled) {
   EXPECT_NE(claim_settings_folder(dir / "Tessaloon"), nullptr) << "the claim went with its copy";
 }
 
-TEST(SingleInstance, ALaterCopysRequestRunsAndIsAnswered) {
+TEST(SingleInstance, ALaterCopysRequestsRunInOrderAndAreAnswered) {
   const TempDir dir;
   const auto claim = claim_settings_folder(dir.path());
   ASSERT_NE(claim, nullptr);
-  std::atomic<int> requests{0};
+  std::vector<InstanceRequest> served;
   Watched watched;
-  claim->serve_requests([&] { ++requests; }, watched.watch());
+  claim->serve_requests([&](const InstanceRequest& request) { served.push_back(request); },
+                        watched.watch());
 
-  EXPECT_TRUE(ask_while_serving(dir.path(), watched));
-  EXPECT_TRUE(ask_while_serving(dir.path(), watched));
-  EXPECT_EQ(requests.load(), 2);
+  const std::vector<InstanceRequest> asked = {
+      ShowSettings{},
+      ReminderAnswer{18446744073709551615ULL, ReminderOutcome::snoozed},
+      ReminderAnswer{7, ReminderOutcome::done},
+      ShowSettings{},
+  };
+  for (const InstanceRequest& request : asked) {
+    EXPECT_TRUE(ask_while_serving(dir.path(), request, watched));
+  }
+  EXPECT_EQ(served, asked);
+}
+
+// What travels between copies is one line a stranger could also write: only the two requests'
+// own texts are taken.
+TEST(SingleInstance, RequestTextsNameOnlyTheTwoRequests) {
+  struct Case {
+    std::string_view text;
+    std::optional<InstanceRequest> request;
+  };
+  const Case cases[] = {
+      {"open_settings", ShowSettings{}},
+      {"answer reminder=42&action=snooze", ReminderAnswer{42, ReminderOutcome::snoozed}},
+      {"answer reminder=42&action=done", ReminderAnswer{42, ReminderOutcome::done}},
+      {"answer reminder=42", ReminderAnswer{42, ReminderOutcome::done}},  // the toast's body
+      {"answer reminder=42&action=delete", std::nullopt},
+      {"answer reminder=&action=done", std::nullopt},
+      {"answer reminder=99999999999999999999&action=done", std::nullopt},
+      {"open_settings ", std::nullopt},
+      {"answer", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(request_of_text(c.text), c.request) << c.text;
+    if (c.request) {
+      EXPECT_EQ(request_of_text(request_text(*c.request)), c.request) << c.text;
+      EXPECT_LT(request_text(*c.request).size(), REQUEST_TEXT_LIMIT);
+    }
+  }
+  EXPECT_THROW(request_text(ReminderAnswer{1, ReminderOutcome::expired}), std::invalid_argument)
+      << "no button gives it, so no copy hands it over";
 }
 
 TEST(SingleInstance, NoAnswerWhereNoCopyServes) {
   const TempDir dir;
-  EXPECT_FALSE(ask_running_copy(dir.path(), 200ms));
+  EXPECT_FALSE(ask_running_copy(dir.path(), ShowSettings{}, 200ms));
   const auto silent = claim_settings_folder(dir.path());
   ASSERT_NE(silent, nullptr);
-  EXPECT_FALSE(ask_running_copy(dir.path(), 200ms))
+  EXPECT_FALSE(ask_running_copy(dir.path(), ShowSettings{}, 200ms))
       << "a claim that serves nothing answers nothing";
 }
 

@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <ctime>
 #include <stdexcept>
 #include <thread>
 
 #include "app.h"
+#include "history/history.h"
+#include "platform/local_time.h"
+#include "platform/single_instance.h"
 #include "support/fake_tray.h"
 #include "support/scoped_environment.h"
 #include "support/top_level.h"
@@ -144,6 +148,41 @@ TEST_F(AppTest, EachWindowStandsOnItsOwn) {
     EXPECT_EQ(window->parentWidget(), nullptr) << window->windowTitle().toStdString();
     EXPECT_EQ(window->windowType(), Qt::Window) << window->windowTitle().toStdString();
   }
+}
+
+// Stands in for the claim on the settings folder: keeps what serves a later copy's request.
+class HeldClaim : public platform::InstanceClaim {
+ public:
+  void serve_requests(std::function<void(const platform::InstanceRequest&)> on_request,
+                      const platform::WatchReadable&) override {
+    serve = std::move(on_request);
+  }
+  std::function<void(const platform::InstanceRequest&)> serve;
+};
+
+// A later copy asks for the settings, or hands over the answer to a toast that an earlier run
+// showed (Windows started that copy for it): the answer is kept for the reminder it names.
+TEST_F(AppTest, ALaterCopysRequestsOpenTheSettingsAndAnswerAnEarlierRunsReminder) {
+  app_.reset();
+  constexpr std::uint64_t EARLIER = 1'700'000'000'000'000ULL;
+  const auto now = static_cast<double>(std::time(nullptr));
+  {
+    History earlier({dir_ / "history.sqlite3", now, platform::to_local_tm, {}});
+    earlier.record_shown(EARLIER, now - 3600, "eye", "Моргание", ShownBy::toast);
+  }
+  start();
+  HeldClaim claim;
+  app_->serve_later_copies(claim);
+  ASSERT_TRUE(claim.serve);
+
+  claim.serve(platform::ReminderAnswer{EARLIER, platform::ReminderOutcome::done});
+  claim.serve(platform::ShowSettings{});
+  app_->serve_pending();
+  EXPECT_NE(settings_win(), nullptr);
+  app_.reset();
+  const std::vector<HistoryRow> rows = read_history(dir_ / "history.sqlite3");
+  ASSERT_EQ(rows.size(), 1U);
+  EXPECT_EQ(rows[0].outcome, "done");
 }
 
 // What an installer asks through the tray: the program ends as by "Выход".

@@ -35,6 +35,15 @@ TEST(CommandLine, OptionsAreThoseStartingWithTwoDashesAndTheSystemsArgumentsAreN
   }
 }
 
+TEST(CommandLine, AStartForAToastsAnswerIsToldApart) {
+  using Args = std::vector<std::string>;
+  EXPECT_TRUE(started_by_toast(Args{"-ToastActivated"}));
+  EXPECT_TRUE(started_by_toast(Args{"-ToastActivated", "-Embedding"}));
+  EXPECT_FALSE(started_by_toast(Args{}));
+  EXPECT_FALSE(started_by_toast(Args{"-Embedding"}));
+  EXPECT_FALSE(started_by_toast(Args{"--ToastActivated"}));
+}
+
 class CarryOut : public ::testing::Test {
  protected:
   test::TempDir dir;

@@ -16,6 +16,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -31,7 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view REQUEST = "open_settings\n";
 constexpr std::string_view ANSWER = "ok\n";
 // What a later copy may take to send its whole request, however it spreads it out.
 constexpr std::chrono::milliseconds REQUEST_TIMEOUT(1000);
@@ -171,7 +171,8 @@ class PosixInstanceClaim : public InstanceClaim {
   // The file goes before the lock.
   ~PosixInstanceClaim() override { ::unlink(_address.path()); }
 
-  void serve_requests(std::function<void()> on_request, const WatchReadable& watch) override {
+  void serve_requests(std::function<void(const InstanceRequest&)> on_request,
+                      const WatchReadable& watch) override {
     _on_request = std::move(on_request);
     watch(_ready.get(), [this] { serve_ready(); });
   }
@@ -226,10 +227,15 @@ class PosixInstanceClaim : public InstanceClaim {
     }
   }
 
-  // Reads what the visitor has sent; true once it is done with: answered, wrong, gone or late.
+  // Reads what the visitor has sent, a line; true once it is done with: answered, wrong, gone or
+  // late.
   bool served_or_gone(Visitor& visitor) {
     char buffer[64];
-    while (visitor.received.size() < REQUEST.size()) {
+    std::size_t end = 0;
+    while ((end = visitor.received.find('\n')) == std::string::npos) {
+      if (visitor.received.size() > REQUEST_TEXT_LIMIT) {
+        return true;
+      }
       const ssize_t got = ::read(visitor.connection.get(), buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) {
         continue;
@@ -239,9 +245,10 @@ class PosixInstanceClaim : public InstanceClaim {
       }
       visitor.received.append(buffer, static_cast<std::size_t>(got));
     }
-    if (visitor.received == REQUEST) {
+    const std::string_view line(visitor.received.data(), end);
+    if (const std::optional<InstanceRequest> request = request_of_text(line)) {
       try {
-        _on_request();
+        _on_request(*request);
         (void)::send(visitor.connection.get(), ANSWER.data(), ANSWER.size(),
                      MSG_NOSIGNAL | MSG_DONTWAIT);
       } catch (...) {
@@ -272,7 +279,7 @@ class PosixInstanceClaim : public InstanceClaim {
   Descriptor _listener;
   Descriptor _ready;
   Descriptor _timer;
-  std::function<void()> _on_request;
+  std::function<void(const InstanceRequest&)> _on_request;
   std::list<Visitor> _visitors;
   bool _resting = false;
   Clock::time_point _rest_until;
@@ -311,8 +318,10 @@ std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path
                                               std::move(listener));
 }
 
-bool ask_running_copy(const std::filesystem::path& folder, std::chrono::milliseconds timeout) {
+bool ask_running_copy(const std::filesystem::path& folder, const InstanceRequest& request,
+                      std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
+  const std::string line = request_text(request) + "\n";
   const SocketAddress address(folder);
   while (Clock::now() < deadline) {
     const Descriptor connection = connect_to_this_user(address);
@@ -321,8 +330,8 @@ bool ask_running_copy(const std::filesystem::path& folder, std::chrono::millisec
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
-    if (::send(connection.get(), REQUEST.data(), REQUEST.size(), MSG_NOSIGNAL) !=
-        static_cast<ssize_t>(REQUEST.size())) {
+    if (::send(connection.get(), line.data(), line.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(line.size())) {
       return false;
     }
     char answer[8] = {};

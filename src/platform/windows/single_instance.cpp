@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -16,8 +17,10 @@ using Clock = std::chrono::steady_clock;
 
 // What the first copy's window answers, so that no other window's reply passes for it.
 constexpr LRESULT ANSWER = 0x7e55a100;
+// What marks a WM_COPYDATA as a request of a later copy: its text is the request's.
+constexpr ULONG_PTR REQUEST_DATA = 0x7e55a101;
 
-// The window's class and title, and the message that carries a request, all named alike.
+// The window's class and title, named alike.
 std::wstring wide_name(const std::filesystem::path& folder) {
   return to_wide(instance_name(folder));
 }
@@ -35,9 +38,9 @@ class WinInstanceClaim : public InstanceClaim {
   }
 
   // The window hears the requests through the message loop: nothing for watch.
-  void serve_requests(std::function<void()> on_request, const WatchReadable&) override {
+  void serve_requests(std::function<void(const InstanceRequest&)> on_request,
+                      const WatchReadable&) override {
     _on_request = std::move(on_request);
-    _request_message = RegisterWindowMessageW(_name.c_str());
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = &WinInstanceClaim::window_procedure;
     window_class.hInstance = GetModuleHandleW(nullptr);
@@ -57,22 +60,33 @@ class WinInstanceClaim : public InstanceClaim {
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
                                            LPARAM lparam) {
     auto* self = window_owner<WinInstanceClaim>(window, message, lparam);
-    if (self != nullptr && message == self->_request_message && message != 0) {
-      try {
-        self->_on_request();
-        return ANSWER;
-      } catch (...) {
-        report_exception("Request of another copy failed");
-        return 0;
-      }
+    if (self != nullptr && message == WM_COPYDATA) {
+      return self->serve(*reinterpret_cast<const COPYDATASTRUCT*>(lparam));
     }
     return DefWindowProcW(window, message, wparam, lparam);
   }
 
+  LRESULT serve(const COPYDATASTRUCT& data) {
+    if (data.dwData != REQUEST_DATA || data.cbData > REQUEST_TEXT_LIMIT || data.lpData == nullptr) {
+      return 0;
+    }
+    const std::optional<InstanceRequest> request =
+        request_of_text({static_cast<const char*>(data.lpData), data.cbData});
+    if (!request) {
+      return 0;
+    }
+    try {
+      _on_request(*request);
+      return ANSWER;
+    } catch (...) {
+      report_exception("Request of another copy failed");
+      return 0;
+    }
+  }
+
   HANDLE _mutex;
   std::wstring _name;
-  std::function<void()> _on_request;
-  UINT _request_message = 0;
+  std::function<void(const InstanceRequest&)> _on_request;
   HWND _window = nullptr;
 };
 
@@ -91,11 +105,13 @@ std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path
   return std::make_unique<WinInstanceClaim>(mutex, name);
 }
 
-bool ask_running_copy(const std::filesystem::path& folder, std::chrono::milliseconds timeout) {
+bool ask_running_copy(const std::filesystem::path& folder, const InstanceRequest& request,
+                      std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   const std::wstring name = wide_name(folder);
-  const UINT request = RegisterWindowMessageW(name.c_str());
-  while (request != 0 && Clock::now() < deadline) {
+  std::string text = request_text(request);
+  const COPYDATASTRUCT data{REQUEST_DATA, static_cast<DWORD>(text.size()), text.data()};
+  while (Clock::now() < deadline) {
     const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, name.c_str(), nullptr);
     if (window == nullptr) {
       // The first copy holds the folder but has not yet made its window.
@@ -109,9 +125,9 @@ bool ask_running_copy(const std::filesystem::path& folder, std::chrono::millisec
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     DWORD_PTR answer = 0;
-    return SendMessageTimeoutW(window, request, 0, 0, SMTO_ABORTIFHUNG,
-                               static_cast<UINT>(std::max<long long>(left.count(), 1)),
-                               &answer) != 0 &&
+    return SendMessageTimeoutW(
+               window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+               static_cast<UINT>(std::max<long long>(left.count(), 1)), &answer) != 0 &&
            static_cast<LRESULT>(answer) == ANSWER;
   }
   return false;
