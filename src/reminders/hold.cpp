@@ -1,6 +1,7 @@
 #include "reminders/hold.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tessaloon {
 
@@ -24,12 +25,14 @@ std::optional<BusyReason> Hold::holding() const {
 
 void Hold::forget(CategoryId id) {
   _waiting[index_of(id)] = false;
+  _repeated[index_of(id)].reset();
   if (!waiting())
     _holding.reset();
 }
 
 void Hold::forget_all() {
   _waiting.fill(false);
+  _repeated.fill(std::nullopt);
   _shown_in_drain.fill(false);
   _holding.reset();
   _held_since.reset();
@@ -54,6 +57,13 @@ std::vector<CategoryId> Hold::take_all() {
   return taken;
 }
 
+void Hold::show(HoldStep& result, const std::vector<CategoryId>& shown) {
+  for (CategoryId id : shown) {
+    result.shown.push_back(id);
+    result.repeated[index_of(id)] = std::exchange(_repeated[index_of(id)], std::nullopt);
+  }
+}
+
 std::optional<CategoryId> Hold::take_first() {
   for (bool shown_before : {false, true}) {
     for (const Category& row : CATEGORIES) {
@@ -69,10 +79,15 @@ std::optional<CategoryId> Hold::take_first() {
 }
 
 HoldStep Hold::step(const SchedulePlan& plan, double now, const platform::BusyState& busy,
-                    bool away, const std::vector<CategoryId>& due) {
+                    bool away, const std::vector<CategoryId>& due,
+                    const PerCategory<std::optional<std::size_t>>& repeated) {
+  for (CategoryId id : due) {
+    if (repeated[index_of(id)])
+      _repeated[index_of(id)] = repeated[index_of(id)];
+  }
   for (const Category& row : CATEGORIES) {
     if (!plan.of(row.id).enabled)
-      _waiting[index_of(row.id)] = false;
+      forget(row.id);
   }
   HoldStep result;
   const std::optional<BusyReason> reason = busy_reason(busy);
@@ -88,13 +103,15 @@ HoldStep Hold::step(const SchedulePlan& plan, double now, const platform::BusySt
   _holding.reset();
   if (away) {
     result.to_absence = take_all();
-    result.shown = due;
+    for (CategoryId id : result.to_absence)
+      _repeated[index_of(id)].reset();
+    show(result, due);
   } else if (!waiting() && now >= _next_showing) {
-    result.shown = due;  // nothing waited: as without a hold
+    show(result, due);  // nothing waited: as without a hold
   } else {
     add(due);
     if (now >= _next_showing) {
-      result.shown.push_back(*take_first());
+      show(result, {*take_first()});
       _next_showing = now + SHOWING_SPACING_SECONDS;
     }
     if (waiting())

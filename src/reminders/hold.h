@@ -38,10 +38,12 @@ class Hold {
  public:
   // Whether any category waits, so that the next step needs a reading of the sources.
   bool waiting() const;
-  // due: what the countdowns gave at now. busy: the sources' reading, or all false when they
-  // were not asked; away: the person counts as away at now.
+  // due: what the countdowns gave at now, and repeated the items of those that were snoozed,
+  // which their reminders show again whenever they are shown. busy: the sources' reading, or all
+  // false when they were not asked; away: the person counts as away at now.
   HoldStep step(const SchedulePlan& plan, double now, const platform::BusyState& busy, bool away,
-                const std::vector<CategoryId>& due);
+                const std::vector<CategoryId>& due,
+                const PerCategory<std::optional<std::size_t>>& repeated);
   // Why reminders wait at the last step; nothing when none waits or nothing holds them.
   std::optional<BusyReason> holding() const;
   void forget(CategoryId id);
@@ -51,9 +53,12 @@ class Hold {
   bool holds(std::optional<BusyReason> reason, double now) const;
   void add(const std::vector<CategoryId>& due);
   std::vector<CategoryId> take_all();
+  void show(HoldStep& result, const std::vector<CategoryId>& shown);
   std::optional<CategoryId> take_first();
 
   PerCategory<bool> _waiting{};
+  // The items that snoozed reminders show again, kept while they wait.
+  PerCategory<std::optional<std::size_t>> _repeated{};
   // Shown since the drain began: one that falls due again goes behind those still waiting.
   PerCategory<bool> _shown_in_drain{};
   std::optional<double> _held_since;  // when the first of the waiting ones began to wait

@@ -122,12 +122,12 @@ struct Scheduler::State {
     const StepResult counted = due.step(plan, now, idle_seconds, steady);
     if (due.held(plan, now))
       hold.forget_all();  // a pause wins, and its end restarts every countdown
-    HoldStep held = hold.step(plan, now, busy_state, counts_as_away(idle_seconds), counted.due);
+    HoldStep held = hold.step(plan, now, busy_state, counts_as_away(idle_seconds), counted.due,
+                              counted.repeated);
     for (CategoryId id : held.shown)
       due.reset_timer(id, now);
     due.owe_after_absence(held.to_absence);
     held.wake_at = std::min(held.wake_at, counted.wake_at);
-    held.repeated = counted.repeated;
     return held;
   }
 

@@ -583,5 +583,21 @@ TEST_F(SchedulerTest, OnlyASnoozeOfTheLatestReminderBringsItsItemBackTenMinutesL
   EXPECT_EQ(advance_to(4300), Keys{"eye"}) << "counted from the snoozed one";
 }
 
+TEST_F(SchedulerTest, ASnoozedReminderHeldByABusyHoldStillRepeatsItsItem) {
+  enable_only({"eye"});
+  create_at(0);
+  ASSERT_EQ(advance_to(1200), Keys{"eye"});
+  const Reminder snoozed = reminders.back();
+  clock.now = 1300;
+  scheduler->answer({snoozed.id, platform::ReminderOutcome::snoozed});
+  busy_state.full_screen = true;
+  EXPECT_EQ(advance_to(2500), Keys{}) << "due at 1900, held";
+  busy_state.full_screen = false;
+  EXPECT_EQ(advance_to(2500.5), Keys{"eye"});
+  EXPECT_EQ(reminders.back().message, snoozed.message);
+  EXPECT_EQ(advance_to(2500.5 + 1200), Keys{"eye"});
+  EXPECT_NE(reminders.back().message, snoozed.message) << "only the snoozed one repeats it";
+}
+
 }  // namespace
 }  // namespace tessaloon
