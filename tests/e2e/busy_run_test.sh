@@ -51,7 +51,11 @@ held_until=$(elapsed_ms)
 # Taken before the window goes: the first reminder may come while end still waits for it.
 freed=$(elapsed_ms)
 end "$film"
-sleep 3
+# A loaded machine may take seconds to show them: wait for two, or long enough to know.
+for _ in $(seq 100); do
+  (($(awk -v from="$freed" '$1 >= from && /\[/' "$work/out" | wc -l) >= 2)) && break
+  sleep 0.2
+done
 first=$(awk -v from="$freed" '$1 >= from && /\[/ {print; exit}' "$work/out")
 second=$(awk -v from="$freed" '$1 >= from && /\[/ {n++} n == 2 {print; exit}' "$work/out")
 gap=0
