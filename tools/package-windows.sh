@@ -80,12 +80,20 @@ convert "assets/icon.ico[$largest_frame]" -resize 256x256 -write mpr:icon +delet
   BMP3:"$wizard_bitmap"
 
 setup="dist/tessaloon-$version-setup.exe"
-# The installer finds the running program by its tray window's class, named once in identity.h.
-tray_window_class="$(sed -n 's/.*TRAY_WINDOW_CLASS\[\] = L"\(.*\)";$/\1/p' src/identity.h)"
-[ -n "$tray_window_class" ] || { echo "No TRAY_WINDOW_CLASS in src/identity.h" >&2; exit 1; }
+# A wide text of src/identity.h, where the program's ids are named once.
+identity_text() {
+  local text
+  text="$(sed -n "s/.*$1\\[\\] = L\"\\(.*\\)\";\$/\\1/p" src/identity.h)"
+  [ -n "$text" ] || { echo "No $1 in src/identity.h" >&2; return 1; }
+  echo "$text"
+}
+# The installer finds the running program by its tray window's class.
+tray_window_class="$(identity_text TRAY_WINDOW_CLASS)"
+toast_activator_clsid="$(identity_text TOAST_ACTIVATOR_CLSID)"
 makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" -DFILES="$(realpath "$files")" \
   -DREMOVALS="$(realpath "$removals")" -DSIZE_KB="$(du -sk "$stage" | cut -f1)" \
   -DOUTFILE="$(realpath -m "$setup")" -DTRAY_WINDOW_CLASS="$tray_window_class" \
+  -DTOAST_ACTIVATOR_CLSID="$toast_activator_clsid" \
   -DWIZARD_BITMAP="$(realpath "$wizard_bitmap")" \
   packaging/windows/tessaloon.nsi
 ls -l "$zip_file" "$setup"

@@ -2,8 +2,9 @@
 ; %LOCALAPPDATA%\Programs\Tessaloon, with a Start-menu shortcut that carries the toast identity.
 ; tools/package-windows.sh passes VERSION, STAGE (the folder to install), FILES and REMOVALS
 ; (the install and uninstall lists made from it), OUTFILE, TRAY_WINDOW_CLASS (the class of the
-; running program's tray window, from src/identity.h) and WIZARD_BITMAP (the 164x314 picture of
-; the welcome and finish pages, drawn from the icon).
+; running program's tray window) and TOAST_ACTIVATOR_CLSID (the class Windows hands the toasts'
+; answers to), both from src/identity.h, and WIZARD_BITMAP (the 164x314 picture of the welcome
+; and finish pages, drawn from the icon).
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
@@ -23,6 +24,8 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_NAME}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define AUMID_KEY "Software\Classes\AppUserModelId\${AUMID}"
+; The program writes it at every start too, naming the executable it runs from.
+!define ACTIVATOR_KEY "Software\Classes\CLSID\${TOAST_ACTIVATOR_CLSID}"
 !define SHORTCUT "$SMPROGRAMS\${APP_NAME}.lnk"
 
 Name "${APP_NAME}"
@@ -70,9 +73,21 @@ Var ClosedRunningCopy
   ${EndIf}
 !macroend
 
+; Sets the property KEY of the property store in $1 to a PROPVARIANT of type VT whose data is the
+; CoTaskMem block in $4, which the PROPVARIANT then owns and frees.
+!macro SET_LINK_PROPERTY KEY VT
+  System::Call '*${SYSSTRUCT_PROPERTYKEY}(${KEY})p.r2'
+  System::Call '*${SYSSTRUCT_PROPVARIANT}(${VT},,&i8 r4)p.r3'
+  ${IPropertyStore::SetValue} $1 '($2,$3)'
+  System::Call 'ole32::PropVariantClear(p r3)'
+  System::Free $2
+  System::Free $3
+!macroend
+
 ; The shortcut with System.AppUserModel.ID, which Windows needs to show an unpackaged
-; program's toasts.
-Function CreateShortcutWithAumid
+; program's toasts, and System.AppUserModel.ToastActivatorCLSID, the class it hands their
+; answers to.
+Function CreateShortcutWithToastIdentity
   !insertmacro ComHlpr_CreateInProcInstance ${CLSID_ShellLink} ${IID_IShellLink} r0 ""
   ${If} $0 P<> 0
     ${IShellLink::SetPath} $0 '("$INSTDIR\${EXE}").r1'
@@ -82,13 +97,11 @@ Function CreateShortcutWithAumid
       ${IUnknown::QueryInterface} $0 '("${IID_IPropertyStore}",.r1)'
       ${If} $1 P<> 0
         System::Call 'shlwapi::SHStrDupW(w "${AUMID}", *p .r4)'
-        System::Call '*${SYSSTRUCT_PROPERTYKEY}(${PKEY_AppUserModel_ID})p.r2'
-        System::Call '*${SYSSTRUCT_PROPVARIANT}(${VT_LPWSTR},,&i8 r4)p.r3'
-        ${IPropertyStore::SetValue} $1 '($2,$3)'
+        !insertmacro SET_LINK_PROPERTY '${PKEY_AppUserModel_ID}' ${VT_LPWSTR}
+        System::Call 'ole32::CoTaskMemAlloc(p 16) p .r4'
+        System::Call 'ole32::CLSIDFromString(w "${TOAST_ACTIVATOR_CLSID}", p r4)'
+        !insertmacro SET_LINK_PROPERTY '${PKEY_AppUserModel_ToastActivatorCLSID}' ${VT_CLSID}
         ${IPropertyStore::Commit} $1 ""
-        System::Call 'ole32::PropVariantClear(p r3)'
-        System::Free $2
-        System::Free $3
         ${IUnknown::Release} $1 ""
       ${EndIf}
       ${IUnknown::QueryInterface} $0 '("${IID_IPersistFile}",.r1)'
@@ -105,7 +118,8 @@ Section "Install"
   !insertmacro CLOSE_RUNNING_COPY
   !include "${FILES}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  Call CreateShortcutWithAumid
+  Call CreateShortcutWithToastIdentity
+  WriteRegStr HKCU "${ACTIVATOR_KEY}\LocalServer32" "" '"$INSTDIR\${EXE}" -ToastActivated'
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${APP_NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -142,5 +156,6 @@ Section "Uninstall"
   Delete "${SHORTCUT}"
   DeleteRegValue HKCU "${RUN_KEY}" "${APP_NAME}"
   DeleteRegKey HKCU "${AUMID_KEY}"
+  DeleteRegKey HKCU "${ACTIVATOR_KEY}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/reminder_answer.h"
 
@@ -32,6 +33,10 @@ void register_toast_identity(const std::string& app_id, const std::filesystem::p
 
 // Shows one toast. Throws std::runtime_error with a description on any failure.
 void show_toast(const ToastRequest& request);
+
+// The argument Windows starts the program with to hand it the answer to a toast of a copy that
+// has ended (COM may add -Embedding).
+inline constexpr std::string_view TOAST_ACTIVATED_ARGUMENT = "-ToastActivated";
 
 // Hears the answers to this program's toasts (a button, a click on the body) while it lives.
 class ToastActivations {

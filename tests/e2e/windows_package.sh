@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows release under Wine, in a fresh prefix: the zip's program starts from its unpacked
-# folder; the silent installer puts the files, the shortcut and the registry entries in place, and
-# over a running copy closes it first and starts the installed program again; the silent
-# uninstaller closes it and leaves only the user's settings. Screenshots in
-# build/e2e-windows-package/ (or $TESSALOON_SHOTS).
+# folder and registers itself as its toasts' activator; the silent installer puts the files, the
+# shortcut and the registry entries in place, and over a running copy closes it first and starts
+# the installed program again; the silent uninstaller closes it and leaves only the user's
+# settings. Screenshots in build/e2e-windows-package/ (or $TESSALOON_SHOTS).
 #   tests/e2e/windows_package.sh [dist/tessaloon-<version>-windows-x64.zip dist/tessaloon-<version>-setup.exe]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -23,12 +23,20 @@ shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Tessaloon.lnk"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaloon'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 aumid_key='HKCU\Software\Classes\AppUserModelId\Tessaloon'
+toast_activator_clsid="$(sed -n 's/.*TOAST_ACTIVATOR_CLSID\[\] = L"\(.*\)";$/\1/p' src/identity.h)"
+[[ -n "$toast_activator_clsid" ]] || fail "no TOAST_ACTIVATOR_CLSID in src/identity.h"
+activator_key="HKCU\\Software\\Classes\\CLSID\\$toast_activator_clsid"
 
 # Starts the program in the desktop and waits for its tray icon: its pid, then "x y" of the icon.
 start_program() {
   start_in_desktop "$1"
   pid="$(program_pid tessaloon.exe)" || fail "$1 did not start"
   icon="$(wait_for_tray_icon)" || fail "$1 showed no tray icon"
+}
+
+# Windows starts $1 to hand it a toast's answer when no copy is running.
+activator_starts() {
+  [[ "$(registry_value "$activator_key\\LocalServer32")" == "\"$(winepath -w "$1")\" -ToastActivated" ]]
 }
 
 # Runs an installer or uninstaller silently and waits until it and the copy it may start of
@@ -55,6 +63,9 @@ unzip -q "$zip_file" -d "$unpacked"
 start_program "$unpacked/Tessaloon/tessaloon.exe"
 icon_is_the_shipped_one "$icon" || fail "the zip's program shows the fallback picture"
 shot 1-zip-program
+activator_starts "$unpacked/Tessaloon/tessaloon.exe" || fail "the zip's program did not register its activator"
+[[ "$(registry_value "$aumid_key" CustomActivator)" == "$toast_activator_clsid" ]] ||
+  fail "the toast identity does not name the activator"
 choose_from_tray_menu "$icon" "Выход"
 wait_for_exit "$pid" || fail "Выход did not end the zip's program"
 
@@ -72,6 +83,9 @@ grep -qixF "$exe_windows" <<<"$link_text" || fail "the shortcut does not point a
 [[ "$(registry_value "$uninstall_key" DisplayName)" == Tessaloon ]] || fail "no DisplayName in $uninstall_key"
 [[ "$(registry_value "$uninstall_key" UninstallString)" == "\"$(winepath -w "$install_dir")\\uninstall.exe\"" ]] ||
   fail "UninstallString does not name the uninstaller"
+# Wine keeps no property of a shortcut (its IPropertyStore::SetValue is a stub), so the link's
+# ToastActivatorCLSID cannot be seen here; the class it names starts the installed program.
+activator_starts "$install_dir/tessaloon.exe" || fail "the installer did not register the activator"
 
 start_program "$install_dir/tessaloon.exe"
 icon_is_the_shipped_one "$icon" || fail "the installed program shows the fallback picture"
@@ -100,6 +114,7 @@ process_gone "$pid" || fail "the uninstaller left the program running"
 [[ ! -e "$shortcut" ]] || fail "the uninstaller left the shortcut"
 ! registry_has "$run_key" /v Tessaloon || fail "the uninstaller left the Run value"
 ! registry_has "$aumid_key" || fail "the uninstaller left the toast identity"
+! registry_has "$activator_key" || fail "the uninstaller left the toast activator's class"
 ! registry_has "$uninstall_key" || fail "the uninstaller left its own entry"
 file_has_text "$appdata/Tessaloon/config.json" '"paused": true' || fail "the uninstaller took the settings"
 echo "The Windows zip and installer passed under Wine; screenshots in $shots"

@@ -161,9 +161,14 @@ registry_has() {
   wine reg query "$@" >/dev/null 2>&1
 }
 
-# The data of value $2 under key $1, or nothing.
+# The data of value $2 under key $1, or nothing; without $2, of the key's default value, which reg
+# names "(Default)".
 registry_value() {
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+  if (($# > 1)); then
+    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+  else
+    wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n "s/^ *([^)]*) *REG_[A-Z_]* *//p"
+  fi
 }
 
 # Every line break is CR LF, and there is at least one.

@@ -1,5 +1,6 @@
 #include "platform/windows/strings.h"
 
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -54,6 +55,15 @@ std::string system_message(DWORD code) {
 
 void throw_system_error(std::string_view context, DWORD code) {
   throw std::runtime_error(std::string(context) + ": " + system_message(code));
+}
+
+void check_hresult(HRESULT result, std::string_view step) {
+  if (FAILED(result)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+    throw std::runtime_error(std::string(step) + " failed, HRESULT " + code + ": " +
+                             system_message(static_cast<DWORD>(result)));
+  }
 }
 
 }  // namespace tessaloon::platform

@@ -17,4 +17,8 @@ std::string system_message(DWORD code);
 // Throws std::runtime_error "<context>: <system_message(code)>".
 [[noreturn]] void throw_system_error(std::string_view context, DWORD code);
 
+// Throws std::runtime_error "<step> failed, HRESULT 0x<code>: <system_message>" when result is a
+// failure.
+void check_hresult(HRESULT result, std::string_view step);
+
 }  // namespace tessaloon::platform

@@ -3,7 +3,6 @@
 #include <shobjidl.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -11,10 +10,12 @@
 #include <thread>
 #include <utility>
 
+#include "identity.h"
 #include "platform/toast.h"
 #include "platform/toast_xml.h"
 #include "platform/windows/registry_key.h"
 #include "platform/windows/strings.h"
+#include "platform/windows/toast_activator.h"
 #include "platform/windows/winrt_toast_abi.h"
 
 namespace tessaloon::platform {
@@ -81,18 +82,6 @@ const WinRtRuntime& required_runtime() {
   return *runtime;
 }
 
-std::string hresult_text(HRESULT result) {
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-  return std::string("HRESULT ") + code + ": " + system_message(static_cast<DWORD>(result));
-}
-
-void check(HRESULT result, const std::string& step) {
-  if (FAILED(result)) {
-    throw std::runtime_error(step + " failed, " + hresult_text(result));
-  }
-}
-
 // Owns one reference of a COM interface.
 template <class Interface>
 class ComRef {
@@ -117,8 +106,9 @@ class ComRef {
 class HString {
  public:
   HString(const WinRtRuntime& runtime, const std::wstring& text) : _runtime(runtime) {
-    check(_runtime.windows_create_string(text.c_str(), static_cast<UINT32>(text.size()), &_handle),
-          "WindowsCreateString");
+    check_hresult(
+        _runtime.windows_create_string(text.c_str(), static_cast<UINT32>(text.size()), &_handle),
+        "WindowsCreateString");
   }
   HString(const HString&) = delete;
   HString& operator=(const HString&) = delete;
@@ -139,7 +129,7 @@ class ApartmentScope {
     const HRESULT result = _runtime.ro_initialize(winrt::RO_INIT_MULTITHREADED);
     _joined = SUCCEEDED(result);
     if (FAILED(result) && result != RPC_E_CHANGED_MODE) {
-      check(result, "RoInitialize");
+      check_hresult(result, "RoInitialize");
     }
   }
   ApartmentScope(const ApartmentScope&) = delete;
@@ -159,23 +149,23 @@ template <class Interface>
 void get_factory(const WinRtRuntime& runtime, const wchar_t* class_name, const GUID& iid,
                  ComRef<Interface>& factory) {
   const HString name(runtime, class_name);
-  check(runtime.ro_get_activation_factory(name.get(), iid, factory.put_void()),
-        "RoGetActivationFactory(" + to_utf8(class_name) + ")");
+  check_hresult(runtime.ro_get_activation_factory(name.get(), iid, factory.put_void()),
+                "RoGetActivationFactory(" + to_utf8(class_name) + ")");
 }
 
 void load_content(const WinRtRuntime& runtime, const std::string& xml,
                   ComRef<winrt::IXmlDocument>& document) {
   const HString name(runtime, winrt::XML_DOCUMENT_CLASS);
   ComRef<IInspectable> instance;
-  check(runtime.ro_activate_instance(name.get(), instance.put()),
-        "RoActivateInstance(XmlDocument)");
+  check_hresult(runtime.ro_activate_instance(name.get(), instance.put()),
+                "RoActivateInstance(XmlDocument)");
   ComRef<winrt::IXmlDocumentIO> io;
-  check(instance->QueryInterface(winrt::IID_IXmlDocumentIO, io.put_void()),
-        "QueryInterface(IXmlDocumentIO)");
+  check_hresult(instance->QueryInterface(winrt::IID_IXmlDocumentIO, io.put_void()),
+                "QueryInterface(IXmlDocumentIO)");
   const HString text(runtime, to_wide(xml));
-  check(io->LoadXml(text.get()), "XmlDocument.LoadXml");
-  check(instance->QueryInterface(winrt::IID_IXmlDocument, document.put_void()),
-        "QueryInterface(IXmlDocument)");
+  check_hresult(io->LoadXml(text.get()), "XmlDocument.LoadXml");
+  check_hresult(instance->QueryInterface(winrt::IID_IXmlDocument, document.put_void()),
+                "QueryInterface(IXmlDocument)");
 }
 
 // The identity is written once, and again whenever the icon changes.
@@ -218,13 +208,15 @@ void register_app_identity(const std::string& app_id, const std::filesystem::pat
   RegistryKey key = RegistryKey::create(
       HKEY_CURRENT_USER, L"Software\\Classes\\AppUserModelId\\" + wide_id, KEY_SET_VALUE);
   key.set_string(L"DisplayName", wide_id);
+  key.set_string(L"CustomActivator", TOAST_ACTIVATOR_CLSID);
   if (icon.empty()) {
     key.delete_value(L"IconUri");
   } else {
     key.set_string(L"IconUri", icon.wstring());
   }
-  check(SetCurrentProcessExplicitAppUserModelID(wide_id.c_str()),
-        "SetCurrentProcessExplicitAppUserModelID");
+  register_toast_activator();
+  check_hresult(SetCurrentProcessExplicitAppUserModelID(wide_id.c_str()),
+                "SetCurrentProcessExplicitAppUserModelID");
 }
 
 void register_toast_identity(const std::string& app_id, const std::filesystem::path& icon) {
@@ -249,8 +241,8 @@ void show_toast(const ToastRequest& request) {
   ensure_app_identity(request.app_id, request.icon);
   ComRef<winrt::IToastNotifier> notifier;
   const HString app_id(runtime, to_wide(request.app_id));
-  check(manager->CreateToastNotifierWithId(app_id.get(), notifier.put()),
-        "CreateToastNotifierWithId");
+  check_hresult(manager->CreateToastNotifierWithId(app_id.get(), notifier.put()),
+                "CreateToastNotifierWithId");
 
   ComRef<winrt::IXmlDocument> content;
   load_content(runtime, toast_xml(request), content);
@@ -258,8 +250,9 @@ void show_toast(const ToastRequest& request) {
   get_factory(runtime, winrt::TOAST_NOTIFICATION_CLASS, winrt::IID_IToastNotificationFactory,
               factory);
   ComRef<winrt::IToastNotification> toast;
-  check(factory->CreateToastNotification(content.get(), toast.put()), "CreateToastNotification");
-  check(notifier->Show(toast.get()), "ToastNotifier.Show");
+  check_hresult(factory->CreateToastNotification(content.get(), toast.put()),
+                "CreateToastNotification");
+  check_hresult(notifier->Show(toast.get()), "ToastNotifier.Show");
 }
 
 }  // namespace tessaloon::platform

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "delivery/delivery.h"
+#include "identity.h"
+#include "platform/system.h"
 #include "platform/toast.h"
 #include "platform/windows/toast.h"
 #include "reminders/reminder.h"
@@ -17,10 +19,16 @@ namespace {
 using test::read_registry_value;
 
 const std::wstring IDENTITY_KEY = L"Software\\Classes\\AppUserModelId\\Tessaloon.Test";
+const std::wstring ACTIVATOR_KEY =
+    std::wstring(L"Software\\Classes\\CLSID\\") + TOAST_ACTIVATOR_CLSID;
 
 class AppIdentityTest : public testing::Test {
  protected:
-  void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, IDENTITY_KEY.c_str()); }
+  // The activator's class is the program's own, so a run leaves none that names this test.
+  void SetUp() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, IDENTITY_KEY.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, ACTIVATOR_KEY.c_str());
+  }
   void TearDown() override { SetUp(); }
 };
 
@@ -45,6 +53,21 @@ TEST_F(AppIdentityTest, RegistersNameIconAndProcessIdentity) {
   CoTaskMemFree(process_id);
 }
 
+// Windows starts this executable for an answer that no running copy serves.
+TEST_F(AppIdentityTest, RegistersTheToastActivatorThatStartsThisExecutable) {
+  register_app_identity("Tessaloon.Test", {});
+
+  const auto activator = read_registry_value(HKEY_CURRENT_USER, IDENTITY_KEY, L"CustomActivator");
+  ASSERT_TRUE(activator.has_value());
+  EXPECT_EQ(activator->type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(activator->text, TOAST_ACTIVATOR_CLSID);
+  const auto server =
+      read_registry_value(HKEY_CURRENT_USER, ACTIVATOR_KEY + L"\\LocalServer32", L"");
+  ASSERT_TRUE(server.has_value());
+  EXPECT_EQ(server->type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(server->text, L"\"" + executable_path().wstring() + L"\" -ToastActivated");
+}
+
 TEST_F(AppIdentityTest, StartUpRegistersTheIdentityWithoutWaitingForAToast) {
   testing::internal::CaptureStdout();
   register_notification_identity({"Tessaloon.Test", TESSALOON_ICON_FILE});
@@ -55,6 +78,8 @@ TEST_F(AppIdentityTest, StartUpRegistersTheIdentityWithoutWaitingForAToast) {
   const auto icon_uri = read_registry_value(HKEY_CURRENT_USER, IDENTITY_KEY, L"IconUri");
   ASSERT_TRUE(icon_uri.has_value());
   EXPECT_EQ(icon_uri->text, std::filesystem::path(TESSALOON_ICON_FILE).wstring());
+  EXPECT_TRUE(
+      read_registry_value(HKEY_CURRENT_USER, ACTIVATOR_KEY + L"\\LocalServer32", L"").has_value());
 }
 
 TEST_F(AppIdentityTest, WithoutIconTheIconIsRemoved) {
