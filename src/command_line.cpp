@@ -7,6 +7,7 @@
 
 #include "history/csv.h"
 #include "history/history.h"
+#include "platform/toast.h"
 
 namespace tessaloon {
 
@@ -60,7 +61,8 @@ Invocation parse_command_line(const std::vector<std::string>& arguments) {
 }
 
 bool started_by_toast(const std::vector<std::string>& arguments) {
-  return std::find(arguments.begin(), arguments.end(), "-ToastActivated") != arguments.end();
+  return std::find(arguments.begin(), arguments.end(), platform::TOAST_ACTIVATED_ARGUMENT) !=
+         arguments.end();
 }
 
 std::string usage_text() {
