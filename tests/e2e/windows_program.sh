@@ -23,6 +23,16 @@ pid="$(program_pid tessaloon.exe)" || fail "tessaloon.exe did not start"
 icon="$(wait_for_tray_icon)" || fail "no tray icon in the taskbar"
 shot 1-tray
 
+# A copy Windows starts for a toast's answer while one runs waits for the answer and, given none,
+# ends without asking anything of the running copy.
+wine "$exe" -ToastActivated -Embedding >>"$WINEPREFIX/desktop.log" 2>&1 ||
+  fail "a copy started for a toast's answer did not end with status 0"
+sleep_until_settled
+no_window 'Tessaloon — Настройки' || fail "a copy started for a toast's answer opened the settings"
+# A plain second copy hands its request to the first and ends: the first shows its settings.
+wine "$exe" >>"$WINEPREFIX/desktop.log" 2>&1 || fail "a second copy did not end with status 0"
+wait_for_window 'Tessaloon — Настройки' >/dev/null || fail "a second copy did not bring the settings"
+
 choose_from_tray_menu "$icon" "Открыть настройки"
 wait_for_window 'Tessaloon — Настройки' >/dev/null || fail "no settings window"
 # A second request raises the open window instead of making another.
