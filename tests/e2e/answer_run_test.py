@@ -154,13 +154,15 @@ class Run:
     def stop(self):
         self.process.terminate()
         try:
-            self.process.wait(timeout=20)
+            if self.process.wait(timeout=20) != 0:
+                fail(f"SIGTERM ended the program with {self.process.returncode}")
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
             fail("the program did not end on SIGTERM")
-        self.out.seek(0)
-        return self.out.read().decode(errors="replace")
+        with self.out:
+            self.out.seek(0)
+            return self.out.read().decode(errors="replace")
 
 
 def by_summary(calls, summary):
