@@ -15,8 +15,9 @@ for option in "$@"; do
   case "$option" in
     --tests)
       sets+=("its tests")
-      # python3-pyatspi and at-spi2-core read the settings window's state as a screen reader does.
-      packages+=(clang-format libgtest-dev googletest dbus-daemon dbus-bin dbus-x11 xvfb
+      # python3-pyatspi and at-spi2-core read the settings window's state as a screen reader does;
+      # libglib2.0-bin brings gdbus, which the end-to-end runs drive the tray menu with.
+      packages+=(clang-format libgtest-dev googletest dbus-daemon dbus-bin dbus-x11 libglib2.0-bin xvfb
         xdotool x11-utils xfwm4 xfce4-notifyd xfconf faketime clang-14 libclang-rt-14-dev
         python3-dbus python3-gi python3-pyatspi at-spi2-core)
       ;;
@@ -27,7 +28,7 @@ for option in "$@"; do
     --windows)
       sets+=("the Windows program")
       # dpkg-dev builds Qt and SQLite from Debian's source; tclsh makes SQLite's amalgamation.
-      packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine fonts-wine fonts-symbola xvfb
+      packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine fonts-wine xvfb
         xdotool x11-utils nsis zip unzip tcl)
       ;;
     *)
