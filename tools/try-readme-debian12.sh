@@ -13,9 +13,9 @@ home=/home/$user
 readme_command() {
   awk '/^## Set-up on a fresh Debian 12 machine/ {in_setup = 1; next}
        in_setup && /^## / {exit}
-       in_setup && /^```sh$/ {block++; next}
-       in_setup && /^```$/ {next}
-       in_setup && block == n && NF {print}' n="$1" "$home/tessaloon/README.md"
+       in_setup && /^```sh$/ {block++; fenced = 1; next}
+       in_setup && /^```$/ {fenced = 0; next}
+       fenced && block == n && NF {print}' n="$1" "$home/tessaloon/README.md"
 }
 
 installed_packages() { dpkg-query -W -f='${Package}:${Architecture}=${Version}\n' | sort; }
