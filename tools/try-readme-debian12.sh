@@ -62,6 +62,8 @@ run_readme_command() {
 inside() {
   export DEBIAN_FRONTEND=noninteractive
   mkdir -p -m 1777 /tmp/.X11-unix
+  # An installed system names itself in /etc/hosts, without which sudo complains at every call.
+  getent hosts "$(hostname)" >/dev/null || echo "127.0.1.1 $(hostname)" >>/etc/hosts
   # An installed system has its machine id, which a session bus reads; a made root has none yet.
   [[ -s /etc/machine-id ]] || tr -d - </proc/sys/kernel/random/uuid >/etc/machine-id
   install -d -m 700 -o "$user" -g "$user" "/run/user/$(id -u "$user")"
