@@ -262,6 +262,20 @@ TEST_F(HistoryTest, ABusyFileIsNeverTakenForADamagedOne) {
   sqlite::exec(holder.get(), "COMMIT");
 }
 
+// A write that fails for a reason other than damage loses that row alone, and says so once, not
+// at every reminder.
+TEST_F(HistoryTest, AWriteThatFailsIsToldOnceAndTheFileIsKept) {
+  auto history = open();
+  history->record_shown(1, now, "eye", "kept", ShownBy::toast);
+  const sqlite::Database other = sqlite::open(file, SQLITE_OPEN_READWRITE);
+  sqlite::exec(other.get(), "ALTER TABLE reminders RENAME TO elsewhere");
+  history->record_shown(2, now, "eye", "lost", ShownBy::toast);
+  history->record_outcome(2, Outcome::done);
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_NE(reports[0].find("was not recorded"), std::string::npos) << reports[0];
+  EXPECT_FALSE(fs::exists(file.string() + ".bak")) << "a failed write was taken for damage";
+}
+
 // SQLite's own layer for file systems without POSIX locks (a network folder) has no shared
 // memory, so WAL cannot work there.
 TEST_F(HistoryTest, WhereWalCannotWorkARollbackJournalDoes) {
