@@ -21,18 +21,6 @@ std::string minutes_to_go(double due, double now) {
   return text;
 }
 
-const char* hold_line(BusyReason reason) {
-  switch (reason) {
-    case BusyReason::do_not_disturb:
-      return "Напоминания ждут: режим «Не беспокоить»";
-    case BusyReason::presentation:
-      return "Напоминания ждут: презентация";
-    case BusyReason::full_screen:
-      break;
-  }
-  return "Напоминания ждут: полноэкранное окно";
-}
-
 std::string off_hours_line(const OffHours& off) {
   std::string line = "Вне рабочего времени";
   if (!off.next_start)
@@ -59,7 +47,7 @@ std::vector<std::string> status_lines(const SchedulerStatus& status) {
     return {"Все напоминания выключены"};
   std::vector<std::string> lines;
   if (status.holding)
-    lines.push_back(hold_line(*status.holding));
+    lines.emplace_back(status.holding->waiting_line);
   for (const CategoryCountdown& countdown : status.countdowns) {
     lines.push_back(std::string(category(countdown.category).heading) + " — через " +
                     minutes_to_go(countdown.due, status.now) + " мин");
