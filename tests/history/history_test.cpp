@@ -89,7 +89,7 @@ TEST_F(HistoryTest, RowsBelongToTheLocalDayOfTheirMomentAcrossMidnightAndTheSumm
   std::uint64_t id = 0;
   for (const Case& c : cases) {
     history->record_shown(++id, static_cast<double>(c.time) + 0.75, "eye", "Моргание",
-                          ShownBy::notification);
+                          "notification");
   }
   const std::vector<HistoryRow> rows = history->rows();
   ASSERT_EQ(rows.size(), std::size(cases));
@@ -122,7 +122,7 @@ TEST_F(HistoryTest, ALaterAnswerReplacesExpiredAndNothingElseAndOutlivesTheRun) 
   {
     auto history = open();
     for (std::uint64_t id = 0; id < cases.size(); ++id) {
-      history->record_shown(id, now, "water", "Стакан воды", ShownBy::toast);
+      history->record_shown(id, now, "water", "Стакан воды", "toast");
     }
     for (std::uint64_t id = 0; id < cases.size(); ++id) {
       for (const Outcome outcome : cases[id].outcomes) {
@@ -152,7 +152,7 @@ TEST_F(HistoryTest, AFileFromBeforeRowsNamedTheirReminderKeepsItsRowsAndTakesNew
                  "'toast', 'none')");
   }
   auto history = open();
-  history->record_shown(5, now, "eye", "new", ShownBy::toast);
+  history->record_shown(5, now, "eye", "new", "toast");
   history->record_outcome(5, Outcome::snoozed);
   history->record_outcome(0, Outcome::done);  // the old row names no reminder
   const std::vector<HistoryRow> rows = history->rows();
@@ -167,9 +167,9 @@ TEST_F(HistoryTest, RowsOlderThanTheKeepingTimeGoAtStart) {
   {
     auto history = open();
     history->record_shown(1, now - static_cast<double>(HISTORY_KEEP_SECONDS) - 1, "eye", "old",
-                          ShownBy::console);
+                          "console");
     history->record_shown(2, now - static_cast<double>(HISTORY_KEEP_SECONDS) + DAY, "eye", "kept",
-                          ShownBy::console);
+                          "console");
     EXPECT_EQ(history->rows().size(), 2U) << "only at start";
   }
   const std::vector<HistoryRow> rows = open()->rows();
@@ -179,10 +179,10 @@ TEST_F(HistoryTest, RowsOlderThanTheKeepingTimeGoAtStart) {
 
 TEST_F(HistoryTest, OnceClosedItLetsGoOfTheFileAndIgnoresLateCalls) {
   auto history = open();
-  history->record_shown(1, now, "eye", "kept", ShownBy::toast);
+  history->record_shown(1, now, "eye", "kept", "toast");
   history->close();
   EXPECT_FALSE(history->available());
-  history->record_shown(2, now, "eye", "late", ShownBy::toast);
+  history->record_shown(2, now, "eye", "late", "toast");
   history->record_outcome(1, Outcome::done);
   EXPECT_TRUE(history->rows().empty());
   // Windows refuses to remove a file still open.
@@ -232,7 +232,7 @@ TEST_F(HistoryTest, ADamagedFileIsKeptBesideWithItsCompanionsAndANewOneStarted) 
     EXPECT_EQ(text_file(file.string() + ".bak-wal"), "the old wal");
     // SQLite rebuilds the shared memory from the WAL on opening: only its place is kept.
     EXPECT_TRUE(fs::exists(file.string() + ".bak-shm"));
-    history->record_shown(1, now, "posture", "Спина", ShownBy::balloon);
+    history->record_shown(1, now, "posture", "Спина", "balloon");
     EXPECT_EQ(history->rows().size(), 1U);
     EXPECT_EQ(reports.size(), 1U);
   }
@@ -242,7 +242,7 @@ TEST_F(HistoryTest, AFileThatCannotBeOpenedLeavesTheRunWithoutHistoryAndSaysSoOn
   fs::create_directory(file);
   auto history = open();
   EXPECT_FALSE(history->available());
-  history->record_shown(1, now, "eye", "x", ShownBy::console);
+  history->record_shown(1, now, "eye", "x", "console");
   history->record_outcome(1, Outcome::done);
   EXPECT_TRUE(history->rows().empty());
   EXPECT_TRUE(history->day_counts().empty());
@@ -252,7 +252,7 @@ TEST_F(HistoryTest, AFileThatCannotBeOpenedLeavesTheRunWithoutHistoryAndSaysSoOn
 }
 
 TEST_F(HistoryTest, ABusyFileIsNeverTakenForADamagedOne) {
-  open()->record_shown(1, now, "eye", "kept", ShownBy::toast);
+  open()->record_shown(1, now, "eye", "kept", "toast");
   const sqlite::Database holder = sqlite::open(file, SQLITE_OPEN_READWRITE);
   sqlite::exec(holder.get(), "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE");
   auto history = open();
@@ -266,10 +266,10 @@ TEST_F(HistoryTest, ABusyFileIsNeverTakenForADamagedOne) {
 // at every reminder.
 TEST_F(HistoryTest, AWriteThatFailsIsToldOnceAndTheFileIsKept) {
   auto history = open();
-  history->record_shown(1, now, "eye", "kept", ShownBy::toast);
+  history->record_shown(1, now, "eye", "kept", "toast");
   const sqlite::Database other = sqlite::open(file, SQLITE_OPEN_READWRITE);
   sqlite::exec(other.get(), "ALTER TABLE reminders RENAME TO elsewhere");
-  history->record_shown(2, now, "eye", "lost", ShownBy::toast);
+  history->record_shown(2, now, "eye", "lost", "toast");
   history->record_outcome(2, Outcome::done);
   ASSERT_EQ(reports.size(), 1U);
   EXPECT_NE(reports[0].find("was not recorded"), std::string::npos) << reports[0];
@@ -287,13 +287,13 @@ TEST_F(HistoryTest, WhereWalCannotWorkARollbackJournalDoes) {
     file = dir.path() / (left_in_wal ? "wal.sqlite3" : "new.sqlite3");
     reports.clear();
     if (left_in_wal) {
-      open()->record_shown(1, now, "eye", "before", ShownBy::toast);
+      open()->record_shown(1, now, "eye", "before", "toast");
       ASSERT_EQ(journal_mode(), "wal");
     }
     {
       auto history = open("unix-dotfile");
       ASSERT_TRUE(history->available()) << (reports.empty() ? "" : reports[0]);
-      history->record_shown(2, now, "eye", "after", ShownBy::toast);
+      history->record_shown(2, now, "eye", "after", "toast");
       history->record_outcome(2, Outcome::done);
     }
     EXPECT_TRUE(reports.empty()) << reports[0];
@@ -310,9 +310,9 @@ TEST_F(HistoryTest, TheExportReadsWhileTheRunningCopyWrites) {
   write_file(file, "");
   EXPECT_TRUE(read_history(file).empty()) << "a file just made, without its table";
   auto history = open();
-  history->record_shown(1, now, "movement", "Приседания", ShownBy::toast);
+  history->record_shown(1, now, "movement", "Приседания", "toast");
   EXPECT_EQ(read_history(file), history->rows());
-  history->record_shown(2, now + 60, "movement", "Приседания", ShownBy::toast);
+  history->record_shown(2, now + 60, "movement", "Приседания", "toast");
   EXPECT_EQ(read_history(file).size(), 2U);
 }
 

@@ -15,6 +15,8 @@
 
 #include "platform/busy.h"
 #include "support/asked_in_time.h"
+#include "support/config_files.h"
+#include "support/listening_socket.h"
 #include "support/scoped_environment.h"
 #include "support/tray_host.h"
 #include "support/x_server.h"
@@ -99,8 +101,6 @@ class DesktopService {
   DesktopService(const DesktopService&) = delete;
   DesktopService& operator=(const DesktopService&) = delete;
 
-  pid_t bus_daemon() const { return _bus.daemon(); }
-
  private:
   static constexpr std::string_view PROPERTIES = "org.freedesktop.DBus.Properties";
 
@@ -148,12 +148,14 @@ TEST(LinuxBusy, EachDesktopsDoNotDisturbIsReadFromItsService) {
   }
 }
 
-TEST(LinuxBusy, ADesktopServiceThatDoesNotAnswerIsGivenUpInTime) {
-  for (const DesktopSetting& desktop : DESKTOPS) {
-    const DesktopService service(desktop, true);
-    const Stopped bus(service.bus_daemon());
+TEST(LinuxBusy, ASessionBusThatDoesNotAnswerIsGivenUpInTime) {
+  const test::TempDir dir;
+  const test::ListeningSocket silent(dir / "bus");
+  const test::ScopedEnvironment bus(
+      {"DBUS_SESSION_BUS_ADDRESS"},
+      {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir / "bus").string()}});
+  for (const DesktopSetting& desktop : DESKTOPS)
     EXPECT_EQ(asked(desktop.signal), FREE) << desktop.signal;
-  }
 }
 
 xcb_atom_t atom(xcb_connection_t* x, std::string_view name) {
