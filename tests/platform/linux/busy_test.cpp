@@ -16,6 +16,7 @@
 #include "platform/busy.h"
 #include "support/asked_in_time.h"
 #include "support/config_files.h"
+#include "support/eventually.h"
 #include "support/listening_socket.h"
 #include "support/scoped_environment.h"
 #include "support/tray_host.h"
@@ -205,10 +206,15 @@ TEST(LinuxBusy, AFullScreenWindowInFrontIsReadFromTheXDisplay) {
   }
 }
 
+// Back, it answers again: the question that hung there has ended before the test does.
 TEST(LinuxBusy, AnXDisplayThatDoesNotAnswerIsGivenUpInTime) {
   const XDesktop desktop("_NET_WM_STATE_FULLSCREEN");
-  const Stopped server(desktop.server());
-  EXPECT_EQ(asked("x11-full-screen"), FREE);
+  const BusySource source = busy_source_of({signal_named("x11-full-screen")});
+  {
+    const Stopped server(desktop.server());
+    EXPECT_EQ(test::asked_in_time(source, IN_TIME), FREE);
+  }
+  EXPECT_TRUE(test::eventually([&] { return source() == FULL_SCREEN; }));
 }
 
 }  // namespace
