@@ -17,7 +17,7 @@
 #include "platform/system.h"
 #include "reminders/categories.h"
 #include "reminders/reminder.h"
-#include "settings/window_fields.h"
+#include "settings/plan.h"
 #include "ui/interval_field.h"
 #include "ui/when_to_remind.h"
 #include "ui/window_kit.h"
@@ -52,12 +52,12 @@ class SettingsWindow : public QWidget {
         _scheduler(scheduler),
         _services(std::move(services)) {
     init_top_level(*this, identity, "Настройки");
-    _build(window_fields(_cfg->read().cfg));
+    _build(read_schedule_plan(_cfg->read().cfg));
     setFixedSize(WINDOW_SIZE, std::max(WINDOW_SIZE, layout()->sizeHint().height()));
   }
 
  private:
-  void _build(const WindowFields& shown) {
+  void _build(const SchedulePlan& shown) {
     QBoxLayout* column = new_box(QBoxLayout::TopToBottom, this);
 
     auto* heading = new QLabel(QStringLiteral("Напоминания"));
@@ -65,8 +65,7 @@ class SettingsWindow : public QWidget {
     add_with_margins(*column, heading, PAD, Placement::left);
 
     for (const Category& row : CATEGORIES) {
-      add_with_margins(*column, _build_row(row, shown.categories[index_of(row.id)]), PAD,
-                       Placement::stretched);
+      add_with_margins(*column, _build_row(row, shown.of(row.id)), PAD, Placement::stretched);
     }
     std::vector<QAbstractButton*> category_buttons;
     for (const CategoryRow& row : _rows) {
@@ -91,7 +90,7 @@ class SettingsWindow : public QWidget {
     column->addStretch();
   }
 
-  QWidget* _build_row(const Category& category, const CategoryFields& shown) {
+  QWidget* _build_row(const Category& category, const CategoryPlan& shown) {
     auto* row = new QWidget();
     QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
 
@@ -159,20 +158,20 @@ class SettingsWindow : public QWidget {
   }
 
   void _write_record(bool autostart) {
-    WindowFields fields;
+    SchedulePlan fields;
     for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
-      fields.categories[i] = {_rows[i].enabled->isChecked(),
-                              _rows[i].interval->field_text().toStdString()};
+      fields.categories[i].enabled = _rows[i].enabled->isChecked();
+      fields.categories[i].interval_text = _rows[i].interval->field_text().toStdString();
     }
     fields.autostart = autostart;
     fields.hold_when_busy = _when->hold_when_busy();
     fields.work_hours = _when->work_hours();
-    _cfg->update([&](Config& record) { store_window_fields(record, fields); });
+    _cfg->update([&](Config& record) { write_plan(record, fields, WrittenBy::settings_window); });
   }
 
   // What Save made of the typed texts, so that the fields match the file.
   void _show_stored_intervals() {
-    const WindowFields stored = window_fields(_cfg->read().cfg);
+    const SchedulePlan stored = read_schedule_plan(_cfg->read().cfg);
     for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
       _rows[i].interval->set_field_text(to_qstring(stored.categories[i].interval_text));
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -414,10 +413,9 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
     "hold_when_busy": true,
     "work_hours": {"enabled": false, "days": [1, 2, 3, 4, 5], "from": "09:00", "to": "18:00"}
   })");
-  EXPECT_EQ(record(), expected);
-  std::ifstream file(SETTINGS_FILE);
-  ASSERT_TRUE(file.is_open());
-  EXPECT_EQ(Config::parse(file), expected);
+  test::expect_same_record(record(), expected);
+  // Every key that Save wrote loads back.
+  test::expect_same_record(load_config(SETTINGS_FILE), expected);
 
   std::vector<std::string> shown;
   for (const IntervalSpinBox* interval : intervals) {

@@ -5,7 +5,7 @@
 #include <QIcon>
 #include <QWidget>
 
-#include "support/config_files.h"
+#include "support/files.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "support/config_files.h"
+#include "support/files.h"
 #include "support/scoped_environment.h"
 
 namespace tessaloon {
