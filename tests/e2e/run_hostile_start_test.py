@@ -18,9 +18,10 @@ NO_DISPLAY = ("Tessaloon: нет графического сеанса (DISPLAY 
 
 
 def start_x_server():
-    """An Xvfb of its own, which names its display once it takes connections."""
+    """An Xvfb of its own, which names its display once it takes connections. Without -noreset it
+    resets whenever its last client leaves, and a program starting meanwhile cannot connect."""
     reader, writer = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp", "-noreset",
                                "-screen", "0", "1024x768x24"], pass_fds=(writer,),
                               stderr=subprocess.DEVNULL)
     os.close(writer)
