@@ -23,6 +23,7 @@
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
 #include "ui/statistics_window.h"
+#include "ui/translations.h"
 #include "ui/tray_menu.h"
 
 namespace tessaloon {
@@ -67,8 +68,8 @@ ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<Histo
       return;
     }
     const Category& shown = category(*reminder.category);
-    history->record_shown(reminder.id, reminder.due, shown.key, shown.items[reminder.item].name,
-                          shown_by);
+    history->record_shown(reminder.id, reminder.due, shown.key,
+                          shown.items[reminder.item].name.source, shown_by);
   };
 }
 
@@ -117,6 +118,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
       platform::watching_is_not_away(platform::make_idle_time(),
                                      platform::make_display_kept_awake()),
       platform::make_busy_source());
+  _scheduler->set_text_language(translated_text);
   notifier->set_answer_sink(answer_sink());
   // Every answer is kept, also one to a reminder that is no longer its category's latest.
   _scheduler->set_answer_listener([history = _history](const platform::ReminderAnswer& answer) {
@@ -148,7 +150,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   auto ended = std::make_shared<std::promise<void>>();
   _tray_ended = ended->get_future();
   QTimer::singleShot(TRAY_HOST_GRACE, _root.get(),
-                     [icon = _tray_icon] { icon->report_missing_host(); });
+                     [icon = _tray_icon] { icon->report_missing_host(translated_text); });
   _tray_thread = std::thread([icon = _tray_icon, ended] {
     platform::failure_reported(std::cerr, "Tray icon failed", [&] { icon->run(); });
     ended->set_value();
