@@ -59,8 +59,8 @@ const char* command_name(Command command) {
   return "exit";
 }
 
-// Shows each reminder and records the scheduler's, with the display that took them, in the
-// history; the settings window's test reminder and the program's own notices are not recorded.
+}  // namespace
+
 ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history) {
   return [delivery = std::move(delivery), history = std::move(history)](const Reminder& reminder) {
     const ShownBy shown_by = delivery->deliver(reminder);
@@ -68,10 +68,13 @@ ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<Histo
       return;
     }
     const Category& shown = category(*reminder.category);
+    // The history keeps the item's source text, whatever the language shown.
     history->record_shown(reminder.id, reminder.due, shown.key,
                           shown.items[reminder.item].name.source, shown_by);
   };
 }
+
+namespace {
 
 // The tray picture; a program copied away from its icon file says so, once.
 std::vector<platform::TrayImage> tray_images(const std::filesystem::path& icon_file) {
