@@ -77,8 +77,9 @@ class TrayIcon {
   virtual void show_balloon(const std::string& /*title*/, const std::string& /*message*/,
                             std::optional<std::uint64_t> /*answers*/ = std::nullopt) {}
   // From any thread, once a while after start: says on standard error when no tray host has taken
-  // the icon so far. Systems whose tray is always there say nothing.
-  virtual void report_missing_host() {}
+  // the icon so far, in the language that localized gives. Systems whose tray is always there say
+  // nothing.
+  virtual void report_missing_host(const Translate& /*localized*/) {}
 };
 
 std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec definition);

@@ -55,7 +55,7 @@ std::optional<Config> merge_into_defaults(Config document) {
   Config result = DEFAULT_CONFIG();
   for (auto& [key, value] : document.items()) {
     if (key == KEY_AUTOSTART || key == KEY_PAUSED || key == KEY_HOLD_WHEN_BUSY ||
-        key == KEY_WORK_HOURS) {
+        key == KEY_WORK_HOURS || key == KEY_LANGUAGE) {
       result[key] = std::move(value);
     } else if (key == KEY_INTERVALS || key == KEY_ENABLED) {
       if (!value.is_object()) {

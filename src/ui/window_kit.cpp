@@ -19,6 +19,7 @@
 #include <QStyleOptionButton>
 
 #include "platform/durable_file.h"
+#include "ui/translations.h"
 
 namespace tessaloon {
 
@@ -98,9 +99,9 @@ QFont segoe_ui(int point_size, bool bold) {
   return QFont(QStringLiteral("Segoe UI"), point_size, bold ? QFont::Bold : QFont::Normal);
 }
 
-void init_top_level(QWidget& window, const WindowIdentity& identity, std::string_view name) {
+void init_top_level(QWidget& window, const WindowIdentity& identity, const SourceText& name) {
   window.setAttribute(Qt::WA_DeleteOnClose);
-  window.setWindowTitle(to_qstring(identity.app_name + " — " + std::string(name)));
+  window.setWindowTitle(to_qstring(identity.app_name) + " — " + translated(name));
   // A missing or unreadable file gives a null icon, which leaves the toolkit's default.
   QIcon icon;
   try {
@@ -130,7 +131,8 @@ int button_width_in_chars(QAbstractButton& button, int chars) {
 }  // namespace
 
 std::string save_failure_text(const std::string& reason) {
-  return "Не удалось сохранить настройки.\n" + reason;
+  return fill_in(translated_text(USER_TEXT("Settings", "Не удалось сохранить настройки.\n%1")),
+                 {reason});
 }
 
 void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars) {

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "texts.h"
+
 class QAbstractButton;
 
 namespace tessaloon {
@@ -39,7 +41,7 @@ struct WindowIdentity {
 
 // The parts every top-level window shares: deleted on close, titled "<app name> — name", and the
 // program's icon when it can be read.
-void init_top_level(QWidget& window, const WindowIdentity& identity, std::string_view name);
+void init_top_level(QWidget& window, const WindowIdentity& identity, const SourceText& name);
 
 // What a user is told of a failed save: the fact, and the system's reason on a line of its own.
 std::string save_failure_text(const std::string& reason);

@@ -278,7 +278,7 @@ TEST_F(DesktopNotifierTest, TheServersSignalsReachTheReminderByNotificationId) {
 }
 
 std::vector<std::string> titles(CategoryId id) {
-  return {std::string(category(id).reminder_title)};
+  return {category(id).reminder_title.source};
 }
 
 TEST_F(DesktopNotifierTest, ASnoozeFromTheNotificationBringsThatCategoryBackTenMinutesLater) {

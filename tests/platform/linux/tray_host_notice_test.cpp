@@ -16,13 +16,13 @@ constexpr const char* NO_HOST_LINE =
     "Tessaloon: нет области уведомлений (StatusNotifierItem) — значок появится, когда она "
     "запустится.\n";
 
-// What report_missing_host() writes after meanwhile, while the icon is served.
+// What report_missing_host(as_written) writes after meanwhile, while the icon is served.
 std::string notice(const std::function<void(TrayIcon&)>& meanwhile) {
   auto icon = make_tray_icon({"probe.id", {}, "Probe title", {}});
   std::thread loop([icon] { icon->run(); });
   ::testing::internal::CaptureStderr();
   meanwhile(*icon);
-  icon->report_missing_host();
+  icon->report_missing_host(as_written);
   icon->stop();
   loop.join();
   return ::testing::internal::GetCapturedStderr();
@@ -52,7 +52,7 @@ TEST(TrayHostNotice, WithoutABusSaysNothingMore) {
   icon->stop();
   icon->run();
   ::testing::internal::CaptureStderr();
-  icon->report_missing_host();
+  icon->report_missing_host(as_written);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
