@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The tools the end-to-end runs call, each with the Debian package that brings it (all of them
-# installed by tools/install-deps.sh --tests). A run names what it calls before it starts, so that
+# The tools the end-to-end runs call, each with the Debian package that brings it (installed by
+# tools/install-deps.sh --tests, or --windows for Wine's runs). A run names what it calls before it starts, so that
 # a missing tool fails it with a line such as "needs gdbus (libglib2.0-bin)" rather than with a
 # verdict on the program.
 #
@@ -22,6 +22,12 @@ declare -A NEEDED_PACKAGES=(
   [xfce4-notifyd]=xfce4-notifyd
   [xfconf-query]=xfconf
   [import]=imagemagick
+  [convert]=imagemagick
+  [xwininfo]=x11-utils
+  [wine]=wine
+  [wineboot]=wine
+  [winepath]=wine
+  [unzip]=unzip
   [libfaketime]=faketime
   [python3]=python3
   [python3-gi]=python3-gi
