@@ -14,12 +14,12 @@ wm=$!
 "$(tool_path xfce4-notifyd)" >/dev/null 2>&1 &
 notifyd=$!
 trap 'end "$wm"; end "$notifyd"; cleanup' EXIT
+# Asked of the bus, not of the name, which would have the bus start another xfce4-notifyd.
 notifyd_serves() {
-  gdbus call --session --dest org.freedesktop.Notifications \
-    --object-path /org/freedesktop/Notifications \
-    --method org.freedesktop.Notifications.GetServerInformation >/dev/null
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications | grep -q true
 }
-wait_until 10 notifyd_serves || fail "xfce4-notifyd does not serve notifications"
+wait_until 10 notifyd_serves || fail "xfce4-notifyd did not take org.freedesktop.Notifications"
 settings=$work/appdata/Tessaloon/config.json
 
 # One timeline for every run of the test.
