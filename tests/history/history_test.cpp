@@ -60,10 +60,11 @@ class HistoryTest : public ::testing::Test {
   std::vector<std::string> reports;
   double now = static_cast<double>(utc(2025, 3, 30, 12, 0, 0));
 
-  std::unique_ptr<History> open(const char* vfs = nullptr) {
-    return std::make_unique<History>(
-        HistoryOptions{file, now, central_european,
-                       [this](const std::string& line) { reports.push_back(line); }, vfs});
+  std::unique_ptr<History> open(const char* vfs = nullptr,
+                                std::chrono::milliseconds busy_timeout = HISTORY_BUSY_TIMEOUT) {
+    return std::make_unique<History>(HistoryOptions{
+        file, now, central_european, [this](const std::string& line) { reports.push_back(line); },
+        vfs, busy_timeout});
   }
 
   std::string journal_mode() {
@@ -255,7 +256,8 @@ TEST_F(HistoryTest, ABusyFileIsNeverTakenForADamagedOne) {
   open()->record_shown(1, now, "eye", "kept", ShownBy::toast);
   const sqlite::Database holder = sqlite::open(file, SQLITE_OPEN_READWRITE);
   sqlite::exec(holder.get(), "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE");
-  auto history = open();
+  // Held past any wait: how long the wait is does not matter.
+  auto history = open(nullptr, std::chrono::milliseconds(50));
   EXPECT_FALSE(history->available());
   EXPECT_EQ(reports.size(), 1U);
   EXPECT_FALSE(fs::exists(file.string() + ".bak"));

@@ -38,8 +38,12 @@ TEST(TrayHostNotice, SaysSoOnlyWhenNoHostTookTheIcon) {
     test::TrayPanel panel;
     EXPECT_EQ(notice([&](TrayIcon&) {
                 const std::string item = panel.wait_for_item();
-                // Answered after the item has read the panel's reply to its registration.
-                test::TrayClient(item).item_property("Id");
+                // The panel hands the item over before it replies to the registration; once it
+                // has answered a ping, that reply reaches the icon ahead of the question for its
+                // Id, so the icon has read it when it answers.
+                test::TrayClient client(item);
+                client.ping("org.kde.StatusNotifierWatcher");
+                client.item_property("Id");
               }),
               "")
         << "a panel shows the icon";
