@@ -10,3 +10,10 @@ wineboot --init >/dev/null 2>&1
 # A crash prints its backtrace and ends the program instead of waiting in a dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 timeout 60 wineserver -w || true
+
+# Every program of the prefix joins one virtual desktop of the given size, whose taskbar takes a
+# tray icon at once: on an X server without a system tray Wine waits two seconds for one per icon.
+use_virtual_desktop() {
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d shell /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /t REG_SZ /d "$1" /f >/dev/null 2>&1
+}
