@@ -39,7 +39,7 @@ class ToastDisplay final : public Display {
   ShownBy kind() const override { return ShownBy::toast; }
   bool show(const Reminder& reminder) override {
     _show({_app_id, reminder.title, reminder.message, toast_icon(_icon), "short",
-           answerable_id(reminder)});
+           answerable_id(reminder), reminder.action_labels});
     return true;
   }
 
@@ -55,7 +55,8 @@ class DesktopDisplay final : public Display {
       : _notifier(std::move(notifier)) {}
   ShownBy kind() const override { return ShownBy::notification; }
   bool show(const Reminder& reminder) override {
-    return _notifier->post({reminder.title, reminder.message, answerable_id(reminder)});
+    return _notifier->post(
+        {reminder.title, reminder.message, answerable_id(reminder), reminder.action_labels});
   }
 
  private:

@@ -7,6 +7,7 @@
 #include "reminders/categories.h"
 #include "reminders/work_hours.h"
 #include "settings/config.h"
+#include "settings/language.h"
 #include "settings/schema.h"
 
 namespace tessaloon {
@@ -27,6 +28,7 @@ struct SchedulePlan {
   bool hold_when_busy = true;  // reminders wait while the person is busy
   PerCategory<CategoryPlan> categories{};
   WorkHours work_hours;
+  Language language = Language::russian;  // of what a person reads
 
   CategoryPlan& of(CategoryId id) { return categories[index_of(id)]; }
   const CategoryPlan& of(CategoryId id) const { return categories[index_of(id)]; }

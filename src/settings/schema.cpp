@@ -179,6 +179,12 @@ void write_work_hours_value(const SchedulePlan& plan, Config& value) {
   value = work_hours_entry(plan.work_hours);
 }
 
+// English only for exactly "en": a typo keeps the program readable to whoever wrote the file
+// in Russian, the default.
+void read_language(const Config* value, SchedulePlan& plan) {
+  plan.language = value != nullptr && *value == "en" ? Language::english : Language::russian;
+}
+
 constexpr std::array SCHEMA = {
     SettingKey{"intervals_min", Scope::per_category, per_category<default_interval>, read_intervals,
                write_intervals, WrittenBy::settings_window},
@@ -195,6 +201,7 @@ constexpr std::array SCHEMA = {
                write_switch<&SchedulePlan::hold_when_busy>, WrittenBy::settings_window},
     SettingKey{"work_hours", Scope::value, nullptr, read_work_hours_value, write_work_hours_value,
                WrittenBy::settings_window},
+    SettingKey{"language", Scope::value, nullptr, read_language, nullptr, WrittenBy::person},
 };
 
 constexpr bool names_are_unique() {

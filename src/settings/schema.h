@@ -13,8 +13,9 @@ struct SchedulePlan;
 // category's key, in catalog order; further entries that a file's table has are kept after them).
 enum class Scope { value, per_category };
 
-// Who writes a key back into the record; everyone else only reads it.
-enum class WrittenBy { settings_window, tray_menu };
+// Who writes a key back into the record; everyone else only reads it. A person's own key is
+// set by hand in the file and never written by the program.
+enum class WrittenBy { settings_window, tray_menu, person };
 
 // One key of the settings file: its name, its default, how the plan reads its value and how its
 // writer puts the plan's value back.
@@ -27,7 +28,8 @@ struct SettingKey {
   // Sets the key's members of the plan from its value (nullptr when the record lacks it). Never
   // fails: a malformed value reads as the row's function says.
   void (*read)(const Config* value, SchedulePlan& plan);
-  // Sets the value (null when the record lacked it) from the plan's members.
+  // Sets the value (null when the record lacked it) from the plan's members; nullptr for a
+  // person's own key.
   void (*write)(const SchedulePlan& plan, Config& value);
   WrittenBy written_by;
 };

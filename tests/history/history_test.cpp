@@ -52,10 +52,11 @@ class HistoryTest : public ::testing::Test {
   std::vector<std::string> reports;
   double now = static_cast<double>(utc(2025, 3, 30, 12, 0, 0));
 
-  std::unique_ptr<History> open(const char* vfs = nullptr) {
-    return std::make_unique<History>(
-        HistoryOptions{file, now, central_european,
-                       [this](const std::string& line) { reports.push_back(line); }, vfs});
+  std::unique_ptr<History> open(const char* vfs = nullptr,
+                                std::chrono::milliseconds busy_timeout = HISTORY_BUSY_TIMEOUT) {
+    return std::make_unique<History>(HistoryOptions{
+        file, now, central_european, [this](const std::string& line) { reports.push_back(line); },
+        vfs, busy_timeout});
   }
 
   std::string journal_mode() {
@@ -247,11 +248,26 @@ TEST_F(HistoryTest, ABusyFileIsNeverTakenForADamagedOne) {
   open()->record_shown(1, now, "eye", "kept", ShownBy::toast);
   const sqlite::Database holder = sqlite::open(file, SQLITE_OPEN_READWRITE);
   sqlite::exec(holder.get(), "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE");
-  auto history = open();
+  // Held past any wait: how long the wait is does not matter.
+  auto history = open(nullptr, std::chrono::milliseconds(50));
   EXPECT_FALSE(history->available());
   EXPECT_EQ(reports.size(), 1U);
   EXPECT_FALSE(fs::exists(file.string() + ".bak"));
   sqlite::exec(holder.get(), "COMMIT");
+}
+
+// A write that fails for a reason other than damage loses that row alone, and says so once, not
+// at every reminder.
+TEST_F(HistoryTest, AWriteThatFailsIsToldOnceAndTheFileIsKept) {
+  auto history = open();
+  history->record_shown(1, now, "eye", "kept", ShownBy::toast);
+  const sqlite::Database other = sqlite::open(file, SQLITE_OPEN_READWRITE);
+  sqlite::exec(other.get(), "ALTER TABLE reminders RENAME TO elsewhere");
+  history->record_shown(2, now, "eye", "lost", ShownBy::toast);
+  history->record_outcome(2, Outcome::done);
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_NE(reports[0].find("was not recorded"), std::string::npos) << reports[0];
+  EXPECT_FALSE(fs::exists(file.string() + ".bak")) << "a failed write was taken for damage";
 }
 
 // SQLite's own layer for file systems without POSIX locks (a network folder) has no shared

@@ -41,7 +41,7 @@ struct FakeClock {
 
 std::string category_of_title(const std::string& title) {
   for (const Category& row : CATEGORIES) {
-    if (row.reminder_title == title)
+    if (row.reminder_title.source == title)
       return std::string(row.key);
   }
   return "unknown title: " + title;

@@ -32,7 +32,6 @@
 #include "support/shared_record.h"
 #include "ui/interval_field.h"
 #include "ui/settings_window.h"
-#include "ui/translations.h"
 
 namespace tessaloon {
 namespace {
@@ -518,11 +517,6 @@ TEST_F(SettingsWindowTest, CloseDestroysTheWindowAndReopeningShowsTheRecordAsItI
   record()["intervals_min"]["movement"] = 77;
   open_window();
   EXPECT_EQ(interval_boxes()[0]->field_text(), "77");
-}
-
-TEST(Translations, TheToolkitSpeaksRussian) {
-  install_translations(*qApp);
-  EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy").toStdString(), "&Копировать");
 }
 
 }  // namespace

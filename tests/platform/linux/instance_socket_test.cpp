@@ -328,5 +328,28 @@ TEST_F(ServedCopy, ASlowClientCannotHoldTheDoor) {
   ::close(slow);
 }
 
+// Text without an end of line, longer than any request can be, is no request: the copy hangs up
+// at once rather than reading on until the visitor's deadline.
+TEST_F(ServedCopy, AnOverlongRequestIsCutOffAtOnce) {
+  const int visitor = connected_to(address_of(socket));
+  ASSERT_GE(visitor, 0);
+  const std::string overlong(4096, 'o');
+  ASSERT_EQ(::send(visitor, overlong.data(), overlong.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(overlong.size()));
+  // Well inside the second a visitor is given, so a hang-up at its deadline does not pass.
+  const auto hung_up_by = std::chrono::steady_clock::now() + 500ms;
+  char byte = 0;
+  ssize_t got = -1;
+  while (got != 0 && std::chrono::steady_clock::now() < hung_up_by) {
+    pollfd ready{visitor, POLLIN, 0};
+    if (::poll(&ready, 1, 10) > 0) {
+      got = ::recv(visitor, &byte, 1, 0);
+    }
+  }
+  EXPECT_EQ(got, 0) << "the copy kept reading an over-long request";
+  EXPECT_EQ(served.requests.load(), 0);
+  ::close(visitor);
+}
+
 }  // namespace
 }  // namespace tessaloon::platform
