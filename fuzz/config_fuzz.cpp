@@ -1,6 +1,5 @@
 #include <stdlib.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -8,25 +7,15 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reminders/categories.h"
 #include "settings/config.h"
-#include "settings/keys.h"
+#include "settings/schema.h"
 
 namespace {
 
 using tessaloon::Config;
-
-using tessaloon::CATEGORY_COUNT;
-
-constexpr std::array<std::string_view, 2> TABLES = {tessaloon::KEY_INTERVALS,
-                                                    tessaloon::KEY_ENABLED};
-constexpr std::array<std::string_view, CATEGORY_COUNT> CATEGORY_KEYS = [] {
-  std::array<std::string_view, CATEGORY_COUNT> keys;
-  for (std::size_t i = 0; i < CATEGORY_COUNT; ++i)
-    keys[i] = tessaloon::CATEGORIES[i].key;
-  return keys;
-}();
 
 void require(bool holds, const char* what) {
   if (!holds) {
@@ -36,9 +25,8 @@ void require(bool holds, const char* what) {
 }
 
 // Whether the object's members begin with these keys, in this order.
-template <std::size_t N>
-bool starts_with_keys(const Config& object, const std::array<std::string_view, N>& keys) {
-  if (!object.is_object() || object.size() < N) {
+bool starts_with_keys(const Config& object, const std::vector<std::string_view>& keys) {
+  if (!object.is_object() || object.size() < keys.size()) {
     return false;
   }
   auto member = object.begin();
@@ -51,13 +39,24 @@ bool starts_with_keys(const Config& object, const std::array<std::string_view, N
   return true;
 }
 
+// The default record's keys first, every other one of the schema, and each table's category keys
+// first.
 bool has_record_shape(const Config& cfg) {
-  if (!starts_with_keys(cfg, tessaloon::RECORD_KEYS) ||
-      cfg.size() != tessaloon::RECORD_KEYS.size()) {
+  std::vector<std::string_view> default_keys;
+  for (const tessaloon::SettingKey& key : tessaloon::settings_schema()) {
+    if (key.default_value != nullptr)
+      default_keys.push_back(key.name);
+  }
+  std::vector<std::string_view> category_keys;
+  for (const tessaloon::Category& row : tessaloon::CATEGORIES)
+    category_keys.push_back(row.key);
+  if (!starts_with_keys(cfg, default_keys)) {
     return false;
   }
-  for (const std::string_view table : TABLES) {
-    if (!starts_with_keys(cfg[std::string(table)], CATEGORY_KEYS)) {
+  for (const auto& [name, value] : cfg.items()) {
+    const tessaloon::SettingKey* key = tessaloon::find_setting(name);
+    if (key == nullptr ||
+        (key->scope == tessaloon::Scope::per_category && !starts_with_keys(value, category_keys))) {
       return false;
     }
   }
@@ -89,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(file, std::ios::binary) << input;
 
   const Config loaded = tessaloon::load_config(file);
-  require(has_record_shape(loaded), "a loaded record has the four members and category keys");
+  require(has_record_shape(loaded), "a loaded record has the schema's keys, the defaults first");
 
   const std::string text = tessaloon::serialize_config(loaded);
   tessaloon::save_config(loaded, file);

@@ -23,6 +23,7 @@
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
 #include "ui/statistics_window.h"
+#include "ui/translations.h"
 #include "ui/tray_menu.h"
 
 namespace tessaloon {
@@ -58,8 +59,8 @@ const char* command_name(Command command) {
   return "exit";
 }
 
-// Shows each reminder and records the scheduler's, with the display that took them, in the
-// history; the settings window's test reminder and the program's own notices are not recorded.
+}  // namespace
+
 ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history) {
   return [delivery = std::move(delivery), history = std::move(history)](const Reminder& reminder) {
     const std::string_view shown_by = delivery->deliver(reminder);
@@ -67,10 +68,13 @@ ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<Histo
       return;
     }
     const Category& shown = category(*reminder.category);
-    history->record_shown(reminder.id, reminder.due, shown.key, shown.items[reminder.item].name,
-                          shown_by);
+    // The history keeps the item's source text, whatever the language shown.
+    history->record_shown(reminder.id, reminder.due, shown.key,
+                          shown.items[reminder.item].name.source, shown_by);
   };
 }
+
+namespace {
 
 // Safe from any thread. Posted to the application rather than the root, as a pass of the
 // scheduler may still deliver after the root has gone.
@@ -123,6 +127,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
       platform::watching_is_not_away(platform::make_idle_time(),
                                      platform::make_display_kept_awake()),
       platform::make_busy_source());
+  _scheduler->set_text_language(translated_text);
   notifier->set_answer_sink(answer_sink());
   // Every answer is kept, also one to a reminder that is no longer its category's latest.
   _scheduler->set_answer_listener([history = _history](const platform::ReminderAnswer& answer) {
@@ -154,7 +159,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   auto ended = std::make_shared<std::promise<void>>();
   _tray_ended = ended->get_future();
   QTimer::singleShot(TRAY_HOST_GRACE, _root.get(),
-                     [icon = _tray_icon] { icon->report_missing_host(); });
+                     [icon = _tray_icon] { icon->report_missing_host(translated_text); });
   _tray_thread = std::thread([icon = _tray_icon, ended] {
     platform::failure_reported(std::cerr, "Tray icon failed", [&] { icon->run(); });
     ended->set_value();

@@ -24,6 +24,10 @@ class InstanceClaim;
 class ToastActivations;
 }  // namespace platform
 
+// Shows each reminder and records the scheduler's, with the display that took them, in the
+// history; the settings window's test reminder and the program's own notices are not recorded.
+ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history);
+
 using TrayFactory = std::function<std::shared_ptr<platform::TrayIcon>(platform::TrayIconSpec)>;
 
 // The threads of a run. What a thread other than the UI thread touches is shared with it, so

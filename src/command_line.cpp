@@ -65,24 +65,26 @@ bool started_by_toast(const std::vector<std::string>& arguments) {
          arguments.end();
 }
 
-std::string usage_text() {
-  return "Использование: tessaloon [ПАРАМЕТР]\n"
-         "Напоминания о перерывах в области уведомлений; без параметров запускает программу.\n"
-         "\n"
-         "  --export-history  вывести всю историю напоминаний в формате CSV и выйти\n"
-         "  --help            показать эту справку и выйти\n"
-         "  --version         показать версию и выйти\n";
+std::string usage_text(const Translate& localized) {
+  return localized(USER_TEXT(
+      "Usage",
+      "Использование: tessaloon [ПАРАМЕТР]\n"
+      "Напоминания о перерывах в области уведомлений; без параметров запускает программу.\n"
+      "\n"
+      "  --export-history  вывести всю историю напоминаний в формате CSV и выйти\n"
+      "  --help            показать эту справку и выйти\n"
+      "  --version         показать версию и выйти\n"));
 }
 
 std::optional<int> carry_out(Invocation invocation, const std::filesystem::path& history_file,
-                             const StreamWriter& write) {
+                             const StreamWriter& write, const Translate& localized) {
   switch (invocation) {
     case Invocation::run:
       return std::nullopt;
     case Invocation::export_history:
       return export_history(history_file, write);
     case Invocation::help:
-      write(ConsoleStream::out, usage_text());
+      write(ConsoleStream::out, usage_text(localized));
       return 0;
     case Invocation::version:
       write(ConsoleStream::out, std::string(APP_NAME) + " " + TESSALOON_VERSION + "\n");
@@ -90,7 +92,7 @@ std::optional<int> carry_out(Invocation invocation, const std::filesystem::path&
     case Invocation::unknown_option:
       break;
   }
-  write(ConsoleStream::err, usage_text());
+  write(ConsoleStream::err, usage_text(localized));
   return USAGE_ERROR;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "texts.h"
 
 namespace tessaloon {
 
@@ -20,16 +21,17 @@ Invocation parse_command_line(const std::vector<std::string>& arguments);
 // Whether Windows started this copy to hand it the answer to a toast of a copy that has ended.
 bool started_by_toast(const std::vector<std::string>& arguments);
 
-// The usage, in Russian, with its final line end.
-std::string usage_text();
+// The usage, in the language that localized gives, with its final line end.
+std::string usage_text(const Translate& localized);
 
 // Writes all of a text to standard output or error, as platform::write_to_stream does: bytes as
 // they are, no line ends changed, nothing dropped.
 using StreamWriter = std::function<bool(platform::ConsoleStream, std::string_view)>;
 
 // Carries out an invocation that ends before any display or claim: gives the exit status, or none
-// when the program is to run. The export reads history_file.
+// when the program is to run. The export reads history_file; the usage in the language localized
+// gives.
 std::optional<int> carry_out(Invocation invocation, const std::filesystem::path& history_file,
-                             const StreamWriter& write);
+                             const StreamWriter& write, const Translate& localized);
 
 }  // namespace tessaloon

@@ -24,19 +24,34 @@
 #include "platform/single_instance.h"
 #include "platform/system.h"
 #include "platform/toast.h"
+#include "settings/language.h"
+#include "texts.h"
 #include "ui/translations.h"
 #include "ui/window_kit.h"
 
 namespace {
 
-constexpr const char* NO_DISPLAY_ERROR =
-    "Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или дисплей "
-    "недоступен).\n";
+constexpr tessaloon::SourceText NO_DISPLAY_ERROR =
+    USER_TEXT("Startup",
+              "Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или дисплей "
+              "недоступен).");
 
 // How long a second copy waits for the first one's answer. A first copy that has just claimed the
 // folder answers once its event loop runs, after its windows' toolkit and its tray are made,
 // which on a loaded machine takes seconds.
 constexpr std::chrono::milliseconds ANSWER_TIMEOUT(5000);
+
+// The run's texts, in the language of the settings file, read once before anything is shown.
+// Here, as the toolkit's message handler is a plain function.
+tessaloon::Catalog& run_catalog() {
+  using namespace tessaloon;
+  static Catalog catalog(chosen_language(load_config(settings_dir_path() / CONFIG_FILE_NAME)));
+  return catalog;
+}
+
+void write_no_display_error() {
+  tessaloon::platform::write_lines(std::cerr, run_catalog().text(NO_DISPLAY_ERROR) + "\n");
+}
 
 void forward_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   using namespace tessaloon::platform;
@@ -47,7 +62,7 @@ void forward_qt_message(QtMsgType type, const QMessageLogContext& context, const
   }
   // The display went between the check and Qt's own connection: the same end as without one.
   if (!graphical_session_available()) {
-    write_lines(std::cerr, NO_DISPLAY_ERROR);
+    write_no_display_error();
     end_process(1, CONSOLE_GRACE);
   }
   // Qt aborts once this returns, before the console's writer would get to the line.
@@ -97,12 +112,12 @@ int run(int argc, char** argv, ExitRoute& exits) {
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   const Invocation invocation = parse_command_line(arguments);
   if (const auto status = carry_out(invocation, settings_dir_path() / HISTORY_FILE_NAME,
-                                    platform::write_to_stream)) {
+                                    platform::write_to_stream, run_catalog().lookup())) {
     return *status;
   }
   // Qt would abort and advise reinstalling.
   if (!platform::graphical_session_available()) {
-    platform::write_lines(std::cerr, NO_DISPLAY_ERROR);
+    write_no_display_error();
     return 1;
   }
   NOTIFICATIONS_AVAILABLE();
@@ -124,7 +139,8 @@ int run(int argc, char** argv, ExitRoute& exits) {
   QApplication application(qt_argc, argv);
   // Desktops group the windows under the launcher's icon.
   QGuiApplication::setDesktopFileName(to_qstring(DESKTOP_ID));
-  install_translations(application);
+  run_catalog().install();
+  use_window_face();
   App app(locations);
   const auto post = app.command_poster();
   app.serve_later_copies(*claim);
@@ -140,8 +156,9 @@ void report_startup_failure() noexcept {
   try {
     const std::string reason = platform::exception_reason();
     platform::write_lines(std::cerr, std::string(APP_NAME) + ": " + reason + "\n");
-    platform::show_error_box(APP_NAME,
-                             "Не удалось запустить " + std::string(APP_NAME) + ".\n" + reason);
+    platform::show_error_box(
+        APP_NAME, fill_in(run_catalog().text(USER_TEXT("Startup", "Не удалось запустить %1.\n%2")),
+                          {APP_NAME, reason}));
   } catch (...) {
     // Out of memory for the reason itself: nothing more can be said.
   }

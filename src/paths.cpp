@@ -35,7 +35,7 @@ std::filesystem::path resource_path(const std::filesystem::path& relative_path) 
 }
 
 Locations find_locations() {
-  return {get_config_dir() / "config.json",
+  return {get_config_dir() / CONFIG_FILE_NAME,
           resource_path(std::filesystem::path("assets") / "icon.ico")};
 }
 

@@ -28,6 +28,8 @@ struct Locations {
   std::filesystem::path icon_file;
 };
 
+// The settings file, in the settings folder.
+inline constexpr std::string_view CONFIG_FILE_NAME = "config.json";
 // The history's file, in the settings folder.
 inline constexpr std::string_view HISTORY_FILE_NAME = "history.sqlite3";
 

@@ -20,4 +20,9 @@ mkdir -p "$root/home"
 HOME=$root/home APPDATA=$root/home XDG_DATA_DIRS=$root/unpacked/usr/share \
   PATH=$root/unpacked/usr/bin:$PATH dbus-run-session -- tools/x-display.sh -- tools/tray_icon_probe.py \
   "$root/unpacked/usr/share/tessaloon/assets/icon.ico" --desktop-id $id
+# The English texts are built into the program: its usage follows "language": "en".
+mkdir -p "$root/home/Tessaloon"
+echo '{"language": "en"}' >"$root/home/Tessaloon/config.json"
+HOME=$root/home APPDATA=$root/home "$root/unpacked/usr/bin/tessaloon" --help |
+  grep -qx 'Usage: tessaloon \[OPTION\]' || { echo "$deb: no English texts in the program" >&2; exit 1; }
 echo "$deb: checks passed"

@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-translations-l10n qt6-qpa-plugins nlohmann-json3-dev
+  qt6-base-dev qt6-translations-l10n qt6-l10n-tools qt6-qpa-plugins nlohmann-json3-dev
   libsdbus-c++-dev libsystemd-dev libxcb1-dev libxss-dev libsqlite3-dev imagemagick
   fonts-dejavu-core fonts-noto-color-emoji
 )

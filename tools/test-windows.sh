@@ -2,8 +2,8 @@
 # Cross-builds the Windows program and its tests (mingw-w64, the static Qt of tools/qt-mingw.sh and
 # the SQLite of tools/sqlite-mingw.sh),
 # checks that the program imports only Windows' own DLLs, and runs every test executable under
-# Wine, in a fresh Wine prefix and a virtual X display (the tray icon needs a taskbar). Exits
-# non-zero on any failure.
+# Wine, in a fresh Wine prefix and a virtual X display, inside a Wine desktop whose taskbar takes
+# the tray icons. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +17,7 @@ if [[ "${1:-}" != "--inside-xvfb" ]]; then
 fi
 
 source tools/wine-session.sh
+use_virtual_desktop 1024x768
 
 # The build's own list, so an executable left from a removed test is not run.
 mapfile -t tests < <(sort build/windows/tests/test_executables.txt)

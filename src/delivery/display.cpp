@@ -40,7 +40,7 @@ class ToastDisplay final : public Display {
   DisplayTraits traits() const override { return {"toast", Showing::alone, ShownOn::any_thread}; }
   bool show(const Reminder& reminder) override {
     _show({_app_id, reminder.title, reminder.message, toast_icon(_icon), "short",
-           answerable_id(reminder)});
+           answerable_id(reminder), reminder.action_labels});
     return true;
   }
 
@@ -58,7 +58,8 @@ class DesktopDisplay final : public Display {
     return {"notification", Showing::beside, ShownOn::any_thread};
   }
   bool show(const Reminder& reminder) override {
-    return _notifier->post({reminder.title, reminder.message, answerable_id(reminder)});
+    return _notifier->post(
+        {reminder.title, reminder.message, answerable_id(reminder), reminder.action_labels});
   }
 
  private:

@@ -85,8 +85,7 @@ sqlite::Database open_writable(const HistoryOptions& options) {
     // Closing keeps the -wal, so that a damaged file's goes aside with it as it was.
     int persist = 1;
     sqlite3_file_control(db.get(), nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
-    // A reader of the export may hold the file for a moment in rollback mode.
-    sqlite3_busy_timeout(db.get(), 1000);
+    sqlite3_busy_timeout(db.get(), static_cast<int>(options.busy_timeout.count()));
     return db;
   };
   sqlite::Database db = open();

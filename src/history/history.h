@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -49,6 +50,9 @@ using LocalTime = std::function<std::tm(std::time_t)>;
 // The local date of a moment as YYYY-MM-DD.
 std::string local_date_of(std::int64_t time, const LocalTime& local_time);
 
+// How long a write waits while a reader of the export holds the file in rollback mode.
+inline constexpr std::chrono::milliseconds HISTORY_BUSY_TIMEOUT{1000};
+
 struct HistoryOptions {
   std::filesystem::path file;
   double now = 0;  // the start's wall-clock reading: rows older than the keeping time go
@@ -56,6 +60,7 @@ struct HistoryOptions {
   // Takes each diagnostic line, without its line end.
   std::function<void(const std::string&)> report;
   const char* vfs = nullptr;  // SQLite's file system layer by name; none: the system's own
+  std::chrono::milliseconds busy_timeout = HISTORY_BUSY_TIMEOUT;
 };
 
 // How long rows are kept.

@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "texts.h"
+
 namespace tessaloon::platform {
 
 // Why reminders wait, as a busy source gives it.
 struct BusyReason {
-  std::string_view waiting_line;  // the tray's line while it holds reminders
+  SourceText waiting_line;  // the tray's line while it holds reminders
   // How long it alone may hold them; infinite: for as long as it lasts.
   double hold_limit_seconds = std::numeric_limits<double>::infinity();
   // The system says nobody is there: nothing is held, the absence rules take what falls due.
@@ -20,11 +22,13 @@ struct BusyReason {
   bool operator==(const BusyReason&) const = default;
 };
 
-inline constexpr BusyReason DO_NOT_DISTURB{"Напоминания ждут: режим «Не беспокоить»"};
-inline constexpr BusyReason PRESENTATION{"Напоминания ждут: презентация"};
+inline constexpr BusyReason DO_NOT_DISTURB{
+    USER_TEXT("Tooltip", "Напоминания ждут: режим «Не беспокоить»")};
+inline constexpr BusyReason PRESENTATION{USER_TEXT("Tooltip", "Напоминания ждут: презентация")};
 // An hour at most, so that a person who works all day in a full-screen program is still reminded.
-inline constexpr BusyReason FULL_SCREEN{"Напоминания ждут: полноэкранное окно", 60 * 60};
-inline constexpr BusyReason NOBODY_THERE{"", 0, true};
+inline constexpr BusyReason FULL_SCREEN{
+    USER_TEXT("Tooltip", "Напоминания ждут: полноэкранное окно"), 60 * 60};
+inline constexpr BusyReason NOBODY_THERE{{"", ""}, 0, true};
 
 // One thing the system tells that may keep reminders waiting: a named entry of its system's list.
 struct BusySignal {

@@ -39,6 +39,7 @@ struct DesktopNotice {
   std::string message;
   // The reminder its actions answer, on servers that show actions; none: no actions.
   std::optional<std::uint64_t> answers = std::nullopt;
+  ActionLabels action_labels = platform::action_labels();
 };
 
 // Shows notifications through the desktop's notification service on a thread of its own, with its

@@ -21,6 +21,14 @@ std::optional<ReminderOutcome> outcome_of_action(std::string_view key) {
   return std::nullopt;
 }
 
+ActionLabels action_labels(const Translate& localized) {
+  ActionLabels labels;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    labels[i] = localized(REMINDER_ACTIONS[i].label);
+  }
+  return labels;
+}
+
 std::optional<std::string_view> action_key_of(ReminderOutcome outcome) {
   switch (outcome) {
     case ReminderOutcome::done:

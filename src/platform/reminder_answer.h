@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "texts.h"
 
 namespace tessaloon::platform {
 
@@ -23,11 +26,15 @@ using AnswerSink = std::function<void(const ReminderAnswer& answer)>;
 // The two actions every reminder but the test one carries: a key and what the button says.
 struct ReminderAction {
   std::string_view key;
-  std::string_view label;
+  SourceText label;
 };
-inline constexpr ReminderAction DONE_ACTION{"done", "Сделано"};
-inline constexpr ReminderAction SNOOZE_ACTION{"snooze", "Через 10 минут"};
+inline constexpr ReminderAction DONE_ACTION{"done", USER_TEXT("Reminder", "Сделано")};
+inline constexpr ReminderAction SNOOZE_ACTION{"snooze", USER_TEXT("Reminder", "Через 10 минут")};
 inline constexpr ReminderAction REMINDER_ACTIONS[] = {DONE_ACTION, SNOOZE_ACTION};
+
+// What the buttons of REMINDER_ACTIONS say, at their places, in a run's language.
+using ActionLabels = std::array<std::string, std::size(REMINDER_ACTIONS)>;
+ActionLabels action_labels(const Translate& localized = as_written);
 
 // The outcome of an action key; a click on the body ("default", or no key) counts as done. An
 // unknown key: none.

@@ -3,13 +3,15 @@
 #include <filesystem>
 #include <string_view>
 
+#include "texts.h"
+
 namespace tessaloon::platform {
 
 // How the settings file ends its lines here.
 extern const std::string_view LINE_END;
 
 // The settings window's switch for starting the program at log-on.
-extern const std::string_view AUTOSTART_SWITCH_TEXT;
+extern const SourceText AUTOSTART_SWITCH_TEXT;
 
 // The value of an environment variable as a path; empty when unset or empty.
 std::filesystem::path environment_path(std::string_view name);

@@ -20,6 +20,7 @@ struct ToastRequest {
   std::string duration;        // "short" or "long"
   // The reminder its buttons and a click on its body answer; none: a toast without buttons.
   std::optional<std::uint64_t> answers = std::nullopt;
+  ActionLabels action_labels = platform::action_labels();
 };
 
 // Whether the toast facility can be used on this system; asked once at start.

@@ -57,9 +57,9 @@ std::string toast_xml(const ToastRequest& request) {
   xml += "</binding></visual>";
   if (request.answers) {
     xml += "<actions>";
-    for (const ReminderAction& action : REMINDER_ACTIONS) {
-      xml += "<action content=\"" + escape_markup(std::string(action.label)) + "\" arguments=\"" +
-             escape_markup(action_arguments(*request.answers, action.key)) +
+    for (std::size_t i = 0; i < std::size(REMINDER_ACTIONS); ++i) {
+      xml += "<action content=\"" + escape_markup(request.action_labels[i]) + "\" arguments=\"" +
+             escape_markup(action_arguments(*request.answers, REMINDER_ACTIONS[i].key)) +
              "\" activationType=\"foreground\"/>";
     }
     xml += "</actions>";

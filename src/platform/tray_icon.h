@@ -5,6 +5,7 @@
 
 #include "platform/reminder_answer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ struct TrayMenuEntry {
   std::function<bool()> visible = {};  // read likewise; none: always shown
 };
 
+constexpr std::chrono::milliseconds DEFAULT_BALLOON_DEADLINE = std::chrono::seconds(12);
+
 struct TrayIconSpec {
   std::string id;
   std::vector<TrayImage> images;
@@ -51,6 +54,9 @@ struct TrayIconSpec {
   // A balloon that answers a reminder was clicked, which counts as done; runs on the thread inside
   // run().
   AnswerSink balloon_answered = {};
+  // A balloon shown replaces the one on screen, so each waits for the shell to report the one
+  // before gone; a shell that reports nothing gets this long per balloon (Windows).
+  std::chrono::milliseconds balloon_deadline = DEFAULT_BALLOON_DEADLINE;
 };
 
 // The picture greyed: each pixel's brightness in grey, its alpha kept.
@@ -77,8 +83,9 @@ class TrayIcon {
   virtual void show_balloon(const std::string& /*title*/, const std::string& /*message*/,
                             std::optional<std::uint64_t> /*answers*/ = std::nullopt) {}
   // From any thread, once a while after start: says on standard error when no tray host has taken
-  // the icon so far. Systems whose tray is always there say nothing.
-  virtual void report_missing_host() {}
+  // the icon so far, in the language that localized gives. Systems whose tray is always there say
+  // nothing.
+  virtual void report_missing_host(const Translate& /*localized*/) {}
 };
 
 std::shared_ptr<TrayIcon> make_tray_icon(TrayIconSpec definition);

@@ -24,9 +24,9 @@ using PerCategory = std::array<T, CATEGORY_COUNT>;
 struct Category {
   CategoryId id;
   std::string_view key;  // its name in the settings file
-  std::string_view heading;
+  SourceText heading;
   std::string_view icon;
-  std::string_view reminder_title;
+  SourceText reminder_title;
   int default_interval_min;
   // Its countdown goes on while the person is away, and what fell due then is shown on return.
   bool counts_through_absence;
@@ -36,14 +36,14 @@ struct Category {
 
 // Constant data: any thread reads it without locking.
 inline constexpr PerCategory<Category> CATEGORIES = {{
-    {CategoryId::movement, "movement", "Разминка", "🏃", "Пора размяться!", 30, false,
-     MOVEMENT_EXERCISES, 0x2e7d32},
-    {CategoryId::eye, "eye", "Отдых для глаз", "👁️", "Дай отдых глазам", 20, false,
-     EYE_EXERCISES, 0x1565c0},
-    {CategoryId::posture, "posture", "Осанка", POSTURE_TIPS[0].emoji, "Проверь осанку", 60, false,
-     POSTURE_TIPS, 0xef6c00},
-    {CategoryId::water, "water", "Вода", WATER_TIPS[0].emoji, "Не забывай пить воду", 45, true,
-     WATER_TIPS, 0x00838f},
+    {CategoryId::movement, "movement", USER_TEXT("Category", "Разминка"), "🏃",
+     USER_TEXT("Reminder", "Пора размяться!"), 30, false, MOVEMENT_EXERCISES, 0x2e7d32},
+    {CategoryId::eye, "eye", USER_TEXT("Category", "Отдых для глаз"), "👁️",
+     USER_TEXT("Reminder", "Дай отдых глазам"), 20, false, EYE_EXERCISES, 0x1565c0},
+    {CategoryId::posture, "posture", USER_TEXT("Category", "Осанка"), POSTURE_TIPS[0].emoji,
+     USER_TEXT("Reminder", "Проверь осанку"), 60, false, POSTURE_TIPS, 0xef6c00},
+    {CategoryId::water, "water", USER_TEXT("Category", "Вода"), WATER_TIPS[0].emoji,
+     USER_TEXT("Reminder", "Не забывай пить воду"), 45, true, WATER_TIPS, 0x00838f},
 }};
 
 constexpr std::size_t index_of(CategoryId id) {
@@ -61,8 +61,9 @@ namespace category_checks {
 constexpr bool one_full_row_per_id() {
   for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
     const Category& row = CATEGORIES[i];
-    if (index_of(row.id) != i || row.key.empty() || row.heading.empty() ||
-        row.reminder_title.empty() || row.items.empty() || row.default_interval_min < 1)
+    if (index_of(row.id) != i || row.key.empty() || std::string_view(row.heading.source).empty() ||
+        std::string_view(row.reminder_title.source).empty() || row.items.empty() ||
+        row.default_interval_min < 1)
       return false;
     for (std::size_t other = 0; other < i; ++other) {
       if (CATEGORIES[other].key == row.key)

@@ -41,9 +41,16 @@ std::uint64_t next_reminder_id() {
   return ++last;
 }
 
-Reminder reminder_of(CategoryId category, ReminderText text, double due, bool test) {
-  return {next_reminder_id(),      category, text.item, std::move(text.title),
-          std::move(text.message), due,      test};
+Reminder reminder_of(CategoryId category, ReminderText text, double due, const Translate& localized,
+                     bool test) {
+  return {next_reminder_id(),
+          category,
+          text.item,
+          std::move(text.title),
+          std::move(text.message),
+          platform::action_labels(localized),
+          due,
+          test};
 }
 
 }  // namespace
@@ -55,7 +62,7 @@ std::size_t pick_item(std::size_t count, std::optional<std::size_t> last, std::m
   return avoid_last && picked >= *last ? picked + 1 : picked;
 }
 
-ReminderText build_reminder_text(CategoryId id) {
+ReminderText build_reminder_text(CategoryId id, const Translate& localized) {
   const Category& shown_category = category(id);
   const auto& items = shown_category.items;
   std::atomic<std::size_t>& last = last_items[index_of(id)];
@@ -66,30 +73,40 @@ ReminderText build_reminder_text(CategoryId id) {
     picked = pick_item(items.size(), shown == 0 ? std::nullopt : std::optional(shown - 1),
                        thread_generator());
   } while (!last.compare_exchange_weak(shown, picked + 1));
-  return item_text(id, picked);
+  return item_text(id, picked, localized);
 }
 
-ReminderText item_text(CategoryId id, std::size_t item) {
+ReminderText item_text(CategoryId id, std::size_t item, const Translate& localized) {
   const Category& shown_category = category(id);
   if (item >= shown_category.items.size()) {
     throw std::out_of_range("no such item");
   }
   const Exercise& shown = shown_category.items[item];
   std::string message;
-  message.append(shown.emoji).append(" ").append(shown.name).append(": ").append(shown.desc);
-  return {std::string(shown_category.reminder_title), std::move(message), item};
+  message.append(shown.emoji)
+      .append(" ")
+      .append(localized(shown.name))
+      .append(": ")
+      .append(localized(shown.desc));
+  return {localized(shown_category.reminder_title), std::move(message), item};
 }
 
-Reminder make_reminder(CategoryId category, double due, bool test) {
-  return reminder_of(category, build_reminder_text(category), due, test);
+Reminder make_reminder(CategoryId category, double due, const Translate& localized, bool test) {
+  return reminder_of(category, build_reminder_text(category, localized), due, localized, test);
 }
 
-Reminder make_repeated_reminder(CategoryId category, std::size_t item, double due) {
-  return reminder_of(category, item_text(category, item), due, false);
+Reminder make_repeated_reminder(CategoryId category, std::size_t item, double due,
+                                const Translate& localized) {
+  return reminder_of(category, item_text(category, item, localized), due, localized, false);
 }
 
 Reminder make_notice(std::string title, std::string message, double now) {
-  return {next_reminder_id(), {}, 0, std::move(title), std::move(message), now, false};
+  Reminder notice;
+  notice.id = next_reminder_id();
+  notice.title = std::move(title);
+  notice.message = std::move(message);
+  notice.due = now;
+  return notice;
 }
 
 }  // namespace tessaloon

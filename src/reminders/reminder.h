@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/reminder_answer.h"
 #include "reminders/categories.h"
+#include "texts.h"
 
 namespace tessaloon {
 
@@ -18,11 +20,11 @@ struct ReminderText {
 };
 
 // A reminder naming one item of the category, picked uniformly at random among those other than
-// the one the category showed last (whoever asked for it). Safe to call from several threads at
-// once.
-ReminderText build_reminder_text(CategoryId category);
+// the one the category showed last (whoever asked for it), in the language that localized gives.
+// Safe to call from several threads at once.
+ReminderText build_reminder_text(CategoryId category, const Translate& localized);
 // The text naming that item of the category (one of its items).
-ReminderText item_text(CategoryId category, std::size_t item);
+ReminderText item_text(CategoryId category, std::size_t item, const Translate& localized);
 
 // One of count items (count > 0), uniformly, other than last when there is another.
 std::size_t pick_item(std::size_t count, std::optional<std::size_t> last, std::mt19937& generator);
@@ -35,15 +37,18 @@ struct Reminder {
   std::size_t item = 0;                // in the category's items
   std::string title;
   std::string message;
+  platform::ActionLabels action_labels = platform::action_labels();  // where it can be answered
   double due = 0;     // the wall-clock reading at which it fell due
   bool test = false;  // the settings window's test reminder
 };
 
 // A reminder of the category naming an item picked at random, with an id of its own. Safe to
 // call from several threads at once.
-Reminder make_reminder(CategoryId category, double due, bool test = false);
+Reminder make_reminder(CategoryId category, double due, const Translate& localized,
+                       bool test = false);
 // A reminder of the category naming that item again, as a snoozed one does, with an id of its own.
-Reminder make_repeated_reminder(CategoryId category, std::size_t item, double due);
+Reminder make_repeated_reminder(CategoryId category, std::size_t item, double due,
+                                const Translate& localized);
 
 // A notice of the program's own (a failed save) shown the way reminders are.
 Reminder make_notice(std::string title, std::string message, double now);

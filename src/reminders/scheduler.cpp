@@ -48,6 +48,8 @@ struct Scheduler::State {
   bool _stop_event = false;
   StatusListener listener;
   platform::AnswerSink answer_listener;
+  // Set before start(), so the thread reads it unlocked.
+  Translate localized = as_written;
   // The last reminder each category delivered, which alone an answer may act on.
   struct Delivered {
     std::uint64_t id;
@@ -165,7 +167,8 @@ struct Scheduler::State {
   // Recorded before it is shown, so that an answer coming at once finds it.
   Reminder next_reminder(CategoryId id, const HoldStep& result, double now) {
     const std::optional<std::size_t> repeated = result.repeated[index_of(id)];
-    Reminder next = repeated ? make_repeated_reminder(id, *repeated, now) : make_reminder(id, now);
+    Reminder next = repeated ? make_repeated_reminder(id, *repeated, now, localized)
+                             : make_reminder(id, now, localized);
     std::lock_guard lock(mutex);
     latest[index_of(id)] = Delivered{next.id, next.item};
     return next;
@@ -316,6 +319,11 @@ void Scheduler::set_status_listener(StatusListener listener) {
 void Scheduler::set_answer_listener(platform::AnswerSink listener) {
   std::lock_guard lock(_state->mutex);
   _state->answer_listener = std::move(listener);
+}
+
+void Scheduler::set_text_language(Translate localized) {
+  std::lock_guard lock(_state->mutex);
+  _state->localized = std::move(localized);
 }
 
 void Scheduler::answer(const platform::ReminderAnswer& answer) {

@@ -86,6 +86,8 @@ class Scheduler {
   void set_status_listener(StatusListener listener);
   // Set before start(): hears every answer, those that change nothing too, on the answering thread.
   void set_answer_listener(platform::AnswerSink listener);
+  // Set before start(): the language of the reminders' texts; without it, Russian as written.
+  void set_text_language(Translate localized);
 
   // One pass of the loop: delivers what is due and gives the wall-clock deadline of the next wait.
   // A failure of the plan source, the clock, the idle or busy source or a delivery is written to

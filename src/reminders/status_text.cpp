@@ -21,36 +21,38 @@ std::string minutes_to_go(double due, double now) {
   return text;
 }
 
-std::string off_hours_line(const OffHours& off) {
-  std::string line = "Вне рабочего времени";
+std::string off_hours_line(const OffHours& off, const Translate& localized) {
   if (!off.next_start)
-    return line;
-  line += " до ";
-  if (!off.next_start->within_a_day)
-    line += std::string(weekday_short_name(off.next_start->iso_weekday)) + " ";
-  return line + time_of_day_text(off.next_start->minute);
+    return localized(USER_TEXT("Tooltip", "Вне рабочего времени"));
+  const std::string start = time_of_day_text(off.next_start->minute);
+  if (off.next_start->within_a_day)
+    return fill_in(localized(USER_TEXT("Tooltip", "Вне рабочего времени до %1")), {start});
+  return fill_in(localized(USER_TEXT("Tooltip", "Вне рабочего времени до %1 %2")),
+                 {localized(weekday_short_name(off.next_start->iso_weekday)), start});
 }
 
 }  // namespace
 
-std::vector<std::string> status_lines(const SchedulerStatus& status) {
+std::vector<std::string> status_lines(const SchedulerStatus& status, const Translate& localized) {
   if (status.paused)
-    return {"На паузе"};
+    return {localized(USER_TEXT("Tooltip", "На паузе"))};
   if (status.timed_pause) {
     if (status.timed_pause->until_end_of_day)
-      return {"Пауза до конца дня"};
-    return {"Пауза до " + platform::local_hh_mm(status.timed_pause->end)};
+      return {localized(USER_TEXT("Tooltip", "Пауза до конца дня"))};
+    return {fill_in(localized(USER_TEXT("Tooltip", "Пауза до %1")),
+                    {platform::local_hh_mm(status.timed_pause->end)})};
   }
   if (status.off_hours)
-    return {off_hours_line(*status.off_hours)};
+    return {off_hours_line(*status.off_hours, localized)};
   if (status.countdowns.empty())
-    return {"Все напоминания выключены"};
+    return {localized(USER_TEXT("Tooltip", "Все напоминания выключены"))};
   std::vector<std::string> lines;
   if (status.holding)
-    lines.emplace_back(status.holding->waiting_line);
+    lines.push_back(localized(status.holding->waiting_line));
+  const std::string countdown_line = localized(USER_TEXT("Tooltip", "%1 — через %2 мин"));
   for (const CategoryCountdown& countdown : status.countdowns) {
-    lines.push_back(std::string(category(countdown.category).heading) + " — через " +
-                    minutes_to_go(countdown.due, status.now) + " мин");
+    lines.push_back(fill_in(countdown_line, {localized(category(countdown.category).heading),
+                                             minutes_to_go(countdown.due, status.now)}));
   }
   return lines;
 }

@@ -61,8 +61,11 @@ std::string time_of_day_text(int minute) {
   return text;
 }
 
-const char* weekday_short_name(int iso_weekday) {
-  static const char* const NAMES[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+SourceText weekday_short_name(int iso_weekday) {
+  static constexpr SourceText NAMES[] = {USER_TEXT("Weekday", "Пн"), USER_TEXT("Weekday", "Вт"),
+                                         USER_TEXT("Weekday", "Ср"), USER_TEXT("Weekday", "Чт"),
+                                         USER_TEXT("Weekday", "Пт"), USER_TEXT("Weekday", "Сб"),
+                                         USER_TEXT("Weekday", "Вс")};
   return NAMES[(iso_weekday - 1) % 7];
 }
 

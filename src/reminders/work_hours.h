@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "texts.h"
+
 namespace tessaloon {
 
 inline constexpr int MINUTES_PER_DAY = 24 * 60;
@@ -54,7 +56,7 @@ LocalMoment system_local_moment(double wall_seconds);
 // A time of day as "HH:MM", 24-hour.
 std::string time_of_day_text(int minute);
 
-// "Пн" … "Вс".
-const char* weekday_short_name(int iso_weekday);
+// Monday's "Пн" … Sunday's "Вс".
+SourceText weekday_short_name(int iso_weekday);
 
 }  // namespace tessaloon

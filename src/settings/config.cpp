@@ -11,8 +11,7 @@
 
 #include "platform/durable_file.h"
 #include "platform/system.h"
-#include "reminders/categories.h"
-#include "settings/keys.h"
+#include "settings/schema.h"
 
 namespace tessaloon {
 
@@ -24,17 +23,11 @@ constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr int MAX_NESTING = 256;
 
 Config make_default_config() {
-  Config intervals = Config::object();
-  Config enabled = Config::object();
-  for (const Category& row : CATEGORIES) {
-    intervals[row.key] = row.default_interval_min;
-    enabled[row.key] = true;
-  }
   Config cfg = Config::object();
-  cfg[KEY_INTERVALS] = std::move(intervals);
-  cfg[KEY_ENABLED] = std::move(enabled);
-  cfg[KEY_AUTOSTART] = false;
-  cfg[KEY_PAUSED] = false;
+  for (const SettingKey& key : settings_schema()) {
+    if (key.default_value != nullptr)
+      cfg[key.name] = key.default_value();
+  }
   return cfg;
 }
 
@@ -47,24 +40,28 @@ bool refuse_deep_nesting(int depth, Config::parse_event_t event, Config&) {
   return true;
 }
 
-// The defaults overlaid with a parsed file; nothing when the file's shape is not a record's.
+// The defaults overlaid with a parsed file's keys of the schema; nothing when the file's shape is
+// not a record's. Any other key is dropped.
 std::optional<Config> merge_into_defaults(Config document) {
   if (!document.is_object()) {
     return std::nullopt;
   }
   Config result = DEFAULT_CONFIG();
-  for (auto& [key, value] : document.items()) {
-    if (key == KEY_AUTOSTART || key == KEY_PAUSED || key == KEY_HOLD_WHEN_BUSY ||
-        key == KEY_WORK_HOURS) {
-      result[key] = std::move(value);
-    } else if (key == KEY_INTERVALS || key == KEY_ENABLED) {
-      if (!value.is_object()) {
-        return std::nullopt;
-      }
-      Config& table = result[key];
-      for (auto& [entry_key, entry] : value.items()) {
-        table[entry_key] = std::move(entry);
-      }
+  for (auto& [name, value] : document.items()) {
+    const SettingKey* key = find_setting(name);
+    if (key == nullptr) {
+      continue;
+    }
+    if (key->scope == Scope::value) {
+      result[name] = std::move(value);
+      continue;
+    }
+    if (!value.is_object()) {
+      return std::nullopt;
+    }
+    Config& table = result[name];
+    for (auto& [entry_key, entry] : value.items()) {
+      table[entry_key] = std::move(entry);
     }
   }
   return result;
@@ -323,53 +320,6 @@ std::string serialize_config(const Config& cfg) {
   ConfigWriter writer(platform::LINE_END);
   writer.write_value(cfg, 0);
   return std::move(writer).take();
-}
-
-bool counts_as_on(const Config& value) {
-  switch (value.type()) {
-    case Config::value_t::boolean:
-      return value.get<bool>();
-    case Config::value_t::number_integer:
-    case Config::value_t::number_unsigned:
-    case Config::value_t::number_float:
-      return value.get<double>() != 0.0;
-    case Config::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    case Config::value_t::binary:
-      return !value.get_binary().empty();
-    case Config::value_t::array:
-    case Config::value_t::object:
-      return !value.empty();
-    case Config::value_t::null:
-    case Config::value_t::discarded:
-      break;
-  }
-  return false;
-}
-
-const Config* table_entry(const Config& record, std::string_view table, std::string_view key) {
-  const Config* found = &record;
-  for (const std::string_view name : {table, key}) {
-    if (!found->is_object())
-      return nullptr;
-    const auto member = found->find(name);
-    if (member == found->end())
-      return nullptr;
-    found = &*member;
-  }
-  return found;
-}
-
-bool is_paused(const Config& record) {
-  if (!record.is_object()) {
-    return false;
-  }
-  const auto paused = record.find(KEY_PAUSED);
-  return paused != record.end() && counts_as_on(*paused);
-}
-
-void toggle_paused(Config& record) {
-  record[KEY_PAUSED] = !is_paused(record);
 }
 
 }  // namespace tessaloon

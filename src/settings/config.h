@@ -8,7 +8,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -52,19 +51,6 @@ void write_config_text(const std::string& text, const std::filesystem::path& fil
 // The file's exact text for a record: two-blank indent, UTF-8 kept, platform line ends, no
 // final line end.
 std::string serialize_config(const Config& cfg);
-
-// How every reader takes an on/off value of the record: on unless false, null, zero, or an empty
-// text, list or object.
-bool counts_as_on(const Config& value);
-
-// The entry under key in the record's table (say "enabled"), or null when the record or the table
-// is no object or lacks it.
-const Config* table_entry(const Config& record, std::string_view table, std::string_view key);
-
-// Whether reminders are paused: the record's "paused" entry counts as on (a missing one: off).
-bool is_paused(const Config& record);
-// Turns the lasting pause on when it is off, and off when it is on.
-void toggle_paused(Config& record);
 
 // What the settings getter gives: the live record, locked for as long as the view lives.
 struct ConfigView {

@@ -2,35 +2,49 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "reminders/categories.h"
 #include "reminders/work_hours.h"
 #include "settings/config.h"
+#include "settings/language.h"
+#include "settings/schema.h"
 
 namespace tessaloon {
 
 struct CategoryPlan {
   bool enabled = false;
   double interval_seconds = 0;
+  // The interval's entry as written: what the settings window's field opens with, and the text
+  // that Save reads back from the field.
+  std::string interval_text{};
 };
 
-// What the countdowns step on: the settings record as the scheduler takes it.
+// The settings record as its readers take it, each member read by its key's row of the schema:
+// the countdowns step on it, the settings window shows it and Save writes it back.
 struct SchedulePlan {
   bool paused = false;         // the lasting pause of the record
+  bool autostart = false;      // as Save last stored it; the window shows the system's own entry
   bool hold_when_busy = true;  // reminders wait while the person is busy
   PerCategory<CategoryPlan> categories{};
   WorkHours work_hours;
+  Language language = Language::russian;  // of what a person reads
 
   CategoryPlan& of(CategoryId id) { return categories[index_of(id)]; }
   const CategoryPlan& of(CategoryId id) const { return categories[index_of(id)]; }
 };
 
-// The plan a record gives. A category is on when its "enabled" entry counts as on (a missing
-// entry as null, so off); its interval is the entry's whole minutes, at least 1, or the
-// category's default when the entry cannot be converted. Reminders wait while the person is busy
-// unless the record's "hold_when_busy" entry is there and counts as off. Never fails, whatever the
-// record holds.
+// The plan a record gives, every key read as its row says. Never fails, whatever the record holds.
 SchedulePlan read_schedule_plan(const Config& record);
+
+// Writes the plan's members back into the record, for the keys that writer writes; every other
+// member of the record stays as it is.
+void write_plan(Config& record, const SchedulePlan& plan, WrittenBy writer);
+
+// Whether reminders are paused, as the plan reads it.
+bool is_paused(const Config& record);
+// Turns the lasting pause on when it is off, and off when it is on.
+void toggle_paused(Config& record);
 
 // Gives the plan of the moment; may throw, as reading the record may.
 using PlanSource = std::function<SchedulePlan()>;

@@ -4,8 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "settings/keys.h"
-
 namespace tessaloon {
 
 namespace {
@@ -52,13 +50,12 @@ std::optional<std::array<bool, 7>> read_days(const Config& value) {
 
 }  // namespace
 
-WorkHours read_work_hours(const Config& record) {
-  const auto entry = record.find(KEY_WORK_HOURS);
-  if (entry == record.end() || !entry->is_object())
+WorkHours read_work_hours(const Config& entry) {
+  if (!entry.is_object())
     return {};
   const auto part = [&](std::string_view key) {
-    const auto found = entry->find(key);
-    return found == entry->end() ? Config() : *found;
+    const auto found = entry.find(key);
+    return found == entry.end() ? Config() : *found;
   };
   const Config on = part(KEY_ON);
   const std::optional<std::array<bool, 7>> days = read_days(part(KEY_DAYS));

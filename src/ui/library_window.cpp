@@ -6,6 +6,7 @@
 #include <QScrollArea>
 
 #include "reminders/categories.h"
+#include "ui/translations.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
@@ -14,8 +15,8 @@ namespace {
 
 constexpr int DESCRIPTION_WRAP_WIDTH = 420;
 
-QLabel* new_label(std::string_view text, const QFont& font) {
-  auto* label = new QLabel(to_qstring(text));
+QLabel* new_label(const QString& text, const QFont& font) {
+  auto* label = new QLabel(text);
   label->setTextFormat(Qt::PlainText);
   label->setFont(font);
   return label;
@@ -35,9 +36,9 @@ QWidget* build_item(const Exercise& item) {
   auto* block = new QWidget();
   QBoxLayout* stack = new_box(QBoxLayout::TopToBottom, block, QMargins(16, 4, 16, 4));
   stack->addWidget(
-      new_label(std::string(item.emoji) + " " + std::string(item.name), segoe_ui(10, true)), 0,
+      new_label(to_qstring(item.emoji) + " " + translated(item.name), segoe_ui(10, true)), 0,
       Qt::AlignLeft);
-  QLabel* description = new_label(item.desc, segoe_ui(9, false));
+  QLabel* description = new_label(translated(item.desc), segoe_ui(9, false));
   wrap_at(*description, DESCRIPTION_WRAP_WIDTH);
   stack->addWidget(description, 0, Qt::AlignLeft);
   return block;
@@ -48,7 +49,7 @@ QWidget* build_content() {
   auto* content = new QWidget();
   QBoxLayout* column = new_box(QBoxLayout::TopToBottom, content);
   for (const Category& category : CATEGORIES) {
-    QLabel* heading = new_label(std::string(category.icon) + "  " + std::string(category.heading),
+    QLabel* heading = new_label(to_qstring(category.icon) + "  " + translated(category.heading),
                                 segoe_ui(12, true));
     add_with_margins(*column, heading, QMargins(10, 14, 10, 4), Placement::left);
     for (const Exercise& item : category.items) {
@@ -63,7 +64,7 @@ QWidget* build_content() {
 
 QWidget* create_library_window(const WindowIdentity& identity) {
   auto* window = new QWidget(nullptr, Qt::Window);
-  init_top_level(*window, identity, "Библиотека упражнений");
+  init_top_level(*window, identity, USER_TEXT("Library", "Библиотека упражнений"));
   window->resize(480, 560);
 
   auto* frame = new QScrollArea();

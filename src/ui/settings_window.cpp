@@ -17,8 +17,9 @@
 #include "platform/system.h"
 #include "reminders/categories.h"
 #include "reminders/reminder.h"
-#include "settings/window_fields.h"
+#include "settings/plan.h"
 #include "ui/interval_field.h"
+#include "ui/translations.h"
 #include "ui/when_to_remind.h"
 #include "ui/window_kit.h"
 
@@ -51,22 +52,21 @@ class SettingsWindow : public QWidget {
         _cfg(std::move(cfg)),
         _scheduler(scheduler),
         _services(std::move(services)) {
-    init_top_level(*this, identity, "Настройки");
-    _build(window_fields(_cfg->read().cfg));
+    init_top_level(*this, identity, USER_TEXT("Settings", "Настройки"));
+    _build(read_schedule_plan(_cfg->read().cfg));
     setFixedSize(WINDOW_SIZE, std::max(WINDOW_SIZE, layout()->sizeHint().height()));
   }
 
  private:
-  void _build(const WindowFields& shown) {
+  void _build(const SchedulePlan& shown) {
     QBoxLayout* column = new_box(QBoxLayout::TopToBottom, this);
 
-    auto* heading = new QLabel(QStringLiteral("Напоминания"));
+    auto* heading = new QLabel(translated(USER_TEXT("Settings", "Напоминания")));
     heading->setFont(segoe_ui(12, true));
     add_with_margins(*column, heading, PAD, Placement::left);
 
     for (const Category& row : CATEGORIES) {
-      add_with_margins(*column, _build_row(row, shown.categories[index_of(row.id)]), PAD,
-                       Placement::stretched);
+      add_with_margins(*column, _build_row(row, shown.of(row.id)), PAD, Placement::stretched);
     }
     std::vector<QAbstractButton*> category_buttons;
     for (const CategoryRow& row : _rows) {
@@ -79,7 +79,7 @@ class SettingsWindow : public QWidget {
     separator->setFrameShadow(QFrame::Sunken);
     add_with_margins(*column, separator, QMargins(12, 8, 12, 8), Placement::stretched);
 
-    _autostart = new QCheckBox(to_qstring(platform::AUTOSTART_SWITCH_TEXT));
+    _autostart = new QCheckBox(translated(platform::AUTOSTART_SWITCH_TEXT));
     _autostart->setChecked(_services.autostart_enabled());
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
@@ -91,22 +91,21 @@ class SettingsWindow : public QWidget {
     column->addStretch();
   }
 
-  QWidget* _build_row(const Category& category, const CategoryFields& shown) {
+  QWidget* _build_row(const Category& category, const CategoryPlan& shown) {
     auto* row = new QWidget();
     QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
 
-    auto* enabled =
-        new QCheckBox(to_qstring(std::string(category.icon) + " " + std::string(category.heading)));
+    auto* enabled = new QCheckBox(to_qstring(category.icon) + " " + translated(category.heading));
     enabled->setChecked(shown.enabled);
     line->addWidget(enabled);
 
-    line->addWidget(new QLabel(QStringLiteral("каждые")));
+    line->addWidget(new QLabel(translated(USER_TEXT("Settings", "каждые"))));
     auto* interval = new IntervalSpinBox(1, 240, 5);
     interval->set_field_text(to_qstring(shown.interval_text));
     line->addSpacing(4);
     line->addWidget(interval);
     line->addSpacing(4);
-    line->addWidget(new QLabel(QStringLiteral("мин.")));
+    line->addWidget(new QLabel(translated(USER_TEXT("Settings", "мин."))));
     line->addStretch();
 
     _rows[index_of(category.id)] = {enabled, interval};
@@ -117,13 +116,13 @@ class SettingsWindow : public QWidget {
     auto* row = new QWidget();
     QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
 
-    auto* save = new QPushButton(QStringLiteral("Сохранить"));
+    auto* save = new QPushButton(translated(USER_TEXT("Settings", "Сохранить")));
     set_width_in_chars({save}, 14);
     connect(save, &QPushButton::clicked, this,
             [this] { run_guarded("Save failed", [this] { _on_save(); }); });
     line->addWidget(save);
 
-    auto* test = new QPushButton(QStringLiteral("Тест уведомления"));
+    auto* test = new QPushButton(translated(USER_TEXT("Settings", "Тест уведомления")));
     connect(test, &QPushButton::clicked, this,
             [this] { run_guarded("Test reminder failed", [this] { _send_test_reminder(); }); });
     line->addSpacing(8);
@@ -131,7 +130,7 @@ class SettingsWindow : public QWidget {
     line->addSpacing(8);
     line->addStretch();
 
-    auto* close_button = new QPushButton(QStringLiteral("Закрыть"));
+    auto* close_button = new QPushButton(translated(USER_TEXT("Settings", "Закрыть")));
     set_width_in_chars({close_button}, 10);
     connect(close_button, &QPushButton::clicked, this, &QWidget::close);
     line->addWidget(close_button);
@@ -145,34 +144,38 @@ class SettingsWindow : public QWidget {
     } catch (const SaveError& failure) {
       // The record keeps the new values; the Run value and the timers stay as they were.
       platform::write_lines(std::cerr, std::string("Save failed: ") + failure.what() + "\n");
-      _show_box(QMessageBox::Critical, save_failure_text(failure.reason()));
+      _show_box(QMessageBox::Critical, to_qstring(save_failure_text(failure.reason())));
       return;
     }
     _show_stored_intervals();
     const std::optional<std::string> autostart_failure = _services.set_autostart(autostart);
     _scheduler.reset_all();
-    std::string text = "Настройки сохранены.";
     if (autostart_failure) {
-      text += "\nНе удалось настроить автозапуск.\n" + *autostart_failure;
+      _show_box(QMessageBox::Warning,
+                translated(USER_TEXT("Settings",
+                                     "Настройки сохранены.\nНе удалось настроить автозапуск.\n%1"))
+                    .arg(to_qstring(*autostart_failure)));
+    } else {
+      _show_box(QMessageBox::Information,
+                translated(USER_TEXT("Settings", "Настройки сохранены.")));
     }
-    _show_box(autostart_failure ? QMessageBox::Warning : QMessageBox::Information, text);
   }
 
   void _write_record(bool autostart) {
-    WindowFields fields;
+    SchedulePlan fields;
     for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
-      fields.categories[i] = {_rows[i].enabled->isChecked(),
-                              _rows[i].interval->field_text().toStdString()};
+      fields.categories[i].enabled = _rows[i].enabled->isChecked();
+      fields.categories[i].interval_text = _rows[i].interval->field_text().toStdString();
     }
     fields.autostart = autostart;
     fields.hold_when_busy = _when->hold_when_busy();
     fields.work_hours = _when->work_hours();
-    _cfg->update([&](Config& record) { store_window_fields(record, fields); });
+    _cfg->update([&](Config& record) { write_plan(record, fields, WrittenBy::settings_window); });
   }
 
   // What Save made of the typed texts, so that the fields match the file.
   void _show_stored_intervals() {
-    const WindowFields stored = window_fields(_cfg->read().cfg);
+    const SchedulePlan stored = read_schedule_plan(_cfg->read().cfg);
     for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
       _rows[i].interval->set_field_text(to_qstring(stored.categories[i].interval_text));
     }
@@ -180,16 +183,16 @@ class SettingsWindow : public QWidget {
 
   // Modal, but shown without a nested event loop: an exit from the tray while the box is open
   // then destroys the window with the box, instead of under a running Save.
-  void _show_box(QMessageBox::Icon icon, const std::string& text) {
-    auto* box =
-        new QMessageBox(icon, to_qstring(_app_name), to_qstring(text), QMessageBox::Ok, this);
+  void _show_box(QMessageBox::Icon icon, const QString& text) {
+    auto* box = new QMessageBox(icon, to_qstring(_app_name), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
   }
 
   void _send_test_reminder() {
-    _services.notify(make_reminder(CategoryId::movement, system_wall_clock(), true));
+    _services.notify(
+        make_reminder(CategoryId::movement, system_wall_clock(), translated_text, true));
   }
 
   std::string _app_name;

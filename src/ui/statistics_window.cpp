@@ -18,6 +18,7 @@
 #include "history/statistics.h"
 #include "reminders/categories.h"
 #include "reminders/exercises.h"
+#include "ui/translations.h"
 
 namespace tessaloon {
 
@@ -25,7 +26,14 @@ namespace {
 
 constexpr int DAYS_SHOWN = 7;
 
-constexpr std::array<std::string_view, 7> WEEKDAYS = {"вс", "пн", "вт", "ср", "чт", "пт", "сб"};
+// Sunday first, as std::chrono::weekday counts.
+constexpr std::array<SourceText, 7> WEEKDAYS = {
+    USER_TEXT("Statistics", "вс"), USER_TEXT("Statistics", "пн"), USER_TEXT("Statistics", "вт"),
+    USER_TEXT("Statistics", "ср"), USER_TEXT("Statistics", "чт"), USER_TEXT("Statistics", "пт"),
+    USER_TEXT("Statistics", "сб")};
+
+// The chart's heading, and its name for assistive tools.
+constexpr SourceText LAST_WEEK = USER_TEXT("Statistics", "За 7 дней");
 
 QColor pale(QColor colour) {
   colour.setAlpha(70);
@@ -47,7 +55,7 @@ QString day_label(const std::string& date) {
       std::chrono::month(static_cast<unsigned>(std::stoi(date.substr(5, 2)))),
       std::chrono::day(static_cast<unsigned>(day))};
   const std::chrono::weekday weekday{std::chrono::sys_days(ymd)};
-  return to_qstring(WEEKDAYS.at(weekday.c_encoding())) + " " + QString::number(day);
+  return translated(WEEKDAYS.at(weekday.c_encoding())) + " " + QString::number(day);
 }
 
 // The last seven days, one bar each, a segment per category: done in full colour over the
@@ -59,7 +67,7 @@ class WeekChart : public QWidget {
       _dates.push_back(days_before(today, back));
     }
     setMinimumSize(360, 180);
-    setAccessibleName("За 7 дней");
+    setAccessibleName(translated(LAST_WEEK));
   }
 
  protected:
@@ -129,16 +137,18 @@ QWidget* today_table(const std::vector<DayCount>& counts, const std::string& tod
   int row = 0;
   for (const Category& category : CATEGORIES) {
     const Tally tally = tally_of(counts, today, category.key);
-    QLabel* title = text_label(to_qstring(category.icon) + "  " + to_qstring(category.heading),
+    QLabel* title = text_label(to_qstring(category.icon) + "  " + translated(category.heading),
                                segoe_ui(10, false));
     QPalette colours = title->palette();
     colours.setColor(QPalette::WindowText, QColor(QRgb{category.colour}));
     title->setPalette(colours);
     grid->addWidget(title, row, 0);
-    grid->addWidget(text_label("показано: " + QString::number(tally.shown), segoe_ui(10, false)),
+    grid->addWidget(text_label(translated(USER_TEXT("Statistics", "показано: %1")).arg(tally.shown),
+                               segoe_ui(10, false)),
                     row, 1);
-    grid->addWidget(text_label("сделано: " + QString::number(tally.done), segoe_ui(10, false)), row,
-                    2);
+    grid->addWidget(text_label(translated(USER_TEXT("Statistics", "сделано: %1")).arg(tally.done),
+                               segoe_ui(10, false)),
+                    row, 2);
     ++row;
   }
   grid->setColumnStretch(3, 1);
@@ -148,8 +158,9 @@ QWidget* today_table(const std::vector<DayCount>& counts, const std::string& tod
 void save_csv(QWidget* window, const StatisticsSource& source) {
   const QString name = source.choose_file
                            ? source.choose_file(window)
-                           : QFileDialog::getSaveFileName(window, "Сохранить в CSV",
-                                                          "tessaloon-history.csv", "CSV (*.csv)");
+                           : QFileDialog::getSaveFileName(
+                                 window, translated(USER_TEXT("Statistics", "Сохранить в CSV")),
+                                 "tessaloon-history.csv", "CSV (*.csv)");
   if (name.isEmpty()) {
     return;
   }
@@ -159,7 +170,9 @@ void save_csv(QWidget* window, const StatisticsSource& source) {
   file << csv.str();
   file.close();
   if (!file) {
-    QMessageBox::warning(window, window->windowTitle(), "Не удалось сохранить файл\n" + name);
+    QMessageBox::warning(
+        window, window->windowTitle(),
+        translated(USER_TEXT("Statistics", "Не удалось сохранить файл\n%1")).arg(name));
   }
 }
 
@@ -172,23 +185,27 @@ void add_heading(QBoxLayout& column, const QString& text) {
 
 QWidget* create_statistics_window(const WindowIdentity& identity, StatisticsSource source) {
   auto* window = new QWidget(nullptr, Qt::Window);
-  init_top_level(*window, identity, "Статистика");
+  init_top_level(*window, identity, USER_TEXT("Statistics", "Статистика"));
   QBoxLayout* column = new_box(QBoxLayout::TopToBottom, window, QMargins(16, 8, 16, 16));
   const std::vector<DayCount> counts = source.day_counts();
   if (counts.empty()) {
-    add_with_margins(
-        *column, text_label("Пока нет данных — напоминания появятся здесь.", segoe_ui(10, false)),
-        QMargins(0, 16, 0, 16), Placement::left);
+    add_with_margins(*column,
+                     text_label(translated(USER_TEXT(
+                                    "Statistics", "Пока нет данных — напоминания появятся здесь.")),
+                                segoe_ui(10, false)),
+                     QMargins(0, 16, 0, 16), Placement::left);
   } else {
     const std::string today = source.today();
-    add_heading(*column, "Сегодня");
+    add_heading(*column, translated(USER_TEXT("Statistics", "Сегодня")));
     column->addWidget(today_table(counts, today));
-    add_heading(*column, "За 7 дней");
+    add_heading(*column, translated(LAST_WEEK));
     column->addWidget(new WeekChart(counts, today), 1);
     const int streak = done_streak(counts, source.enabled_categories(), today);
-    add_heading(*column, "Дней подряд, когда сделано всё: " + QString::number(streak));
+    add_heading(
+        *column,
+        translated(USER_TEXT("Statistics", "Дней подряд, когда сделано всё: %1")).arg(streak));
   }
-  auto* save = new QPushButton("Сохранить в CSV…");
+  auto* save = new QPushButton(translated(USER_TEXT("Statistics", "Сохранить в CSV…")));
   QObject::connect(save, &QPushButton::clicked, window,
                    [window, source = std::move(source)] { save_csv(window, source); });
   add_with_margins(*column, save, QMargins(0, 12, 0, 0), Placement::left);

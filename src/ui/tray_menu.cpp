@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "reminders/status_text.h"
+#include "ui/translations.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
@@ -44,9 +45,10 @@ std::vector<TrayImage> read_shown_images(const std::filesystem::path& icon_file)
   return images;
 }
 
-TrayMenuEntry posting(std::string label, std::shared_ptr<CommandQueue> cmd_queue, Command command) {
+TrayMenuEntry posting(const SourceText& label, std::shared_ptr<CommandQueue> cmd_queue,
+                      Command command) {
   TrayMenuEntry entry;
-  entry.label = std::move(label);
+  entry.label = translated_text(label);
   entry.action = [cmd_queue = std::move(cmd_queue), command](TrayIcon&) {
     cmd_queue->post(command);
   };
@@ -59,7 +61,7 @@ TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg, std::shared_ptr<Sc
                            ReminderSink notify, std::string app_name) {
   TrayMenuEntry entry;
   entry.kind = TrayMenuEntry::Kind::checkable;
-  entry.label = "На паузе";
+  entry.label = translated_text(USER_TEXT("Tray", "На паузе"));
   entry.checked = [cfg] { return is_paused(cfg->read().cfg); };
   entry.action = [cfg, scheduler, notify = std::move(notify),
                   app_name = std::move(app_name)](TrayIcon& icon) {
@@ -80,9 +82,9 @@ TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg, std::shared_ptr<Sc
 }
 
 // An item acting on the timed pause; the menu follows, for "Возобновить" shows only while one runs.
-TrayMenuEntry timed_pause_item(std::string label, std::function<void()> act) {
+TrayMenuEntry timed_pause_item(const SourceText& label, std::function<void()> act) {
   TrayMenuEntry entry;
-  entry.label = std::move(label);
+  entry.label = translated_text(label);
   entry.action = [act = std::move(act)](TrayIcon& icon) {
     act();
     icon.update_menu();
@@ -106,26 +108,28 @@ std::vector<TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
                                            std::shared_ptr<CommandQueue> cmd_queue,
                                            std::shared_ptr<Scheduler> scheduler,
                                            ReminderSink notify, std::string app_name) {
-  TrayMenuEntry resume =
-      timed_pause_item("Возобновить", [scheduler] { scheduler->end_timed_pause(); });
+  TrayMenuEntry resume = timed_pause_item(USER_TEXT("Tray", "Возобновить"),
+                                          [scheduler] { scheduler->end_timed_pause(); });
   resume.visible = [scheduler] { return scheduler->timed_pause().has_value(); };
   TrayMenuEntry separator;
   separator.kind = TrayMenuEntry::Kind::separator;
-  return {
-      posting("Открыть настройки", cmd_queue, Command::open_settings),
-      posting("Библиотека упражнений", cmd_queue, Command::open_library),
-      posting("Статистика", cmd_queue, Command::open_statistics),
-      pause_toggle(std::move(cfg), scheduler, std::move(notify), std::move(app_name)),
-      timed_pause_item("Пауза на 30 минут", [scheduler] { scheduler->pause_for(30 * 60); }),
-      timed_pause_item("Пауза на 1 час", [scheduler] { scheduler->pause_for(60 * 60); }),
-      timed_pause_item("Пауза до конца дня", [scheduler] { scheduler->pause_until_end_of_day(); }),
-      resume,
-      separator,
-      posting("Выход", cmd_queue, Command::exit)};
+  return {posting(USER_TEXT("Tray", "Открыть настройки"), cmd_queue, Command::open_settings),
+          posting(USER_TEXT("Tray", "Библиотека упражнений"), cmd_queue, Command::open_library),
+          posting(USER_TEXT("Tray", "Статистика"), cmd_queue, Command::open_statistics),
+          pause_toggle(std::move(cfg), scheduler, std::move(notify), std::move(app_name)),
+          timed_pause_item(USER_TEXT("Tray", "Пауза на 30 минут"),
+                           [scheduler] { scheduler->pause_for(30 * 60); }),
+          timed_pause_item(USER_TEXT("Tray", "Пауза на 1 час"),
+                           [scheduler] { scheduler->pause_for(60 * 60); }),
+          timed_pause_item(USER_TEXT("Tray", "Пауза до конца дня"),
+                           [scheduler] { scheduler->pause_until_end_of_day(); }),
+          resume,
+          separator,
+          posting(USER_TEXT("Tray", "Выход"), cmd_queue, Command::exit)};
 }
 
 std::function<std::vector<std::string>()> tray_tooltip(std::shared_ptr<Scheduler> scheduler) {
-  return [scheduler] { return status_lines(scheduler->status()); };
+  return [scheduler] { return status_lines(scheduler->status(), translated_text); };
 }
 
 std::function<bool()> tray_greyed(std::shared_ptr<Scheduler> scheduler) {

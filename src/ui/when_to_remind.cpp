@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "ui/translations.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
@@ -66,18 +67,20 @@ WhenToRemindGroup::WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours
   QBoxLayout* column = new_box(QBoxLayout::TopToBottom, this);
   column->setSpacing(6);
 
-  auto* heading = new QLabel(QStringLiteral("Когда напоминать"));
+  auto* heading = new QLabel(translated(USER_TEXT("Settings", "Когда напоминать")));
   heading->setFont(segoe_ui(12, true));
   column->addWidget(heading);
 
   _hold_when_busy = new QCheckBox();
   set_wrapped_text(
       *_hold_when_busy,
-      QStringLiteral("Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»"), width);
+      translated(USER_TEXT("Settings",
+                           "Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»")),
+      width);
   _hold_when_busy->setChecked(hold_when_busy);
   column->addWidget(_hold_when_busy);
 
-  _only_work_hours = new QCheckBox(QStringLiteral("Только в рабочее время"));
+  _only_work_hours = new QCheckBox(translated(USER_TEXT("Settings", "Только в рабочее время")));
   _only_work_hours->setChecked(hours.enabled);
   column->addWidget(_only_work_hours);
   QWidget* days = _build_days(hours);
@@ -97,7 +100,7 @@ QWidget* WhenToRemindGroup::_build_days(const WorkHours& hours) {
   line->setSpacing(2);
   for (int day = 1; day <= 7; ++day) {
     auto* button = new QToolButton();
-    button->setText(QString::fromUtf8(weekday_short_name(day)));
+    button->setText(translated(weekday_short_name(day)));
     button->setCheckable(true);
     button->setChecked(hours.days[static_cast<std::size_t>(day - 1)]);
     line->addWidget(button);
@@ -118,8 +121,9 @@ QWidget* WhenToRemindGroup::_build_times(const WorkHours& hours) {
   QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
   _from = new QuarterHourEdit(hours.from_minute);
   _to = new QuarterHourEdit(hours.to_minute);
-  for (const auto& [label, field] : {std::pair{"с", _from}, std::pair{"до", _to}}) {
-    line->addWidget(new QLabel(QString::fromUtf8(label)));
+  for (const auto& [label, field] : {std::pair{USER_TEXT("Settings", "с"), _from},
+                                     std::pair{USER_TEXT("Settings", "до"), _to}}) {
+    line->addWidget(new QLabel(translated(label)));
     line->addSpacing(6);
     line->addWidget(field);
     line->addSpacing(12);

@@ -8,17 +8,22 @@
 #include <system_error>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QByteArray>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 #include "platform/durable_file.h"
+#include "ui/translations.h"
 
 namespace tessaloon {
 
@@ -94,13 +99,46 @@ std::vector<QImage> read_images(const std::filesystem::path& file) {
   return images;
 }
 
-QFont segoe_ui(int point_size, bool bold) {
-  return QFont(QStringLiteral("Segoe UI"), point_size, bold ? QFont::Bold : QFont::Normal);
+namespace {
+
+const QString SEGOE_UI = QStringLiteral("Segoe UI");
+
+// Whether the system draws face in itself rather than in a face it puts in its place.
+bool has_face(const QString& face) {
+  return QFontInfo(QFont(face)).family().compare(face, Qt::CaseInsensitive) == 0;
 }
 
-void init_top_level(QWidget& window, const WindowIdentity& identity, std::string_view name) {
+}  // namespace
+
+QString window_face() {
+  const QString system_face = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  const QStringList faces{system_face,
+                          SEGOE_UI,
+                          QStringLiteral("Tahoma"),
+                          QStringLiteral("Liberation Sans"),
+                          QStringLiteral("DejaVu Sans"),
+                          QStringLiteral("Noto Sans"),
+                          QStringLiteral("Arial")};
+  const auto found = std::find_if(faces.begin(), faces.end(), has_face);
+  return found != faces.end() ? *found : system_face;
+}
+
+void use_window_face() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setFamily(window_face());
+  QApplication::setFont(font);
+}
+
+QFont segoe_ui(int point_size, bool bold) {
+  QFont font(SEGOE_UI, point_size, bold ? QFont::Bold : QFont::Normal);
+  // The toolkit passes over a family its font database does not list.
+  font.setFamilies({SEGOE_UI, window_face()});
+  return font;
+}
+
+void init_top_level(QWidget& window, const WindowIdentity& identity, const SourceText& name) {
   window.setAttribute(Qt::WA_DeleteOnClose);
-  window.setWindowTitle(to_qstring(identity.app_name + " — " + std::string(name)));
+  window.setWindowTitle(to_qstring(identity.app_name) + " — " + translated(name));
   // A missing or unreadable file gives a null icon, which leaves the toolkit's default.
   QIcon icon;
   try {
@@ -130,7 +168,8 @@ int button_width_in_chars(QAbstractButton& button, int chars) {
 }  // namespace
 
 std::string save_failure_text(const std::string& reason) {
-  return "Не удалось сохранить настройки.\n" + reason;
+  return fill_in(translated_text(USER_TEXT("Settings", "Не удалось сохранить настройки.\n%1")),
+                 {reason});
 }
 
 void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars) {

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "texts.h"
+
 class QAbstractButton;
 
 namespace tessaloon {
@@ -28,7 +30,17 @@ QString path_to_qstring(const std::filesystem::path& file);
 // or is no image.
 std::vector<QImage> read_images(const std::filesystem::path& file);
 
-// "Segoe UI" by family: Windows has it, elsewhere the toolkit falls back to its sans-serif face.
+// The sans-serif face the windows draw in: the first of the system's own interface face, "Segoe UI"
+// and a few common sans-serif faces that the system really has, else the system's face. A system
+// given a face it lacks draws in one of its own choice: Wine maps its interface face ("MS Shell
+// Dlg") to a Tahoma that a prefix may not have and then takes the first face it lists, a serif
+// math face in which line edits draw nothing.
+QString window_face();
+
+// Makes the window face the application's default font at the system's size.
+void use_window_face();
+
+// "Segoe UI" by family, where the system lacks it the window face.
 QFont segoe_ui(int point_size, bool bold);
 
 // How the program's windows name themselves and the icon file they show.
@@ -39,7 +51,7 @@ struct WindowIdentity {
 
 // The parts every top-level window shares: deleted on close, titled "<app name> — name", and the
 // program's icon when it can be read.
-void init_top_level(QWidget& window, const WindowIdentity& identity, std::string_view name);
+void init_top_level(QWidget& window, const WindowIdentity& identity, const SourceText& name);
 
 // What a user is told of a failed save: the fact, and the system's reason on a line of its own.
 std::string save_failure_text(const std::string& reason);

@@ -220,9 +220,9 @@ TEST(Delivery, LinesFromTwoThreadsNeverInterleave) {
 TEST(StandardDelivery, WithoutToastFacilityPostureTipBecomesOneConsoleLine) {
   if (NOTIFICATIONS_AVAILABLE())
     GTEST_SKIP() << "this system shows toasts";
-  Reminder first_tip = make_reminder(CategoryId::posture, 0);
+  Reminder first_tip = make_reminder(CategoryId::posture, 0, as_written);
   while (first_tip.item != 0)
-    first_tip = make_reminder(CategoryId::posture, 0);
+    first_tip = make_reminder(CategoryId::posture, 0, as_written);
   testing::internal::CaptureStdout();
   standard_delivery({"Tessaloon", ""})->deliver(first_tip);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),

@@ -16,7 +16,7 @@ namespace tessaloon {
 namespace {
 
 std::string message_of(const Exercise& item) {
-  return std::string(item.emoji) + " " + std::string(item.name) + ": " + std::string(item.desc);
+  return std::string(item.emoji) + " " + item.name.source + ": " + item.desc.source;
 }
 
 // What the way back from a display needs: the category and item the text was made from.
@@ -25,13 +25,13 @@ void expect_names_its_item(const Reminder& reminder, CategoryId id) {
   const Category& row = category(id);
   ASSERT_LT(reminder.item, row.items.size());
   EXPECT_EQ(reminder.message, message_of(row.items[reminder.item]));
-  EXPECT_EQ(reminder.title, row.reminder_title);
+  EXPECT_EQ(reminder.title, row.reminder_title.source);
 }
 
 TEST(MakeReminder, NamesItsCategoryItemMomentAndKind) {
   for (const Category& row : CATEGORIES) {
     for (bool test : {false, true}) {
-      const Reminder reminder = make_reminder(row.id, 1234.5, test);
+      const Reminder reminder = make_reminder(row.id, 1234.5, as_written, test);
       expect_names_its_item(reminder, row.id);
       EXPECT_EQ(reminder.due, 1234.5);
       EXPECT_EQ(reminder.test, test);
@@ -50,7 +50,8 @@ TEST(MakeReminder, IdsAreUniqueAcrossThreads) {
   std::vector<std::uint64_t> ids[2];
   auto make = [](std::vector<std::uint64_t>& into) {
     for (int n = 0; n < PER_THREAD; ++n)
-      into.push_back(n % 2 ? make_reminder(CategoryId::eye, 0).id : make_notice("t", "m", 0).id);
+      into.push_back(n % 2 ? make_reminder(CategoryId::eye, 0, as_written).id
+                           : make_notice("t", "m", 0).id);
   };
   std::thread other(make, std::ref(ids[1]));
   make(ids[0]);

@@ -18,7 +18,11 @@ import tempfile
 import threading
 import time
 
-from gi.repository import Gio, GLib
+from needs import needs
+
+needs("libfaketime", "python3-gi")
+
+from gi.repository import Gio, GLib  # noqa: E402  (checked first)
 
 NOTIFICATIONS = "org.freedesktop.Notifications"
 NOTIFICATIONS_PATH = "/org/freedesktop/Notifications"

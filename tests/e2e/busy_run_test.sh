@@ -5,19 +5,25 @@
 # off they come through a full-screen window.
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/program_session.sh"
+needs xfwm4 xfce4-notifyd xfconf-query xmessage xdotool gdbus
 sped_up=(env LD_PRELOAD="$faketime_lib" FAKETIME="+0 x60" FAKETIME_DONT_FAKE_MONOTONIC=1
   ASAN_OPTIONS=verify_asan_link_order=0)
 start_x
 xfwm4 --compositor=off --sm-client-disable >/dev/null 2>&1 &
 wm=$!
-/usr/lib/*/xfce4/notifyd/xfce4-notifyd >/dev/null 2>&1 &
+"$(tool_path xfce4-notifyd)" >/dev/null 2>&1 &
 notifyd=$!
 trap 'end "$wm"; end "$notifyd"; cleanup' EXIT
-sleep 1
+# Asked of the bus, not of the name, which would have the bus start another xfce4-notifyd.
+notifyd_serves() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications | grep -q true
+}
+wait_until 10 notifyd_serves || fail "xfce4-notifyd did not take org.freedesktop.Notifications"
 settings=$work/appdata/Tessaloon/config.json
 
-start=$(date +%s%N)
-elapsed_ms() { echo $((($(date +%s%N) - start) / 1000000)); }
+# One timeline for every run of the test.
+run_started=$(date +%s%N)
 run_program() {
   APPDATA=$work/appdata HOME=$work/home "${sped_up[@]}" "$exe" \
     > >(while IFS= read -r line; do echo "$(elapsed_ms) $line"; done >>"$work/out") \
@@ -37,8 +43,6 @@ reminders_between() {  # [from, to) in ms since the start
   awk -v from="$1" -v to="$2" '$1 >= from && $1 < to && /\[(Пора размяться!|Дай отдых глазам)\]/' \
     "$work/out" | wc -l
 }
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 touch "$work/out"
 
 sed -i 's/"eye": false/"eye": true/; s/"eye": 20/"eye": 1/' "$settings"
@@ -74,18 +78,19 @@ quiet_to=$(elapsed_ms)
 ((quiet = $(reminders_between "$quiet_from" "$quiet_to"))) || true
 ((quiet == 0)) || fail "$quiet reminders under do-not-disturb"
 xfconf-query -c xfce4-notifyd -p /do-not-disturb -s false
-sleep 3
-((after = $(reminders_between "$quiet_to" "$(elapsed_ms)"))) || true
-((after >= 2)) || fail "only $after reminders once do-not-disturb was off"
+reminders_since() { (($(reminders_between "$1" "$(elapsed_ms)") >= $2)); }
+wait_until 10 reminders_since "$quiet_to" 2 || true
+after=$(reminders_between "$quiet_to" "$(elapsed_ms)")
+((after >= 2)) || fail "only $after reminders in the 10 s after do-not-disturb was off"
 
 end "$program"
 sed -i 's/"paused": false/"paused": false, "hold_when_busy": false/' "$settings"
 full_screen_window
 off_from=$(elapsed_ms)
 run_program
-sleep 4
-((through = $(reminders_between "$off_from" "$(elapsed_ms)"))) || true
-((through >= 4)) || fail "only $through reminders with hold_when_busy off"
+wait_until 10 reminders_since "$off_from" 4 || true
+through=$(reminders_between "$off_from" "$(elapsed_ms)")
+((through >= 4)) || fail "only $through reminders in 10 s with hold_when_busy off"
 end "$film"
 
 if ((failures)); then

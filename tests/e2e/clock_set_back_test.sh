@@ -1,87 +1,81 @@
 #!/usr/bin/env bash
-# Runs the built program at real speed while libfaketime sets its wall clock back an hour (its
-# steady clock untouched): reminders due every minute go on within the next waits, and a pause of
-# 30 minutes keeps the time it had left, ending on time rather than an hour late.
+# Runs the built program with its wall clock sped up 60 times by libfaketime, a minute a second,
+# its steady clock untouched, and sets the wall clock back an hour: reminders due every minute go
+# on within seconds rather than an hour later, and a pause of 30 minutes keeps the time it had
+# left, ending on time rather than an hour late.
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/program_session.sh"
+needs gdbus
 start_x
 
-# The offset is read from the file at every reading, so writing it sets the program's clock.
-clock_file=$work/offset
-set_clock() { echo "$1" >"$clock_file"; }
-set_clock "+0"
-start=$(date +%s%N)
-elapsed_ms() { echo $((($(date +%s%N) - start) / 1000000)); }
-APPDATA=$work/appdata HOME=$work/home \
-  env LD_PRELOAD="$faketime_lib" FAKETIME_TIMESTAMP_FILE="$clock_file" FAKETIME_NO_CACHE=1 \
-  FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 "$exe" \
-  > >(while IFS= read -r line; do echo "$(elapsed_ms) $line"; done >"$work/out") \
-  2>"$work/err" &
-program=$!
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-reminders() { cat "$work/out" 2>/dev/null | grep -c '\[Пора размяться!\]' || true; }
-# Waits up to $2 s for the reminder count to reach $1; the time it came, in ms, or nothing.
-reminder_by() {
-  for ((i = 0; i < $2 * 10; i++)); do
-    if (($(reminders) >= $1)); then
-      awk '/\[Пора размяться!\]/ {print $1}' "$work/out" | sed -n "$1p"
-      return
-    fi
-    sleep 0.1
-  done
+# Read at every reading of the clock: the program's wall clock is its start, plus 60 times the
+# real time since, plus the file's offset as it is (not sped up). Timed waits aimed at the wall
+# clock are sped up with it. Replaced whole, so that no reading finds the file half written.
+clock_file=$work/clock
+offset=0
+shift_clock() {
+  offset=$((offset + $1))
+  printf "%+dm x60\n" "$offset" >"$clock_file.new"
+  mv "$clock_file.new" "$clock_file"
 }
-item="org.kde.StatusNotifierItem-$program-1"
-menu_call() { gdbus call --session --dest "$item" --object-path /MenuBar --method "$@"; }
-# The tooltip's texts, without its pictures.
-tooltip() {
-  gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
-    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip |
-    grep -oP "'[^']*'" | tr '\n' ' '
-}
+shift_clock 0
+start_program run env LD_PRELOAD="$faketime_lib" FAKETIME_TIMESTAMP_FILE="$clock_file" \
+  FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0
 
-first=$(reminder_by 1 75)
-[[ -n $first ]] || fail "no reminder in the first 75 s"
-sleep 30
+# The end the tooltip gives the pause, in minutes of the day, in $pause_end; false without one.
+read_pause_end() {
+  tooltip_has 'Пауза до' && [[ $shown =~ Пауза\ до\ ([0-9]{2}):([0-9]{2}) ]] &&
+    pause_end=$((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
+}
+# Whether the end shown lies between $1 and $2 minutes before $first_end.
+moved_back() {
+  read_pause_end && local moved=$(((first_end - pause_end + 24 * 60) % (24 * 60))) &&
+    ((moved >= $1 && moved <= $2))
+}
+reminder_times() { awk '/\[Пора размяться!\]/ {print $1}' "$work/run.out"; }
+reminders_at_least() { (($(reminder_times | wc -l) >= $1)); }
+
+# Due every minute: a second apart. Set back an hour, the countdown would wait an hour (60 s)
+# unless it starts again from the new reading.
+wait_until 20 reminders_at_least 2 || fail "not two reminders in the first 20 s"
+before=$(reminder_times | wc -l)
 set_back=$(elapsed_ms)
-set_clock "-1h"
-second=$(reminder_by 2 125)
-if [[ -z $second ]]; then
-  fail "no reminder in the 125 s after the clock was set back an hour"
+shift_clock -60
+if wait_until 15 reminders_at_least $((before + 3)); then
+  echo "clock set back an hour: three more reminders within" \
+    "$(($(reminder_times | sed -n "$((before + 3))p") - set_back)) ms (about 3000)"
 else
-  echo "clock set back at ${set_back} ms: next reminder after $((second - set_back)) ms"
+  fail "not three reminders in the 15 s after the clock was set back an hour"
 fi
 
-# The pause: 28 of its minutes pass at once and are seen by the next step, a minute later; then
-# the clock goes back an hour, and the pause still ends when its 30 minutes are over.
-pause_id=$(menu_call com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' |
-  grep -oP "\(\d+, \{[^{}]*'label': <'Пауза на 30 минут'>" | grep -oP '^\(\K\d+' || true)
-[[ -n $pause_id ]] || fail "no menu item \"Пауза на 30 минут\""
+# The pause: set back an hour once the click is seen, and once the tooltip shows its end moved
+# back an hour, 25 of its minutes pass at once. It then ends when its 30 minutes are over, 5 s
+# after the click; an end left where it was would come an hour (60 s) later.
+layout=$(gdbus call --session --dest "org.kde.StatusNotifierItem-$program-1" \
+  --object-path /MenuBar --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]') ||
+  fail "the tray menu could not be read"
+pause_id=$(grep -oP "\(\d+, \{[^{}]*'label': <'Пауза на 30 минут'>" <<<"$layout" |
+  grep -oP '^\(\K\d+') || true
+[[ -n $pause_id ]] || fail "no menu item \"Пауза на 30 минут\" in: $layout"
+finish
+gdbus call --session --dest "org.kde.StatusNotifierItem-$program-1" --object-path /MenuBar \
+  --method com.canonical.dbusmenu.Event -- "$pause_id" clicked '<0>' 0 >/dev/null
 paused=$(elapsed_ms)
-menu_call com.canonical.dbusmenu.Event -- "$pause_id" clicked '<0>' 0 >/dev/null
-sleep 2
-tooltip | grep -q 'Пауза до' || fail "the pause does not show in the tooltip: $(tooltip)"
-set_clock "-32m"
-sleep 63
-set_clock "-92m"
-ended=
-for ((i = 0; i < 1000; i++)); do
-  if ! tooltip | grep -q 'Пауза до'; then
-    ended=$(elapsed_ms)
-    break
-  fi
-  sleep 0.1
-done
-# On time is two minutes after the click: 28 minutes skipped, 2 lived.
-if [[ -z $ended ]]; then
-  fail "the pause still held 100 s after the clock went back: $(tooltip)"
+wait_until 10 read_pause_end || fail "the pause does not show in the tooltip: $shown"
+finish
+first_end=$pause_end
+shift_clock -60
+# The steady clock measures what passed since the last step at real speed, so the end may move
+# back up to a minute or two less than the hour.
+wait_until 10 moved_back 58 60 ||
+  fail "set back an hour, the pause until minute $first_end of the day shows: $shown"
+finish
+shift_clock 25
+if wait_until 20 tooltip_lacks 'Пауза до'; then
+  ended=$(($(elapsed_ms) - paused))
+  echo "pause of 30 minutes ended ${ended} ms after the click (on time: 5000)"
+  ((ended >= 4500 && ended <= 9000)) || fail "the pause ended $ended ms after the click, not 5000"
 else
-  echo "pause of 30 minutes ended $((ended - paused)) ms after the click (on time: 120000)"
-  ((ended - paused <= 125000)) || fail "the pause ended $((ended - paused)) ms after the click"
+  fail "the pause still held 20 s after 25 of its minutes were skipped: $shown"
 fi
-if ((failures)); then
-  echo "the program wrote:"
-  cat "$work/out" "$work/err"
-  exit 1
-fi
+finish

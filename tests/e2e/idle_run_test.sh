@@ -4,11 +4,12 @@
 # moves, stop once the X idle time passes five minutes, and come again after the mouse moves.
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/program_session.sh"
+needs xdotool
 sped_up=(env LD_PRELOAD="$faketime_lib" FAKETIME="+0 x60" ASAN_OPTIONS=verify_asan_link_order=0)
 start_x "${sped_up[@]}"
 
-start=$(date +%s%N)
-elapsed_ms() { echo $((($(date +%s%N) - start) / 1000000)); }
+# One timeline for every run of the test.
+run_started=$(date +%s%N)
 APPDATA=$work/appdata HOME=$work/home "${sped_up[@]}" "$exe" \
   > >(while IFS= read -r line; do echo "$(elapsed_ms) $line"; done >"$work/out") \
   2>"$work/err" &
@@ -30,8 +31,6 @@ ended=$(elapsed_ms)
 reminders_between() {  # [from, to) in ms since the start
   awk -v from="$1" -v to="$2" '$1 >= from && $1 < to && /\[Пора размяться!\]/' "$work/out" | wc -l
 }
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 at_work=$(reminders_between 0 "$away")
 quiet=$(reminders_between $((away + 8000)) "$back")
 again=$(reminders_between "$back" "$ended")

@@ -2,8 +2,8 @@
 """Runs the built program whose file is replaced while it runs, from a folder whose name is no
 UTF-8, and with its settings file a link to a missing folder; the settings window is opened by a
 second copy and saved from the keyboard. Its autostart switch, read through the accessibility bus,
-follows the autostart entry, not the settings file. Under an X server of its own; run inside a
-session bus: run_hostile_files_test.py PROGRAM."""
+follows the autostart entry, not the settings file. Run inside an X display and a session bus:
+run_hostile_files_test.py PROGRAM."""
 
 import json
 import os
@@ -11,11 +11,15 @@ import shutil
 import subprocess
 import sys
 
-import pyatspi
+from needs import needs
 
-import run_hostile_test as hostile
-from run_hostile_start_test import run_cases
-from run_hostile_test import SETTINGS_TITLE, Run, close_box, fail, wait_for
+needs("xdotool", "import", "python3-pyatspi", "at-spi-bus-launcher")
+
+import pyatspi  # noqa: E402  (checked first)
+
+import run_hostile_test as hostile  # noqa: E402
+from run_hostile_start_test import run_cases  # noqa: E402
+from run_hostile_test import SETTINGS_TITLE, Run, close_box, fail, wait_for  # noqa: E402
 
 ENTRY = os.path.join("autostart", "org.tessaloon.Tessaloon.desktop")
 SWITCH_TEXT = "Запускать при входе в систему"

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs the built program where its start-up fails, its display goes before Qt connects, or its
-session bus takes connections and never answers, each under an X server of its own. Run inside a
-session bus: run_hostile_start_test.py PROGRAM."""
+session bus takes connections and never answers. Run inside an X display and a session bus:
+run_hostile_start_test.py PROGRAM."""
 
 import os
 import signal
@@ -11,23 +11,11 @@ import sys
 import threading
 
 import run_hostile_test as hostile
+from needs import needs
 from run_hostile_test import Run, box_windows, close_box, ended, fail, wait_for
 
 NO_DISPLAY = ("Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или "
               "дисплей недоступен).")
-
-
-def start_x_server():
-    """An Xvfb of its own, which names its display once it takes connections."""
-    reader, writer = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp",
-                               "-screen", "0", "1024x768x24"], pass_fds=(writer,),
-                              stderr=subprocess.DEVNULL)
-    os.close(writer)
-    with os.fdopen(reader) as names:
-        number = names.readline().strip()
-    os.environ["DISPLAY"] = f":{number}"
-    return server
 
 
 def blocked_settings_folder(case):
@@ -143,9 +131,13 @@ def silent_session_bus():
     serve(listener, connections.append)
     run.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={path}"
     process = run.start(stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    # Long enough to be stuck in a bus call.
-    if wait_for(lambda: process.poll() is not None, 30):
-        return fail(run.case, f"the program ended with {process.returncode} by itself")
+    # Connected, the program waits for the bus's first answer, which never comes.
+    if not wait_for(lambda: connections or process.poll() is not None):
+        process.kill()
+        return fail(run.case, "the program did not connect to the bus")
+    if process.poll() is not None:
+        return fail(run.case, f"the program ended with {process.returncode} by itself: "
+                              f"{process.stderr.read().decode()!r}")
     process.send_signal(signal.SIGTERM)
     # A bound well past the watcher's deadline; the stuck program never ended.
     if not ended(process, 50):
@@ -158,13 +150,9 @@ def silent_session_bus():
 
 
 def run_cases(cases, summary):
-    """Runs the cases under an X server of their own; the exit status of the whole."""
-    server = start_x_server()
-    try:
-        for case in cases:
-            case()
-    finally:
-        server.terminate()
+    """Runs the cases one after the other; the exit status of the whole."""
+    for case in cases:
+        case()
     if hostile.failures:
         return 1
     print(f"{summary}: all checks passed")
@@ -172,5 +160,6 @@ def run_cases(cases, summary):
 
 
 if __name__ == "__main__":
+    needs("xdotool")
     sys.exit(run_cases((settings_folder_is_a_file, exit_while_box_shows, silent_session_bus,
                         display_lost_before_qt), "hostile start-ups"))

@@ -16,6 +16,8 @@ import sys
 import tempfile
 import time
 
+from needs import needs
+
 SETTINGS_TITLE = "Tessaloon — Настройки"
 failures = []
 
@@ -384,4 +386,5 @@ def main():
 
 
 if __name__ == "__main__":
+    needs("xdotool")
     sys.exit(main())

@@ -5,6 +5,8 @@ set -euo pipefail
 exe=$1
 # The source tree's tools, wherever below tests/ this script lies.
 here=$(dirname "$(realpath "$0")")
+source "${here%/tests*}/tests/support/needs.sh"
+needs dbus-run-session dbus-send Xvfb setpriv xdotool || exit 1
 x_display=${here%/tests*}/tools/x-display.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,32 +18,36 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 no_tray_host='Tessaloon: нет области уведомлений (StatusNotifierItem) — значок появится, когда она запустится.'
 
-# Starts the program, waits until its tray icon is on the bus (or it has ended) and then $2
-# seconds more, then sends SIGTERM. The session has no tray host.
+# Starts the program and waits until its tray icon is on the bus, its failure box shows or it has
+# ended, then until its standard error holds the line $2 if one is given, at most 10 s for each;
+# then sends SIGTERM. The session has no tray host.
 run_and_terminate() {
-  local dir=$1 hold=${2:-0}
+  local dir=$1 awaited=${2:-}
   dbus-run-session -- "$x_display" -screen 0 800x600x24 -- bash -c '
     "$0" >"$1/out" 2>"$1/err" & pid=$!
     tray_up() {
       dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.ListNames | grep -q "StatusNotifierItem-$pid-"
     }
-    for _ in $(seq 200); do
-      tray_up && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.05
+    box_up() { xdotool search --onlyvisible --name "^Tessaloon\$" >/dev/null; }
+    for _ in $(seq 100); do
+      tray_up || box_up || ! kill -0 "$pid" 2>/dev/null && break
+      sleep 0.1
     done
-    sleep "$2"
+    for _ in $(seq 100); do
+      [[ -z $2 ]] || grep -qxF "$2" "$1/err" && break
+      sleep 0.1
+    done
     kill -TERM "$pid" 2>/dev/null
     status=0; wait "$pid" || status=$?
-    echo "$status" >"$1/rc"' "$exe" "$dir" "$hold" 2>/dev/null
+    echo "$status" >"$1/rc"' "$exe" "$dir" "$awaited"
 }
 
 # A fresh user: nothing on standard output, the settings folder made, no settings file written, a
 # clean end; a tray host that has not come 10 s after the start is worth one line, not before.
 fresh=$work/fresh
 mkdir -p "$fresh/home"
-APPDATA=$fresh/roaming HOME=$fresh/home run_and_terminate "$fresh" 11
+APPDATA=$fresh/roaming HOME=$fresh/home run_and_terminate "$fresh" "$no_tray_host"
 [ "$(cat "$fresh/rc")" = 0 ] || fail "SIGTERM should end the program with status 0, got $(cat "$fresh/rc"):
 $(cat "$fresh/err")"
 [ ! -s "$fresh/out" ] || fail "a start without reminders writes nothing to standard output: $(cat "$fresh/out")"

@@ -7,6 +7,8 @@
 #   tests/e2e/windows_package.sh [dist/tessaloon-<version>-windows-x64.zip dist/tessaloon-<version>-setup.exe]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source tests/support/needs.sh
+needs Xvfb setpriv wine wineboot winepath xdotool xwininfo import convert unzip || exit 1
 if [[ "${1:-}" != "--inside-xvfb" ]]; then
   zip_file="$(realpath "${1:-$(ls dist/tessaloon-*-windows-x64.zip | tail -1)}")"
   setup="$(realpath "${2:-$(ls dist/tessaloon-*-setup.exe | tail -1)}")"

@@ -6,6 +6,8 @@
 #   tests/e2e/windows_program.sh [tessaloon.exe]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source tests/support/needs.sh
+needs Xvfb setpriv wine wineboot winepath xdotool xwininfo import convert || exit 1
 if [[ "${1:-}" != "--inside-xvfb" ]]; then
   exe="$(realpath "${1:-build/windows/tessaloon.exe}")"
   exec tools/x-display.sh -screen 0 1024x768x24 -- "$0" --inside-xvfb "$exe"

@@ -26,10 +26,8 @@ poll() {
   return 1
 }
 
-# Every program of the prefix joins that desktop, so one started with plain "wine", which waits
-# for it, still finds the program's tray window.
-wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d shell /f >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /t REG_SZ /d 1024x768 /f >/dev/null 2>&1
+# One started with plain "wine", which waits for it, still finds the program's tray window.
+use_virtual_desktop 1024x768
 
 start_in_desktop() {
   wine explorer /desktop=shell,1024x768 "$@" >>"$WINEPREFIX/desktop.log" 2>&1 &

@@ -2,20 +2,21 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "history/sqlite.h"
-#include "support/config_files.h"
+#include "support/files.h"
 
 namespace tessaloon {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using test::read_bytes;
+using test::write_bytes;
 
 constexpr std::int64_t DAY = 24 * 60 * 60;
 
@@ -44,15 +45,6 @@ std::tm central_european(std::time_t time) {
   return tm;
 }
 
-std::string text_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
-
 class HistoryTest : public ::testing::Test {
  protected:
   test::TempDir dir;
@@ -60,10 +52,11 @@ class HistoryTest : public ::testing::Test {
   std::vector<std::string> reports;
   double now = static_cast<double>(utc(2025, 3, 30, 12, 0, 0));
 
-  std::unique_ptr<History> open(const char* vfs = nullptr) {
-    return std::make_unique<History>(
-        HistoryOptions{file, now, central_european,
-                       [this](const std::string& line) { reports.push_back(line); }, vfs});
+  std::unique_ptr<History> open(const char* vfs = nullptr,
+                                std::chrono::milliseconds busy_timeout = HISTORY_BUSY_TIMEOUT) {
+    return std::make_unique<History>(HistoryOptions{
+        file, now, central_european, [this](const std::string& line) { reports.push_back(line); },
+        vfs, busy_timeout});
   }
 
   std::string journal_mode() {
@@ -204,7 +197,7 @@ std::string with_garbled_table(const fs::path& file) {
                  "shown_by TEXT NOT NULL, outcome TEXT NOT NULL);"
                  "INSERT INTO reminders VALUES (1, 'a', 'b', 'c', 'd', 'e')");
   }
-  std::string bytes = text_file(file);
+  std::string bytes = read_bytes(file);
   bytes.replace(4096, 4096, std::string(4096, '\xA5'));
   return bytes;
 }
@@ -220,16 +213,16 @@ TEST_F(HistoryTest, ADamagedFileIsKeptBesideWithItsCompanionsAndANewOneStarted) 
     for (const char* part : {".bak", ".bak-wal", ".bak-shm"}) {
       fs::remove(file.string() + part);
     }
-    write_file(file, bytes);
-    write_file(file.string() + "-wal", "the old wal");
-    write_file(file.string() + "-shm", "the old shm");
+    write_bytes(file, bytes);
+    write_bytes(file.string() + "-wal", "the old wal");
+    write_bytes(file.string() + "-shm", "the old shm");
     auto history = open();
     ASSERT_TRUE(history->available());
     ASSERT_EQ(reports.size(), 1U);
     EXPECT_NE(reports[0].find("damaged"), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find("history.sqlite3.bak"), std::string::npos) << reports[0];
-    EXPECT_EQ(text_file(file.string() + ".bak"), bytes);
-    EXPECT_EQ(text_file(file.string() + ".bak-wal"), "the old wal");
+    EXPECT_EQ(read_bytes(file.string() + ".bak"), bytes);
+    EXPECT_EQ(read_bytes(file.string() + ".bak-wal"), "the old wal");
     // SQLite rebuilds the shared memory from the WAL on opening: only its place is kept.
     EXPECT_TRUE(fs::exists(file.string() + ".bak-shm"));
     history->record_shown(1, now, "posture", "Спина", "balloon");
@@ -255,7 +248,8 @@ TEST_F(HistoryTest, ABusyFileIsNeverTakenForADamagedOne) {
   open()->record_shown(1, now, "eye", "kept", "toast");
   const sqlite::Database holder = sqlite::open(file, SQLITE_OPEN_READWRITE);
   sqlite::exec(holder.get(), "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE");
-  auto history = open();
+  // Held past any wait: how long the wait is does not matter.
+  auto history = open(nullptr, std::chrono::milliseconds(50));
   EXPECT_FALSE(history->available());
   EXPECT_EQ(reports.size(), 1U);
   EXPECT_FALSE(fs::exists(file.string() + ".bak"));
@@ -307,7 +301,7 @@ TEST_F(HistoryTest, WhereWalCannotWorkARollbackJournalDoes) {
 TEST_F(HistoryTest, TheExportReadsWhileTheRunningCopyWrites) {
   EXPECT_TRUE(read_history(file).empty()) << "no file yet";
   EXPECT_FALSE(fs::exists(file)) << "reading creates nothing";
-  write_file(file, "");
+  write_bytes(file, "");
   EXPECT_TRUE(read_history(file).empty()) << "a file just made, without its table";
   auto history = open();
   history->record_shown(1, now, "movement", "Приседания", "toast");

@@ -12,7 +12,7 @@
 #include "history/history.h"
 #include "history/sqlite.h"
 #include "platform/local_time.h"
-#include "support/config_files.h"
+#include "support/files.h"
 
 namespace tessaloon {
 namespace {

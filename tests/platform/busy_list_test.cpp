@@ -16,8 +16,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr BusyReason FIRST{"first"};
-constexpr BusyReason SECOND{"second"};
+constexpr BusyReason FIRST{{"Test", "first"}};
+constexpr BusyReason SECOND{{"Test", "second"}};
 
 BusySignal answering(std::optional<bool> answer, BusyReason reason) {
   return {"answering", [answer] { return answer; }, reason};

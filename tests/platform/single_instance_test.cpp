@@ -16,7 +16,7 @@
 #endif
 
 #include "platform/single_instance.h"
-#include "support/config_files.h"
+#include "support/files.h"
 
 namespace tessaloon::platform {
 namespace {

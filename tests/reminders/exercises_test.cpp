@@ -68,7 +68,7 @@ TEST(Catalog, IconsAndTitles) {
       {"water", {"Вода", "\U0001F4A7"}},
   };
   for (const Category& cat : CATEGORIES) {
-    EXPECT_EQ(cat.heading, expected[cat.key].first) << cat.key;
+    EXPECT_EQ(std::string_view(cat.heading.source), expected[cat.key].first) << cat.key;
     EXPECT_EQ(cat.icon, expected[cat.key].second) << cat.key;
   }
   EXPECT_EQ(category(CategoryId::posture).icon, category(CategoryId::posture).items[0].emoji);
@@ -93,7 +93,7 @@ TEST(Catalog, SpecialCharactersStandOnlyWhereListed) {
   std::map<char32_t, std::set<std::pair<std::string_view, int>>> found;
   for (const Category& cat : CATEGORIES) {
     for (std::size_t i = 0; i < cat.items.size(); ++i) {
-      for (std::string_view text : {cat.items[i].name, cat.items[i].desc}) {
+      for (std::string_view text : {cat.items[i].name.source, cat.items[i].desc.source}) {
         for (char32_t point : code_points(text)) {
           bool plain = point < 0x80 || (point >= 0x410 && point <= 0x44F);
           if (!plain)
@@ -106,16 +106,17 @@ TEST(Catalog, SpecialCharactersStandOnlyWhereListed) {
 }
 
 TEST(Catalog, SpotChecks) {
-  EXPECT_EQ(category(CategoryId::movement).items[0].name, "Наклоны головы");
-  EXPECT_EQ(category(CategoryId::movement).items[1].desc,
+  EXPECT_EQ(std::string_view(category(CategoryId::movement).items[0].name.source),
+            "Наклоны головы");
+  EXPECT_EQ(std::string_view(category(CategoryId::movement).items[1].desc.source),
             "Сделайте 15 круговых движений плечами впер\u0451д, затем 15 назад.");
-  EXPECT_EQ(category(CategoryId::movement).items[6].desc,
+  EXPECT_EQ(std::string_view(category(CategoryId::movement).items[6].desc.source),
             "Пройдитесь по комнате или на месте в течение 1\u20132 минут, чтобы разогнать кровь.");
-  EXPECT_EQ(category(CategoryId::eye).items[0].name, "Правило 20-20-20");
-  EXPECT_EQ(category(CategoryId::eye).items[3].name, "Фокус вблизи-вдали");
-  EXPECT_EQ(category(CategoryId::posture).items[2].desc,
+  EXPECT_EQ(std::string_view(category(CategoryId::eye).items[0].name.source), "Правило 20-20-20");
+  EXPECT_EQ(std::string_view(category(CategoryId::eye).items[3].name.source), "Фокус вблизи-вдали");
+  EXPECT_EQ(std::string_view(category(CategoryId::posture).items[2].desc.source),
             "Ступни полностью стоят на полу или на подставке, колени под углом ~90\u00B0.");
-  EXPECT_EQ(category(CategoryId::water).items[1].desc,
+  EXPECT_EQ(std::string_view(category(CategoryId::water).items[1].desc.source),
             "Держите бутылку воды рядом \u2014 так проще не забывать пить в течение дня.");
 }
 

@@ -24,7 +24,7 @@ TEST(CategoryTitles, OneTitlePerCategoryInCatalogOrder) {
   ASSERT_EQ(CATEGORIES.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(CATEGORIES[i].key, expected[i].first);
-    EXPECT_EQ(CATEGORIES[i].reminder_title, expected[i].second);
+    EXPECT_EQ(CATEGORIES[i].reminder_title.source, expected[i].second);
   }
 }
 
@@ -40,8 +40,8 @@ const std::uint64_t TEST_PROGRAM_START = microseconds_now();
 // An earlier run's toast may be answered in this one: counting from 1 in each run would take that
 // answer for this run's reminder of the same number.
 TEST(ReminderIds, LieAboveEveryIdAnEarlierRunCouldHaveGivenAndNeverRepeat) {
-  const Reminder first = make_reminder(CategoryId::eye, 0);
-  const Reminder repeated = make_repeated_reminder(CategoryId::eye, first.item, 0);
+  const Reminder first = make_reminder(CategoryId::eye, 0, as_written);
+  const Reminder repeated = make_repeated_reminder(CategoryId::eye, first.item, 0, as_written);
   const Reminder notice = make_notice("t", "m", 0);
   EXPECT_GT(first.id, TEST_PROGRAM_START);
   EXPECT_GT(repeated.id, first.id);
@@ -49,7 +49,7 @@ TEST(ReminderIds, LieAboveEveryIdAnEarlierRunCouldHaveGivenAndNeverRepeat) {
 }
 
 std::string expected_message(const Exercise& item) {
-  return std::string(item.emoji) + " " + std::string(item.name) + ": " + std::string(item.desc);
+  return std::string(item.emoji) + " " + item.name.source + ": " + item.desc.source;
 }
 
 // Picks from two threads at once (so a shared, unguarded generator shows under the thread
@@ -64,7 +64,7 @@ TEST(BuildReminderText, PicksEveryItemUniformlyFromTwoThreads) {
     std::vector<ReminderText> picks[2];
     auto pick = [&](std::vector<ReminderText>& into) {
       for (int n = 0; n < PICKS_PER_THREAD; ++n)
-        into.push_back(build_reminder_text(cat.id));
+        into.push_back(build_reminder_text(cat.id, as_written));
     };
     std::thread other(pick, std::ref(picks[1]));
     pick(picks[0]);
@@ -73,7 +73,7 @@ TEST(BuildReminderText, PicksEveryItemUniformlyFromTwoThreads) {
     std::vector<int> seen(cat.items.size(), 0);
     for (const auto& thread_picks : picks) {
       for (const ReminderText& text : thread_picks) {
-        EXPECT_EQ(text.title, cat.reminder_title);
+        EXPECT_EQ(text.title, cat.reminder_title.source);
         auto found = item_of_message.find(text.message);
         ASSERT_NE(found, item_of_message.end()) << text.message;
         ++seen[found->second];

@@ -41,7 +41,7 @@ struct FakeClock {
 
 std::string category_of_title(const std::string& title) {
   for (const Category& row : CATEGORIES) {
-    if (row.reminder_title == title)
+    if (row.reminder_title.source == title)
       return std::string(row.key);
   }
   return "unknown title: " + title;
@@ -136,9 +136,18 @@ class SchedulerTest : public testing::Test {
   // The categories delivered by the passes up to time, each at the deadline the last one aimed
   // at, as the thread runs them.
   Keys advance_to(double time) {
+    // Far more passes than any test needs (a few hundred): a wake that never moves on ends the
+    // test here, not at the run's timeout.
+    constexpr int MOST_PASSES = 10'000;
     std::size_t before = delivered.size();
-    while (next_wake && *next_wake < time)
+    for (int passes = 0; next_wake && *next_wake < time; ++passes) {
+      if (passes == MOST_PASSES) {
+        throw std::runtime_error(std::to_string(MOST_PASSES) + " passes did not reach " +
+                                 std::to_string(time) + "; the last aimed at " +
+                                 std::to_string(*next_wake));
+      }
       tick_at(*next_wake);
+    }
     tick_at(time);
     return delivered_since(before);
   }

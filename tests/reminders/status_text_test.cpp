@@ -43,7 +43,7 @@ TEST(StatusText, ThePausesWinOverTheCountdowns) {
       {{NOON, false, std::nullopt, {}, {}, {}}, {"Все напоминания выключены"}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(status_lines(c.status), c.lines);
+    EXPECT_EQ(status_lines(c.status, as_written), c.lines);
 }
 
 TEST(StatusText, OutsideWorkingHoursAfterThePausesBeforeTheCountdowns) {
@@ -67,7 +67,7 @@ TEST(StatusText, OutsideWorkingHoursAfterThePausesBeforeTheCountdowns) {
        {"Пауза до конца дня"}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(status_lines(c.status), c.lines);
+    EXPECT_EQ(status_lines(c.status, as_written), c.lines);
 }
 
 TEST(StatusText, CountdownsInCatalogOrderRoundedUpAndAtLeastOneMinute) {
@@ -77,11 +77,12 @@ TEST(StatusText, CountdownsInCatalogOrderRoundedUpAndAtLeastOneMinute) {
                        {CategoryId::eye, NOON + 61},
                        {CategoryId::posture, NOON - 30},
                        {CategoryId::water, NOON + 45 * 60}};
-  EXPECT_EQ(status_lines(status), (Lines{"Разминка — через 1 мин", "Отдых для глаз — через 2 мин",
-                                         "Осанка — через 1 мин", "Вода — через 45 мин"}));
+  EXPECT_EQ(status_lines(status, as_written),
+            (Lines{"Разминка — через 1 мин", "Отдых для глаз — через 2 мин", "Осанка — через 1 мин",
+                   "Вода — через 45 мин"}));
   status.countdowns = {
       {CategoryId::movement, 1e300}};  // an interval of a hand-edited file: written out whole
-  const std::string line = status_lines(status).at(0);
+  const std::string line = status_lines(status, as_written).at(0);
   const std::string prefix = "Разминка — через ", suffix = " мин";
   ASSERT_EQ(line.rfind(prefix, 0), 0u);
   const std::string number =
@@ -101,13 +102,13 @@ TEST(StatusText, WhyRemindersWaitComesAboveTheCountdownsAndAPauseWinsOverIt) {
   };
   for (const auto& [reason, line] : cases) {
     status.holding = reason;
-    EXPECT_EQ(status_lines(status),
+    EXPECT_EQ(status_lines(status, as_written),
               (Lines{line, "Отдых для глаз — через 1 мин", "Вода — через 1 мин"}));
   }
   status.timed_pause = TimedPause{NOON + 600, true};
-  EXPECT_EQ(status_lines(status), Lines{"Пауза до конца дня"});
+  EXPECT_EQ(status_lines(status, as_written), Lines{"Пауза до конца дня"});
   status.paused = true;
-  EXPECT_EQ(status_lines(status), Lines{"На паузе"});
+  EXPECT_EQ(status_lines(status, as_written), Lines{"На паузе"});
 }
 
 TEST(StatusText, EndOfDayIsTheNextLocalMidnight) {

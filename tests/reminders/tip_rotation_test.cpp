@@ -45,16 +45,16 @@ TEST(BuildReminderText, NeverNamesTheLastItemAgainWhicheverThreadAsks) {
     const CategoryId id = cat.id;
     const std::string_view key = cat.key;
     ASSERT_GT(cat.items.size(), 1u) << key;
-    std::string previous = build_reminder_text(id).message;
+    std::string previous = build_reminder_text(id, as_written).message;
     std::map<std::pair<std::string, std::string>, int> transitions;
     // Enough picks that every transition shows up with all but certainty (about 60 each).
     const std::size_t picks = 60 * cat.items.size() * cat.items.size();
     for (std::size_t n = 0; n < picks; ++n) {
       std::string next;
       if (n % 2 == 0) {
-        next = build_reminder_text(id).message;
+        next = build_reminder_text(id, as_written).message;
       } else {
-        std::thread([&] { next = build_reminder_text(id).message; }).join();
+        std::thread([&] { next = build_reminder_text(id, as_written).message; }).join();
       }
       EXPECT_NE(next, previous) << key << " repeated at pick " << n;
       ++transitions[{previous, next}];

@@ -10,6 +10,7 @@ namespace tessaloon {
 namespace {
 
 using test::expect_same_record;
+using test::load_bytes;
 using test::read_bytes;
 using test::TempDir;
 using test::with_platform_line_ends;
@@ -33,12 +34,6 @@ const std::string DEFAULT_TEXT = R"({
 })";
 
 const std::filesystem::path FIXTURES = std::filesystem::path(TESSALOON_TEST_DATA) / "config";
-
-Config load_bytes(std::string_view bytes) {
-  const TempDir dir;
-  write_bytes(dir / "config.json", bytes);
-  return load_config(dir / "config.json");
-}
 
 TEST(ConfigLayout, DefaultsAreTheSixteenLines) {
   const std::string text = serialize_config(DEFAULT_CONFIG());
@@ -104,11 +99,11 @@ TEST(ConfigLayout, CarriedOverValuesKeepTheirOrderTypesAndLetters) {
   expect_same_record(load_bytes(text), cfg);
 }
 
-TEST(ConfigLayout, TheBusySwitchAndTheHoursAreKeptWhenPresent) {
-  // The default record with the two entries after "paused".
-  const std::string text =
-      with_platform_line_ends(DEFAULT_TEXT.substr(0, DEFAULT_TEXT.rfind('\n')) + R"(,
-  "hold_when_busy": false,
+// The keys the default record lacks follow "paused" in the file's order, each alone or both.
+TEST(ConfigLayout, KeysTheDefaultsLackAreKeptInTheFilesOrder) {
+  const std::string busy = R"(
+  "hold_when_busy": false)";
+  const std::string hours = R"(
   "work_hours": {
     "enabled": true,
     "days": [
@@ -117,9 +112,17 @@ TEST(ConfigLayout, TheBusySwitchAndTheHoursAreKeptWhenPresent) {
     ],
     "from": "22:00",
     "to": "06:00"
+  })";
+  const std::string defaults = DEFAULT_TEXT.substr(0, DEFAULT_TEXT.rfind('\n'));
+  for (const auto& members :
+       std::vector<std::vector<std::string>>{{busy}, {hours}, {busy, hours}, {hours, busy}}) {
+    std::string text = defaults;
+    for (const std::string& member : members)
+      text += "," + member;
+    text = with_platform_line_ends(text + "\n}");
+    SCOPED_TRACE(text);
+    EXPECT_EQ(serialize_config(load_bytes(text)), text);
   }
-})");
-  EXPECT_EQ(serialize_config(load_bytes(text)), text);
   EXPECT_EQ(DEFAULT_CONFIG().size(), 4U) << "neither is one of the default lines";
 }
 

@@ -112,6 +112,28 @@ TEST(SchedulePlan, PausedEntryCountsAsOnUnlessFalsy) {
   }
 }
 
+TEST(SchedulePlan, IntervalTextsAreTheEntriesAsWrittenForTheWindow) {
+  Config record = DEFAULT_CONFIG();
+  record["intervals_min"]["eye"] = "abc";
+  record["intervals_min"]["posture"] = 12.5;
+  record["intervals_min"].erase("water");
+  std::vector<std::string> texts;
+  for (const CategoryPlan& each : read_schedule_plan(record).categories)
+    texts.push_back(each.interval_text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"30", "abc", "12.5", "null"}));
+  record["intervals_min"]["eye"] = nullptr;
+  EXPECT_EQ(read_schedule_plan(record).of(CategoryId::eye).interval_text, "null");
+}
+
+TEST(SchedulePlan, AutostartEntryCountsAsOnUnlessFalsyOrMissing) {
+  Config record = DEFAULT_CONFIG();
+  EXPECT_FALSE(read_schedule_plan(record).autostart);
+  record["autostart"] = 1;
+  EXPECT_TRUE(read_schedule_plan(record).autostart);
+  record.erase("autostart");
+  EXPECT_FALSE(read_schedule_plan(record).autostart);
+}
+
 TEST(SchedulePlan, HoldWhenBusyIsOnUnlessItsEntryCountsAsOff) {
   std::vector<std::pair<std::string, bool>> entries = {
       {"true", true}, {R"("no")", true}, {"false", false}, {"null", false}, {"0", false},

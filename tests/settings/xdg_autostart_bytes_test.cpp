@@ -5,7 +5,7 @@
 #include <string>
 
 #include "settings/xdg_autostart.h"
-#include "support/config_files.h"
+#include "support/files.h"
 
 namespace tessaloon {
 namespace {

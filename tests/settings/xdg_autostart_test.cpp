@@ -7,7 +7,7 @@
 
 #include "settings/autostart.h"
 #include "settings/xdg_autostart.h"
-#include "support/config_files.h"
+#include "support/files.h"
 #include "support/scoped_environment.h"
 
 namespace tessaloon {

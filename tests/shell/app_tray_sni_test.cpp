@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +14,7 @@
 
 #include "app.h"
 #include "identity.h"
+#include "support/config_files.h"
 #include "support/notification_server.h"
 #include "support/qt_runtime_dir.h"
 #include "support/temp_settings.h"
@@ -26,17 +25,10 @@ namespace tessaloon {
 namespace {
 
 namespace fs = std::filesystem;
+using test::paused_of;
+using test::read_bytes;
 using test::TempSettings;
 using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
-
-std::string file_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Config paused_of(const Config& record) {
-  return record.value("paused", Config());
-}
 
 // The App's own icon on a private bus, clicked as a panel clicks it.
 class AppTrayIcon : public ::testing::Test {
@@ -130,8 +122,8 @@ TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
   paused["paused"] = true;
   client.click(4);
   EXPECT_EQ(paused_of(saved()), Config(true));
-  EXPECT_EQ(file_text(settings.config_file()), serialize_config(paused));
-  EXPECT_NE(file_text(settings.config_file()).find("\"paused\": true"), std::string::npos);
+  EXPECT_EQ(read_bytes(settings.config_file()), serialize_config(paused));
+  EXPECT_NE(read_bytes(settings.config_file()).find("\"paused\": true"), std::string::npos);
   const std::uint32_t revision = panel.wait_for_menu_signal("LayoutUpdated").revision;
   EXPECT_EQ(panel.wait_for_menu_signal("ItemsPropertiesUpdated").toggle,
             (std::map<std::int32_t, std::int32_t>{{4, 1}}));

@@ -7,7 +7,7 @@
 
 #include "history/history.h"
 #include "platform/local_time.h"
-#include "support/config_files.h"
+#include "support/files.h"
 
 namespace tessaloon {
 namespace {
@@ -51,10 +51,13 @@ class CarryOut : public ::testing::Test {
   std::map<ConsoleStream, std::string> written;
 
   std::optional<int> run(Invocation invocation) {
-    return carry_out(invocation, file, [this](ConsoleStream stream, std::string_view text) {
-      written[stream] += text;
-      return true;
-    });
+    return carry_out(
+        invocation, file,
+        [this](ConsoleStream stream, std::string_view text) {
+          written[stream] += text;
+          return true;
+        },
+        as_written);
   }
 };
 
@@ -62,14 +65,14 @@ TEST_F(CarryOut, EachInvocationWritesItsStreamAndGivesItsStatus) {
   EXPECT_EQ(run(Invocation::run), std::nullopt);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(run(Invocation::help), 0);
-  EXPECT_EQ(written[ConsoleStream::out], usage_text());
-  EXPECT_NE(usage_text().find("--export-history"), std::string::npos);
+  EXPECT_EQ(written[ConsoleStream::out], usage_text(as_written));
+  EXPECT_NE(usage_text(as_written).find("--export-history"), std::string::npos);
   written.clear();
   EXPECT_EQ(run(Invocation::version), 0);
   EXPECT_EQ(written[ConsoleStream::out], "Tessaloon " TESSALOON_VERSION "\n");
   written.clear();
   EXPECT_EQ(run(Invocation::unknown_option), 2);
-  EXPECT_EQ(written[ConsoleStream::err], usage_text());
+  EXPECT_EQ(written[ConsoleStream::err], usage_text(as_written));
   EXPECT_TRUE(written[ConsoleStream::out].empty());
 }
 

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/durable_file.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
+#include "support/files.h"
 #include "ui/tray_menu.h"
 
 namespace tessaloon {
@@ -28,12 +28,6 @@ class CountingTray : public platform::TrayIcon {
   void stop() override {}
   std::atomic<int> updates{0};
 };
-
-// Read as the program reads it: a reader that refuses to share deletion would itself block the
-// replacements, or on Windows fail to open the file while one is under way.
-std::string read_file(const fs::path& file) {
-  return platform::read_regular_file(file).value_or("");
-}
 
 // Every thread that shares the record works at once, as fast as it can: the scheduler ticking on a
 // clock that races ahead, the tray thread toggling pause, the UI thread saving and restarting the
@@ -84,7 +78,7 @@ TEST(StressTest, ThreadsSharingTheRecordNeverRaceDeadlockOrTearTheFile) {
   });
   std::thread reader([&] {
     for (int round = 0; round < FILE_READS; ++round) {
-      const std::string text = read_file(file);
+      const std::string text = test::read_bytes(file);
       const Config parsed = Config::parse(text, nullptr, false);
       if (parsed.is_discarded() || !parsed.is_object() || parsed.size() != 4) {
         ++torn_reads;

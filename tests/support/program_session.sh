@@ -1,13 +1,16 @@
 # Sourced by the tests that run the built program on an X server of their own: the test runs
 # again inside a private session bus. Gives $exe (the program), $work (a folder that goes at the
 # end, with the processes $server and $program), settings with a movement reminder every minute,
-# $faketime_lib and start_x.
+# $faketime_lib, start_x, the program's runs and their checks (start_program, fail, finish...),
+# and needs (tests/support/needs.sh) for the tools the test calls itself.
+# The source tree, wherever below tests/ the test lies.
+here=$(dirname "$(realpath "$0")")
+source "${here%/tests*}/tests/support/needs.sh"
+needs dbus-run-session Xvfb setpriv libfaketime || exit 1
 if [[ "${1:-}" != --inside ]]; then
   exec dbus-run-session -- "$0" --inside "$@"
 fi
 exe=$2
-# The source tree's tools, wherever below tests/ the test lies.
-here=$(dirname "$(realpath "$0")")
 source "${here%/tests*}/tools/x-display.sh"
 work=$(mktemp -d)
 server=
@@ -26,7 +29,7 @@ cleanup() {
 trap cleanup EXIT
 # Preloaded through env, which execs, rather than the faketime command, which forks: the pid we
 # keep is then the process itself.
-faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)
+faketime_lib=$(tool_path libfaketime)
 
 mkdir -p "$work/appdata/Tessaloon" "$work/home"
 # A session's own runtime folder, without which Qt makes one in the temporary folder and leaves it.
@@ -37,6 +40,63 @@ cat >"$work/appdata/Tessaloon/config.json" <<'JSON'
  "enabled": {"movement": true, "eye": false, "posture": false, "water": false},
  "autostart": false, "paused": false}
 JSON
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Starts the program as run NAME behind the launcher words that follow (such as env VAR=VALUE),
+# with the settings in $work/appdata: its lines go to $work/NAME.out as "<ms since its start>
+# <line>", its standard error to $work/NAME.err. Sets $program.
+start_program() {
+  local name=$1
+  shift
+  : >"$work/$name.out"
+  run_started=$(date +%s%N)
+  APPDATA=$work/appdata HOME=$work/home "$@" "$exe" \
+    > >(while IFS= read -r line; do echo "$(elapsed_ms) $line"; done >>"$work/$name.out") \
+    2>"$work/$name.err" &
+  program=$!
+}
+# Milliseconds since the latest start_program.
+elapsed_ms() { echo $((($(date +%s%N) - run_started) / 1000000)); }
+stop_program() {
+  end "$program"
+  program=
+}
+
+# Asks "$@" every 0.1 s until it holds, for at most $1 seconds; false when it never did.
+wait_until() {
+  local tenths=$(($1 * 10)) i
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The texts of the program's tray tooltip, without its pictures; gdbus's error and a failure
+# while its icon is not on the bus.
+tooltip() {
+  gdbus call --session --dest "org.kde.StatusNotifierItem-$program-1" \
+    --object-path /StatusNotifierItem --method org.freedesktop.DBus.Properties.Get \
+    org.kde.StatusNotifierItem ToolTip | grep -oP "'[^']*'" | tr '\n' ' '
+}
+# Whether the tooltip holds (or lacks) a text; what it said, or why it could not be read, is left
+# in $shown for the failure's message.
+tooltip_has() { shown=$(tooltip 2>&1) && [[ $shown == *"$1"* ]]; }
+tooltip_lacks() { shown=$(tooltip 2>&1) && [[ $shown != *"$1"* ]]; }
+
+# The end of the test: its status, and on a failure what each run wrote.
+finish() {
+  ((failures == 0)) && return 0
+  local file
+  for file in "$work"/*.out "$work"/*.err; do
+    echo "--- $(basename "$file"):"
+    cat "$file"
+  done
+  exit 1
+}
 
 # Starts Xvfb, after the given command prefix if any, and makes it the display.
 start_x() {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "paths.h"
-#include "support/config_files.h"
+#include "support/files.h"
 
 namespace tessaloon::test {
 

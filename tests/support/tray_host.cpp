@@ -256,4 +256,10 @@ bool TrayClient::name_has_owner(const std::string& name) {
   return owned;
 }
 
+void TrayClient::ping(const std::string& name) {
+  sdbus::createProxy(*_connection, name, "/")
+      ->callMethod("Ping")
+      .onInterface("org.freedesktop.DBus.Peer");
+}
+
 }  // namespace tessaloon::test

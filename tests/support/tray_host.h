@@ -103,6 +103,9 @@ class TrayClient {
   bool about_to_show(std::int32_t id);
   sdbus::IProxy& menu() { return *_menu; }
   bool name_has_owner(const std::string& name);
+  // Returns once the connection that owns name has answered, so that whatever it sent before,
+  // such as a reply, reaches its receiver ahead of anything this client asks afterwards.
+  void ping(const std::string& name);
 
  private:
   std::unique_ptr<sdbus::IConnection> _connection;

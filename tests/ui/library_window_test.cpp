@@ -65,10 +65,10 @@ TEST_F(LibraryWindowTest, OpensTitledAtItsSizeAndFreelyResizable) {
 TEST_F(LibraryWindowTest, ShowsEveryCategoryAndItemInCatalogOrder) {
   std::vector<std::string> expected;
   for (const Category& category : CATEGORIES) {
-    expected.push_back(std::string(category.icon) + "  " + std::string(category.heading));
+    expected.push_back(std::string(category.icon) + "  " + category.heading.source);
     for (const Exercise& item : category.items) {
-      expected.push_back(std::string(item.emoji) + " " + std::string(item.name));
-      expected.push_back(std::string(item.desc));
+      expected.push_back(std::string(item.emoji) + " " + item.name.source);
+      expected.push_back(item.desc.source);
     }
   }
   std::vector<std::string> shown;

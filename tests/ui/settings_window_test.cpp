@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -33,7 +32,6 @@
 #include "support/shared_record.h"
 #include "ui/interval_field.h"
 #include "ui/settings_window.h"
-#include "ui/translations.h"
 
 namespace tessaloon {
 namespace {
@@ -416,10 +414,9 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
     "hold_when_busy": true,
     "work_hours": {"enabled": false, "days": [1, 2, 3, 4, 5], "from": "09:00", "to": "18:00"}
   })");
-  EXPECT_EQ(record(), expected);
-  std::ifstream file(SETTINGS_FILE);
-  ASSERT_TRUE(file.is_open());
-  EXPECT_EQ(Config::parse(file), expected);
+  test::expect_same_record(record(), expected);
+  // Every key that Save wrote loads back.
+  test::expect_same_record(load_config(SETTINGS_FILE), expected);
 
   std::vector<std::string> shown;
   for (const IntervalSpinBox* interval : intervals) {
@@ -522,11 +519,6 @@ TEST_F(SettingsWindowTest, CloseDestroysTheWindowAndReopeningShowsTheRecordAsItI
   record()["intervals_min"]["movement"] = 77;
   open_window();
   EXPECT_EQ(interval_boxes()[0]->field_text(), "77");
-}
-
-TEST(Translations, TheToolkitSpeaksRussian) {
-  install_translations(*qApp);
-  EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy").toStdString(), "&Копировать");
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "ui/statistics_window.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <QImage>
@@ -11,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/config_files.h"
+#include "support/files.h"
 
 // Painting hands parts of an image to Qt's own thread pool, whose locking lives in uninstrumented
 // Qt, where ThreadSanitizer cannot see it. Read only by ThreadSanitizer.
@@ -93,8 +91,7 @@ TEST_F(StatisticsWindowTest, SavesTheCsvToTheChosenFile) {
   ASSERT_NE(save, nullptr);
   EXPECT_EQ(save->text(), "Сохранить в CSV…");
   save->click();
-  std::ifstream in(chosen, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string text = test::read_bytes(chosen);
   EXPECT_EQ(text,
             "time,local_date,category,item,shown_by,outcome\r\n"
             "2025-03-30T01:59:59Z,2025-03-30,eye,\"a, b\",toast,done\r\n");

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/local_time.h"
+#include "support/config_files.h"
 #include "support/shared_record.h"
 #include "support/temp_settings.h"
 
@@ -38,16 +37,9 @@ class RebuildCounter : public platform::TrayIcon {
   int rebuilds = 0;
 };
 
+using test::paused_of;
+using test::read_bytes;
 using test::TempSettings;
-
-std::string file_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Config paused_of(const Config& record) {
-  return record.value("paused", Config());
-}
 
 class TrayMenu : public ::testing::Test {
  protected:
@@ -140,9 +132,9 @@ TEST_F(TrayMenu, PauseFlipsToABooleanSavesAndRebuilds) {
     EXPECT_EQ(paused_of(record()), Config(flipped)) << start.dump();
     EXPECT_EQ(menu[PAUSE].checked(), flipped);
     EXPECT_EQ(icon.rebuilds, rebuilds + 1);
-    EXPECT_EQ(file_text(settings.config_file()), serialize_config(record()));
+    EXPECT_EQ(read_bytes(settings.config_file()), serialize_config(record()));
   }
-  EXPECT_NE(file_text(settings.config_file()).find("\"paused\": true"), std::string::npos);
+  EXPECT_NE(read_bytes(settings.config_file()).find("\"paused\": true"), std::string::npos);
 }
 
 TEST_F(TrayMenu, FailedSaveKeepsTheFlipShowsItAndTellsTheUser) {

@@ -5,7 +5,7 @@
 #include <QIcon>
 #include <QWidget>
 
-#include "support/config_files.h"
+#include "support/files.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
@@ -29,7 +29,7 @@ class NonUtf8Folder : public ::testing::Test {
 TEST_F(NonUtf8Folder, TheIconIsReadFromItsBytes) {
   EXPECT_EQ(read_images(icon).size(), read_images(TESSALOON_ICON_FILE).size());
   QWidget window;
-  init_top_level(window, {"Tessaloon", icon}, "Настройки");
+  init_top_level(window, {"Tessaloon", icon}, USER_TEXT("Settings", "Настройки"));
   EXPECT_FALSE(window.windowIcon().isNull());
 }
 
@@ -42,7 +42,7 @@ TEST_F(NonUtf8Folder, AShownPathMarksTheByteItCannotShow) {
 TEST_F(NonUtf8Folder, AMissingFileIsNamedInTheFailure) {
   EXPECT_THROW(read_images(folder / "missing.ico"), std::runtime_error);
   QWidget window;
-  init_top_level(window, {"Tessaloon", folder / "missing.ico"}, "Настройки");
+  init_top_level(window, {"Tessaloon", folder / "missing.ico"}, USER_TEXT("Settings", "Настройки"));
   EXPECT_TRUE(window.windowIcon().isNull());
 }
 

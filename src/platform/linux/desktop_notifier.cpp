@@ -62,11 +62,11 @@ void write_hint(sdbus::MethodCall& call, const std::string& name, const char* si
 }
 
 // The actions as Notify carries them: key and label in turn, the body's "default" first.
-std::vector<std::string> notify_actions() {
+std::vector<std::string> notify_actions(const ActionLabels& labels) {
   std::vector<std::string> actions{"default", ""};
-  for (const ReminderAction& action : REMINDER_ACTIONS) {
-    actions.emplace_back(action.key);
-    actions.emplace_back(action.label);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    actions.emplace_back(REMINDER_ACTIONS[i].key);
+    actions.emplace_back(labels[i]);
   }
   return actions;
 }
@@ -283,7 +283,7 @@ class Session {
     sdbus::MethodCall call = _server->createMethodCall(SERVICE, "Notify");
     call << identity.app_name << std::uint32_t{0} << identity.icon.string() << notice.title
          << (_traits->body_markup ? escape_markup(notice.message) : notice.message)
-         << (answerable ? notify_actions() : std::vector<std::string>{});
+         << (answerable ? notify_actions(notice.action_labels) : std::vector<std::string>{});
     write_hints(call);
     call << SERVER_DEFAULT_TIMEOUT;
     std::uint32_t id = 0;

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "platform/idle_time.h"
+
 namespace tessaloon::platform {
+
+// make_idle_time() with its bus question, connect included, given up after deadline.
+IdleTime make_idle_time(std::chrono::milliseconds deadline);
 
 // The X extension sees only input to X windows: in a Wayland session it would take a person
 // typing in native windows for away.

@@ -13,7 +13,7 @@ namespace tessaloon::platform {
 
 const std::string_view LINE_END = "\n";
 
-const std::string_view AUTOSTART_SWITCH_TEXT = "Запускать при входе в систему";
+const SourceText AUTOSTART_SWITCH_TEXT = USER_TEXT("Settings", "Запускать при входе в систему");
 
 std::filesystem::path environment_path(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());

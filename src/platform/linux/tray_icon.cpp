@@ -39,9 +39,10 @@ constexpr const char* MENU_PATH = "/MenuBar";
 constexpr const char* WATCHER_NAME = "org.kde.StatusNotifierWatcher";
 constexpr const char* WATCHER_PATH = "/StatusNotifierWatcher";
 constexpr const char* INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs";
-constexpr const char* NO_HOST_LINE =
+constexpr SourceText NO_HOST_LINE = USER_TEXT(
+    "Tray",
     "Tessaloon: нет области уведомлений (StatusNotifierItem) — значок появится, когда она "
-    "запустится.\n";
+    "запустится.");
 
 using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
 using ToolTip = sdbus::Struct<std::string, std::vector<Pixmap>, std::string, std::string>;
@@ -368,10 +369,10 @@ class SniTrayIcon final : public TrayIcon {
     _stop_wanted.notify_all();
   }
 
-  void report_missing_host() override {
+  void report_missing_host(const Translate& localized) override {
     // Without a session bus no host can come, and connect() has said so.
     if (!_host_seen && !_without_bus) {
-      write_lines(std::cerr, NO_HOST_LINE);
+      write_lines(std::cerr, localized(NO_HOST_LINE) + "\n");
     }
   }
 

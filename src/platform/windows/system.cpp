@@ -27,7 +27,7 @@ bool stream_connected(FILE* stream) {
 
 const std::string_view LINE_END = "\r\n";
 
-const std::string_view AUTOSTART_SWITCH_TEXT = "Запускать вместе с Windows";
+const SourceText AUTOSTART_SWITCH_TEXT = USER_TEXT("Settings", "Запускать вместе с Windows");
 
 std::filesystem::path environment_path(std::string_view name) {
   const wchar_t* value = _wgetenv(to_wide(name).c_str());

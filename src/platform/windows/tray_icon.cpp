@@ -30,9 +30,6 @@ constexpr UINT WM_TRAY_STATUS = WM_APP + 4;
 constexpr std::size_t TIP_CAPACITY = 127;
 // The mouse over the icon reads the tooltip again, but not at every move.
 constexpr ULONGLONG TIP_REFRESH_MS = 1000;
-// A balloon shown replaces the one on screen, so each waits for the shell to report the one
-// before gone; a shell that reports nothing gets this long per balloon.
-constexpr UINT BALLOON_DEADLINE_MS = 12000;
 constexpr UINT_PTR BALLOON_TIMER_ID = 1;
 
 // Win32 menus read "&" as the mark of an access key; "&&" shows one.
@@ -337,7 +334,8 @@ class WinTrayIcon final : public TrayIcon {
       }
       _balloon_on_screen = true;
       _balloon_answers = balloon->answers;
-      SetTimer(window, BALLOON_TIMER_ID, BALLOON_DEADLINE_MS, nullptr);
+      SetTimer(window, BALLOON_TIMER_ID, static_cast<UINT>(_definition.balloon_deadline.count()),
+               nullptr);
     }
   }
 

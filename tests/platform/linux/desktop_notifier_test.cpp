@@ -153,9 +153,11 @@ TEST_F(DesktopNotifierTest, RemindersGoOnWhileTheServerIsSilent) {
   EXPECT_NE(lines->wait_for(1)[0].find("no notification server answers"), std::string::npos);
 }
 
-TEST_F(DesktopNotifierTest, EveryReminderReachesAServerThatAnswersAfterThreeSeconds) {
-  NotificationServer server({"body", "body-markup"}, Mode::answering, std::chrono::seconds(3));
-  const auto notifier = make_notifier();
+// A server started on demand may take seconds for each answer: the reply timeout outlasts them.
+TEST_F(DesktopNotifierTest, EveryReminderReachesAServerThatAnswersLateWithinTheReplyTimeout) {
+  NotificationServer server({"body", "body-markup"}, Mode::answering,
+                            std::chrono::milliseconds(400));
+  const auto notifier = make_notifier(std::chrono::seconds(2));
   const std::vector<std::string> titles = {"Пора размяться!", "Дай отдых глазам", "Выпей воды"};
   for (const std::string& title : titles)
     ASSERT_TRUE(notifier->post({title, "<b>"}));
@@ -186,7 +188,8 @@ TEST_F(DesktopNotifierTest, ANewOwnerOfTheNameIsAskedAgain) {
 }
 
 TEST_F(DesktopNotifierTest, OnlyWhatOverflowsTheQueueIsDroppedAndTheCountIsToldOnce) {
-  NotificationServer server({"body"}, Mode::answering, std::chrono::seconds(1));
+  // Slow enough that every post is made while the first call waits.
+  NotificationServer server({"body"}, Mode::answering, std::chrono::milliseconds(300));
   const auto notifier = make_notifier();
   const std::size_t posted = DESKTOP_QUEUE_CAPACITY + 5;
   std::size_t accepted = 0;
@@ -278,7 +281,7 @@ TEST_F(DesktopNotifierTest, TheServersSignalsReachTheReminderByNotificationId) {
 }
 
 std::vector<std::string> titles(CategoryId id) {
-  return {std::string(category(id).reminder_title)};
+  return {category(id).reminder_title.source};
 }
 
 TEST_F(DesktopNotifierTest, ASnoozeFromTheNotificationBringsThatCategoryBackTenMinutesLater) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "support/config_files.h"
+#include "support/files.h"
 #include "support/listening_socket.h"
 #include "support/scoped_environment.h"
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/idle_time.h"
+#include "platform/linux/idle_time.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "settings/plan.h"
@@ -25,8 +26,9 @@ using std::chrono::steady_clock;
 using test::PrivateBus;
 using test::ScopedEnvironment;
 
-// At most half a second per question, with a little room for a loaded machine.
-constexpr milliseconds LONGEST_QUESTION{700};
+// Each question is given up after DEADLINE; LONGEST_QUESTION leaves room for a loaded machine.
+constexpr milliseconds DEADLINE{150};
+constexpr milliseconds LONGEST_QUESTION = DEADLINE + milliseconds(250);
 
 // A Wayland session's screensaver service on a private bus whose daemon the test can stop.
 class StalledBus : public ::testing::Test {
@@ -51,6 +53,8 @@ class StalledBus : public ::testing::Test {
   void resume() { kill(bus.daemon(), SIGCONT); }
 
   // The answer, and that it came in time.
+  static IdleTime idle_time() { return make_idle_time(DEADLINE); }
+
   std::optional<double> ask_in_time(const IdleTime& idle) {
     const auto asked = steady_clock::now();
     const std::optional<double> answer = idle();
@@ -58,7 +62,8 @@ class StalledBus : public ::testing::Test {
     return answer;
   }
 
-  // Asks until the bus, resumed, answers: the question that hung there may still take a moment.
+  // Asks until the bus answers: a first connect on a loaded machine, or the question that hung
+  // on a stalled bus, may take longer than the deadline.
   std::optional<double> first_answer(const IdleTime& idle) {
     std::optional<double> answer;
     for (int step = 0; step < 10 && !answer; ++step) {
@@ -79,12 +84,12 @@ class StalledBus : public ::testing::Test {
 };
 
 TEST_F(StalledBus, EachQuestionEndsInTimeAndTheBusAnswersAgainOnItsReturn) {
-  const IdleTime idle = make_idle_time();
-  EXPECT_EQ(ask_in_time(idle), 42.0);
+  const IdleTime idle = idle_time();
+  EXPECT_EQ(first_answer(idle), 42.0);
   stop();
-  for (int step = 0; step < 6; ++step) {  // three seconds of a stalled bus
+  for (int step = 0; step < 6; ++step) {  // six deadlines and more of a stalled bus
     EXPECT_FALSE(ask_in_time(idle)) << "step " << step;
-    std::this_thread::sleep_for(milliseconds(500));
+    std::this_thread::sleep_for(DEADLINE);
   }
   resume();
   EXPECT_EQ(first_answer(idle), 42.0);
@@ -92,7 +97,7 @@ TEST_F(StalledBus, EachQuestionEndsInTimeAndTheBusAnswersAgainOnItsReturn) {
 
 TEST_F(StalledBus, ConnectingCountsWithinTheDeadline) {
   stop();
-  const IdleTime idle = make_idle_time();  // its connection is made at the first question
+  const IdleTime idle = idle_time();  // its connection is made at the first question
   EXPECT_FALSE(ask_in_time(idle));
   EXPECT_FALSE(ask_in_time(idle));
   resume();
@@ -106,8 +111,7 @@ TEST_F(StalledBus, RemindersGoOnAtEveryStepAndNoBurstFollowsTheReturn) {
   double now = 0;
   std::atomic<int> delivered{0};
   Scheduler scheduler(
-      plan_source(shared), [&] { return now; }, [&](const Reminder&) { ++delivered; },
-      make_idle_time());
+      plan_source(shared), [&] { return now; }, [&](const Reminder&) { ++delivered; }, idle_time());
   // Steps at the moments the scheduler asks for, as its thread takes them.
   const auto step_until = [&](double until) {
     while (now < until) {

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/single_instance.h"
-#include "support/config_files.h"
+#include "support/files.h"
 #include "support/scoped_environment.h"
 
 namespace tessaloon::platform {

@@ -16,13 +16,13 @@ constexpr const char* NO_HOST_LINE =
     "Tessaloon: нет области уведомлений (StatusNotifierItem) — значок появится, когда она "
     "запустится.\n";
 
-// What report_missing_host() writes after meanwhile, while the icon is served.
+// What report_missing_host(as_written) writes after meanwhile, while the icon is served.
 std::string notice(const std::function<void(TrayIcon&)>& meanwhile) {
   auto icon = make_tray_icon({"probe.id", {}, "Probe title", {}});
   std::thread loop([icon] { icon->run(); });
   ::testing::internal::CaptureStderr();
   meanwhile(*icon);
-  icon->report_missing_host();
+  icon->report_missing_host(as_written);
   icon->stop();
   loop.join();
   return ::testing::internal::GetCapturedStderr();
@@ -38,8 +38,12 @@ TEST(TrayHostNotice, SaysSoOnlyWhenNoHostTookTheIcon) {
     test::TrayPanel panel;
     EXPECT_EQ(notice([&](TrayIcon&) {
                 const std::string item = panel.wait_for_item();
-                // Answered after the item has read the panel's reply to its registration.
-                test::TrayClient(item).item_property("Id");
+                // The panel hands the item over before it replies to the registration; once it
+                // has answered a ping, that reply reaches the icon ahead of the question for its
+                // Id, so the icon has read it when it answers.
+                test::TrayClient client(item);
+                client.ping("org.kde.StatusNotifierWatcher");
+                client.item_property("Id");
               }),
               "")
         << "a panel shows the icon";
@@ -52,7 +56,7 @@ TEST(TrayHostNotice, WithoutABusSaysNothingMore) {
   icon->stop();
   icon->run();
   ::testing::internal::CaptureStderr();
-  icon->report_missing_host();
+  icon->report_missing_host(as_written);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 

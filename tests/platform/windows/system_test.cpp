@@ -3,15 +3,14 @@
 
 #include <cstdlib>
 #include <cwchar>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "paths.h"
 #include "platform/system.h"
 #include "platform/windows/system.h"
 #include "settings/config.h"
+#include "support/files.h"
 #include "support/windows_fixtures.h"
 
 namespace tessaloon {
@@ -38,11 +37,6 @@ const bool child_served = [] {
   }
   std::exit(2);
 }();
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs program in the given child mode with its standard output going to output; gives its exit
 // status.
@@ -156,7 +150,7 @@ TEST(WinConsole, RedirectedOutputStaysAndIsUtf8) {
   const TemporaryFolder temporary;
   const fs::path output = temporary.path() / L"out.txt";
   ASSERT_EQ(run_child(platform::executable_path(), L"console", output), 0u);
-  EXPECT_EQ(read_bytes(output), std::string(CONSOLE_LINE) + "\r\n");
+  EXPECT_EQ(test::read_bytes(output), std::string(CONSOLE_LINE) + "\r\n");
 }
 
 }  // namespace

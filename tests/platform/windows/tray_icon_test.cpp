@@ -48,13 +48,15 @@ TrayImage solid_image(int size, std::uint32_t argb) {
 class RunningTray {
  public:
   explicit RunningTray(std::vector<TrayMenuEntry> menu, std::function<void()> close_requested = {},
-                       AnswerSink balloon_answered = {})
+                       AnswerSink balloon_answered = {},
+                       std::chrono::milliseconds balloon_deadline = DEFAULT_BALLOON_DEADLINE)
       : icon(make_tray_icon({.id = "Tessaloon.Test",
                              .images = {solid_image(16, 0xFF008000)},
                              .title = "Тест",
                              .menu = std::move(menu),
                              .close_requested = std::move(close_requested),
-                             .balloon_answered = std::move(balloon_answered)})) {
+                             .balloon_answered = std::move(balloon_answered),
+                             .balloon_deadline = balloon_deadline})) {
     std::packaged_task<std::thread::id()> body([tray = icon] {
       tray->run();
       return std::this_thread::get_id();
@@ -300,16 +302,17 @@ TEST(WinTrayBalloon, AClickOnAReminderBalloonCountsAsDone) {
       << "only the clicked reminder balloon answers";
 }
 
-TEST(WinTrayBalloon, WithoutAReportTheNextComesAfterTwelveSeconds) {
-  RunningTray tray({item("Выход", [](TrayIcon&) {})});
+TEST(WinTrayBalloon, WithoutAReportTheNextComesAfterTheDeadline) {
+  constexpr auto deadline = 3s;
+  RunningTray tray({item("Выход", [](TrayIcon&) {})}, {}, {}, deadline);
   tray.icon->show_balloon("Пора", "раз");
   tray.icon->show_balloon("Пора", "два");
   ASSERT_EQ(balloon_reading(L"раз", PATIENCE), L"раз");
   const auto first_seen = std::chrono::steady_clock::now();
   ASSERT_EQ(balloon_reading(L"два", PATIENCE), L"два");
   const auto waited = std::chrono::steady_clock::now() - first_seen;
-  EXPECT_GE(waited, 11s);
-  EXPECT_LE(waited, 16s);
+  EXPECT_GE(waited, deadline - 1s);
+  EXPECT_LE(waited, deadline + 4s);
 }
 
 TEST(WinTrayLoop, ATimeChangeIsToldOnTheTrayThread) {

@@ -1,0 +1,515 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru">
+<context>
+    <name>Category</name>
+    <message>
+        <source>Разминка</source>
+        <translation>Movement</translation>
+    </message>
+    <message>
+        <source>Отдых для глаз</source>
+        <translation>Eye rest</translation>
+    </message>
+    <message>
+        <source>Осанка</source>
+        <translation>Posture</translation>
+    </message>
+    <message>
+        <source>Вода</source>
+        <translation>Water</translation>
+    </message>
+</context>
+<context>
+    <name>Exercise</name>
+    <message>
+        <source>Наклоны головы</source>
+        <translation>Head tilts</translation>
+    </message>
+    <message>
+        <source>Медленно наклоните голову к правому плечу, задержитесь на 10 секунд, затем к левому. Повторите по 3 раза в каждую сторону.</source>
+        <translation>Slowly tilt your head towards your right shoulder, hold for 10 seconds, then towards the left. Repeat 3 times on each side.</translation>
+    </message>
+    <message>
+        <source>Круговые движения плечами</source>
+        <translation>Shoulder rolls</translation>
+    </message>
+    <message>
+        <source>Сделайте 15 круговых движений плечами вперёд, затем 15 назад.</source>
+        <translation>Roll your shoulders forwards 15 times, then backwards 15 times.</translation>
+    </message>
+    <message>
+        <source>Растяжка кистей</source>
+        <translation>Wrist stretch</translation>
+    </message>
+    <message>
+        <source>Вытяните руку вперёд, второй рукой мягко потяните пальцы на себя. Задержите 15 секунд, повторите на другой руке.</source>
+        <translation>Stretch one arm out in front of you and gently pull its fingers back with the other hand. Hold for 15 seconds, then switch hands.</translation>
+    </message>
+    <message>
+        <source>Повороты корпуса</source>
+        <translation>Torso twists</translation>
+    </message>
+    <message>
+        <source>Сидя прямо, медленно поверните корпус вправо, затем влево. По 10 поворотов в каждую сторону.</source>
+        <translation>Sitting upright, slowly turn your upper body to the right, then to the left. 10 turns to each side.</translation>
+    </message>
+    <message>
+        <source>Приседания у стола</source>
+        <translation>Desk squats</translation>
+    </message>
+    <message>
+        <source>Встаньте и сделайте 15 неглубоких приседаний, держась за спинку стула.</source>
+        <translation>Stand up and do 15 shallow squats, holding on to the back of your chair.</translation>
+    </message>
+    <message>
+        <source>Растяжка спины</source>
+        <translation>Back stretch</translation>
+    </message>
+    <message>
+        <source>Встаньте, наклонитесь вперёд и потянитесь руками к полу. Задержитесь на 20 секунд, дышите ровно.</source>
+        <translation>Stand up, bend forwards and reach towards the floor. Hold for 20 seconds, breathing evenly.</translation>
+    </message>
+    <message>
+        <source>Ходьба на месте</source>
+        <translation>Walk in place</translation>
+    </message>
+    <message>
+        <source>Пройдитесь по комнате или на месте в течение 1–2 минут, чтобы разогнать кровь.</source>
+        <translation>Walk around the room or in place for 1–2 minutes to get your blood flowing.</translation>
+    </message>
+    <message>
+        <source>Растяжка икр</source>
+        <translation>Calf raises</translation>
+    </message>
+    <message>
+        <source>Встаньте на носочки, задержитесь на 5 секунд, опуститесь. Повторите 15 раз.</source>
+        <translation>Rise onto your toes, hold for 5 seconds, then lower yourself. Repeat 15 times.</translation>
+    </message>
+    <message>
+        <source>Наклоны в стороны</source>
+        <translation>Side bends</translation>
+    </message>
+    <message>
+        <source>Стоя, руки на поясе, наклонитесь вправо, затем влево. По 10 раз в каждую сторону.</source>
+        <translation>Standing with your hands on your hips, bend to the right, then to the left. 10 times to each side.</translation>
+    </message>
+    <message>
+        <source>Вращение запястьями</source>
+        <translation>Wrist circles</translation>
+    </message>
+    <message>
+        <source>Вращайте кистями рук по 10 раз в каждую сторону, чтобы снять напряжение.</source>
+        <translation>Circle your wrists 10 times in each direction to release the tension.</translation>
+    </message>
+    <message>
+        <source>Правило 20-20-20</source>
+        <translation>The 20-20-20 rule</translation>
+    </message>
+    <message>
+        <source>Посмотрите на предмет на расстоянии примерно 6 метров в течение 20 секунд.</source>
+        <translation>Look at something about 6 metres (20 feet) away for 20 seconds.</translation>
+    </message>
+    <message>
+        <source>Быстрое моргание</source>
+        <translation>Quick blinking</translation>
+    </message>
+    <message>
+        <source>Быстро поморгайте 10–15 раз, чтобы увлажнить глаза.</source>
+        <translation>Blink quickly 10–15 times to moisten your eyes.</translation>
+    </message>
+    <message>
+        <source>Пальминг</source>
+        <translation>Palming</translation>
+    </message>
+    <message>
+        <source>Закройте глаза и мягко накройте их ладонями на 20–30 секунд, не давя на веки.</source>
+        <translation>Close your eyes and gently cover them with your palms for 20–30 seconds, without pressing on the eyelids.</translation>
+    </message>
+    <message>
+        <source>Фокус вблизи-вдали</source>
+        <translation>Near and far focus</translation>
+    </message>
+    <message>
+        <source>Переведите взгляд с близкого предмета (палец перед носом) на дальний и обратно. Повторите 10 раз.</source>
+        <translation>Shift your gaze from something close (a finger in front of your nose) to something far away and back. Repeat 10 times.</translation>
+    </message>
+    <message>
+        <source>Проверь осанку</source>
+        <translation>Check your posture</translation>
+    </message>
+    <message>
+        <source>Спина прямая, плечи расслаблены и опущены, поясница опирается на спинку кресла.</source>
+        <translation>Back straight, shoulders relaxed and down, lower back resting against the chair.</translation>
+    </message>
+    <message>
+        <source>Уровень монитора</source>
+        <translation>Monitor height</translation>
+    </message>
+    <message>
+        <source>Верхний край экрана должен быть на уровне глаз или чуть ниже.</source>
+        <translation>The top edge of the screen should be at eye level or slightly below.</translation>
+    </message>
+    <message>
+        <source>Положение ног</source>
+        <translation>Feet position</translation>
+    </message>
+    <message>
+        <source>Ступни полностью стоят на полу или на подставке, колени под углом ~90°.</source>
+        <translation>Feet flat on the floor or on a footrest, knees at about 90°.</translation>
+    </message>
+    <message>
+        <source>Время пить воду</source>
+        <translation>Time for water</translation>
+    </message>
+    <message>
+        <source>Выпейте стакан воды. Это помогает концентрации и самочувствию.</source>
+        <translation>Drink a glass of water. It helps you stay focused and feel well.</translation>
+    </message>
+    <message>
+        <source>Норма воды</source>
+        <translation>Daily water</translation>
+    </message>
+    <message>
+        <source>Держите бутылку воды рядом — так проще не забывать пить в течение дня.</source>
+        <translation>Keep a bottle of water nearby — it makes it easier to remember to drink during the day.</translation>
+    </message>
+</context>
+<context>
+    <name>Library</name>
+    <message>
+        <source>Библиотека упражнений</source>
+        <translation>Exercise Library</translation>
+    </message>
+</context>
+<context>
+    <name>Reminder</name>
+    <message>
+        <source>Сделано</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Через 10 минут</source>
+        <translation>In 10 minutes</translation>
+    </message>
+    <message>
+        <source>Пора размяться!</source>
+        <translation>Time to move!</translation>
+    </message>
+    <message>
+        <source>Дай отдых глазам</source>
+        <translation>Rest your eyes</translation>
+    </message>
+    <message>
+        <source>Проверь осанку</source>
+        <translation>Check your posture</translation>
+    </message>
+    <message>
+        <source>Не забывай пить воду</source>
+        <translation>Remember to drink water</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Запускать при входе в систему</source>
+        <translation>Start when I log in</translation>
+    </message>
+    <message>
+        <source>Запускать вместе с Windows</source>
+        <translation>Start with Windows</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Напоминания</source>
+        <translation>Reminders</translation>
+    </message>
+    <message>
+        <source>каждые</source>
+        <translation>every</translation>
+    </message>
+    <message>
+        <source>мин.</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Тест уведомления</source>
+        <translation>Test notification</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Настройки сохранены.
+Не удалось настроить автозапуск.
+%1</source>
+        <translation>Settings saved.
+Could not set up starting at log-in.
+%1</translation>
+    </message>
+    <message>
+        <source>Настройки сохранены.</source>
+        <translation>Settings saved.</translation>
+    </message>
+    <message>
+        <source>Когда напоминать</source>
+        <translation>When to remind</translation>
+    </message>
+    <message>
+        <source>Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»</source>
+        <translation>Don’t remind over full-screen windows or in Do Not Disturb mode</translation>
+    </message>
+    <message>
+        <source>Только в рабочее время</source>
+        <translation>Only during working hours</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>до</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить настройки.
+%1</source>
+        <translation>Could not save the settings.
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или дисплей недоступен).</source>
+        <translation>Tessaloon: no graphical session (DISPLAY and WAYLAND_DISPLAY are not set, or the display cannot be reached).</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить %1.
+%2</source>
+        <translation>Could not start %1.
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>Statistics</name>
+    <message>
+        <source>вс</source>
+        <translation>Sun</translation>
+    </message>
+    <message>
+        <source>пн</source>
+        <translation>Mon</translation>
+    </message>
+    <message>
+        <source>вт</source>
+        <translation>Tue</translation>
+    </message>
+    <message>
+        <source>ср</source>
+        <translation>Wed</translation>
+    </message>
+    <message>
+        <source>чт</source>
+        <translation>Thu</translation>
+    </message>
+    <message>
+        <source>пт</source>
+        <translation>Fri</translation>
+    </message>
+    <message>
+        <source>сб</source>
+        <translation>Sat</translation>
+    </message>
+    <message>
+        <source>За 7 дней</source>
+        <translation>Last 7 days</translation>
+    </message>
+    <message>
+        <source>показано: %1</source>
+        <translation>shown: %1</translation>
+    </message>
+    <message>
+        <source>сделано: %1</source>
+        <translation>done: %1</translation>
+    </message>
+    <message>
+        <source>Сохранить в CSV</source>
+        <translation>Save as CSV</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл
+%1</source>
+        <translation>Could not save the file
+%1</translation>
+    </message>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Пока нет данных — напоминания появятся здесь.</source>
+        <translation>No data yet — your reminders will appear here.</translation>
+    </message>
+    <message>
+        <source>Сегодня</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Дней подряд, когда сделано всё: %1</source>
+        <translation>Days in a row with everything done: %1</translation>
+    </message>
+    <message>
+        <source>Сохранить в CSV…</source>
+        <translation>Save as CSV…</translation>
+    </message>
+</context>
+<context>
+    <name>Tooltip</name>
+    <message>
+        <source>Напоминания ждут: режим «Не беспокоить»</source>
+        <translation>Reminders on hold: Do Not Disturb</translation>
+    </message>
+    <message>
+        <source>Напоминания ждут: презентация</source>
+        <translation>Reminders on hold: presentation</translation>
+    </message>
+    <message>
+        <source>Напоминания ждут: полноэкранное окно</source>
+        <translation>Reminders on hold: full-screen window</translation>
+    </message>
+    <message>
+        <source>Вне рабочего времени</source>
+        <translation>Outside working hours</translation>
+    </message>
+    <message>
+        <source>Вне рабочего времени до %1</source>
+        <translation>Outside working hours until %1</translation>
+    </message>
+    <message>
+        <source>Вне рабочего времени до %1 %2</source>
+        <translation>Outside working hours until %1 %2</translation>
+    </message>
+    <message>
+        <source>На паузе</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Пауза до конца дня</source>
+        <translation>Paused for the rest of the day</translation>
+    </message>
+    <message>
+        <source>Пауза до %1</source>
+        <translation>Paused until %1</translation>
+    </message>
+    <message>
+        <source>Все напоминания выключены</source>
+        <translation>All reminders are off</translation>
+    </message>
+    <message>
+        <source>%1 — через %2 мин</source>
+        <translation>%1 — in %2 min</translation>
+    </message>
+</context>
+<context>
+    <name>Tray</name>
+    <message>
+        <source>Tessaloon: нет области уведомлений (StatusNotifierItem) — значок появится, когда она запустится.</source>
+        <translation>Tessaloon: no notification area (StatusNotifierItem) — the icon will appear once one starts.</translation>
+    </message>
+    <message>
+        <source>На паузе</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Возобновить</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>Открыть настройки</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message>
+        <source>Библиотека упражнений</source>
+        <translation>Exercise Library</translation>
+    </message>
+    <message>
+        <source>Статистика</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Пауза на 30 минут</source>
+        <translation>Pause for 30 minutes</translation>
+    </message>
+    <message>
+        <source>Пауза на 1 час</source>
+        <translation>Pause for 1 hour</translation>
+    </message>
+    <message>
+        <source>Пауза до конца дня</source>
+        <translation>Pause for the rest of the day</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>Usage</name>
+    <message>
+        <source>Использование: tessaloon [ПАРАМЕТР]
+Напоминания о перерывах в области уведомлений; без параметров запускает программу.
+
+  --export-history  вывести всю историю напоминаний в формате CSV и выйти
+  --help            показать эту справку и выйти
+  --version         показать версию и выйти
+</source>
+        <translation>Usage: tessaloon [OPTION]
+Break reminders in the notification area; without options, starts the program.
+
+  --export-history  print the whole reminder history as CSV and exit
+  --help            show this help and exit
+  --version         show the version and exit
+</translation>
+    </message>
+</context>
+<context>
+    <name>Weekday</name>
+    <message>
+        <source>Пн</source>
+        <translation>Mon</translation>
+    </message>
+    <message>
+        <source>Вт</source>
+        <translation>Tue</translation>
+    </message>
+    <message>
+        <source>Ср</source>
+        <translation>Wed</translation>
+    </message>
+    <message>
+        <source>Чт</source>
+        <translation>Thu</translation>
+    </message>
+    <message>
+        <source>Пт</source>
+        <translation>Fri</translation>
+    </message>
+    <message>
+        <source>Сб</source>
+        <translation>Sat</translation>
+    </message>
+    <message>
+        <source>Вс</source>
+        <translation>Sun</translation>
+    </message>
+</context>
+</TS>
