@@ -8,7 +8,7 @@ here=$(dirname "$(realpath "$0")")
 source "${here%/tests*}/tests/support/needs.sh"
 needs dbus-run-session dbus-send Xvfb setpriv xdotool python3 || exit 1
 x_display=${here%/tests*}/tools/x-display.sh
-catalog=${here%/tests*}/tests/e2e/catalog.py
+source "${here%/tests*}/tests/support/catalog.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A session's own runtime folder, without which Qt makes one in the temporary folder and leaves it.

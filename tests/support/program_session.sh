@@ -1,7 +1,7 @@
 # Sourced by the tests that run the built program on an X server of their own: the test runs
 # again inside a private session bus. Gives $exe (the program), $work (a folder that goes at the
 # end, with the processes $server and $program), settings with a movement reminder every minute
-# in the run's language (tests/e2e/catalog.py), $faketime_lib, start_x, the program's runs and
+# in the run's language (tests/support/catalog.sh), $faketime_lib, start_x, the program's runs and
 # their checks (start_program, shown_text, reminder_times, fail, finish...), and needs
 # (tests/support/needs.sh) for the tools the test calls itself.
 # The source tree, wherever below tests/ the test lies.
@@ -36,17 +36,13 @@ mkdir -p "$work/appdata/Tessaloon" "$work/home"
 # A session's own runtime folder, without which Qt makes one in the temporary folder and leaves it.
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-catalog=${here%/tests*}/tests/e2e/catalog.py
-run_language=$("$catalog" --run-language)
+source "${here%/tests*}/tests/support/catalog.sh"
 cat >"$work/appdata/Tessaloon/config.json" <<JSON
 {"intervals_min": {"movement": 1, "eye": 20, "posture": 60, "water": 45},
  "enabled": {"movement": true, "eye": false, "posture": false, "water": false},
  "autostart": false, "paused": false, "language": "$run_language"}
 JSON
 
-# The text the run shows for the catalog entry of context $1 and source $2, with the values that
-# follow at its %1, %2...
-shown_text() { "$catalog" "$run_language" "$@"; }
 movement_title=$(shown_text Reminder 'Пора размяться!')
 eye_title=$(shown_text Reminder 'Дай отдых глазам')
 
