@@ -166,12 +166,12 @@ windows_folder() {
 }
 
 # Whether reg query "$@" finds the key or value; its output in $tool_output. Any other failure of
-# reg fails the run with reg's own words.
+# reg fails the run with reg's own words, which it writes on standard output.
 registry_has() {
   local status=0
   capture wine reg query "$@" || status=$?
   ((status == 0)) && return 0
-  [[ $status == 1 && $tool_errors == *"reg: Unable to find the specified registry"* ]] && return 1
+  [[ $status == 1 && $tool_output == *"reg: Unable to find the specified registry"* ]] && return 1
   fail "reg query $* $(tool_words "$status")"
 }
 
