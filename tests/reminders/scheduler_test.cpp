@@ -17,6 +17,7 @@
 #include "reminders/categories.h"
 #include "reminders/scheduler.h"
 #include "support/eventually.h"
+#include "support/scoped_time_zone.h"
 #include "support/shared_record.h"
 
 namespace tessaloon {
@@ -551,6 +552,20 @@ TEST_F(SchedulerTest, FailingBusySourceIsReportedAndCountsAsNotBusy) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(advance_to(1200), Keys{"eye"});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Busy state failed: no bus\n");
+}
+
+// The C library reads the zone once unless told to read it again: each wake tells it.
+TEST_F(SchedulerTest, AZoneChangedWhileRunningIsFollowedFromTheNextWake) {
+  const test::ScopedTimeZone utc("UTC0");
+  cfg()["work_hours"] = {
+      {"enabled", true}, {"days", {1, 2, 3, 4, 5, 6, 7}}, {"from", "09:00"}, {"to", "18:00"}};
+  constexpr double TEN_UTC = 1718445600;  // 2024-06-15 10:00 UTC, 19:00 in Tokyo
+  create_at(TEN_UTC);
+  tick_at(TEN_UTC);
+  EXPECT_EQ(scheduler->status().off_hours, std::nullopt);
+  test::set_environment("TZ", "JST-9");
+  tick_at(TEN_UTC + 1);
+  EXPECT_NE(scheduler->status().off_hours, std::nullopt) << "19:00 in the new zone";
 }
 
 TEST(WaitDeadline, AimsAtTheDeadlineButNeverMoreThanAMinuteAhead) {
