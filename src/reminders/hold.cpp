@@ -58,9 +58,9 @@ std::optional<CategoryId> Hold::take_first() {
   return std::nullopt;
 }
 
-// Those due now that do not wait, and the first that waits once the spacing since the last
-// one from the hold has passed, in catalog order.
-void Hold::drain(HoldStep& result, double now, const std::vector<CategoryId>& due) {
+// The person free: those due now that do not wait, and the first that waits once the spacing
+// since the last one from the hold has passed, in catalog order.
+void Hold::show_when_free(HoldStep& result, double now, const std::vector<CategoryId>& due) {
   PerCategory<bool> shown{};
   for (CategoryId id : due)
     shown[index_of(id)] = !_waiting[index_of(id)];
@@ -108,7 +108,7 @@ HoldStep Hold::step(const SchedulePlan& plan, double now, const std::optional<Bu
       _repeated[index_of(id)].reset();
     show(result, due);
   } else {
-    drain(result, now, due);
+    show_when_free(result, now, due);
   }
   if (!waiting())
     _held_since.reset();

@@ -51,7 +51,7 @@ class Hold {
   std::vector<CategoryId> take_all();
   void show(HoldStep& result, const std::vector<CategoryId>& shown);
   std::optional<CategoryId> take_first();
-  void drain(HoldStep& result, double now, const std::vector<CategoryId>& due);
+  void show_when_free(HoldStep& result, double now, const std::vector<CategoryId>& due);
 
   PerCategory<bool> _waiting{};
   // The items that snoozed reminders show again, kept while they wait.
