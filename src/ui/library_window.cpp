@@ -35,9 +35,8 @@ void wrap_at(QLabel& label, int max_width) {
 QWidget* build_item(const Exercise& item) {
   auto* block = new QWidget();
   QBoxLayout* stack = new_box(QBoxLayout::TopToBottom, block, QMargins(16, 4, 16, 4));
-  stack->addWidget(
-      new_label(to_qstring(item.emoji) + " " + translated(item.name), segoe_ui(10, true)), 0,
-      Qt::AlignLeft);
+  const EmojiLed name = led_by_emoji(item.emoji, " ", translated(item.name), segoe_ui(10, true));
+  stack->addWidget(new_label(name.text, name.font), 0, Qt::AlignLeft);
   QLabel* description = new_label(translated(item.desc), segoe_ui(9, false));
   wrap_at(*description, DESCRIPTION_WRAP_WIDTH);
   stack->addWidget(description, 0, Qt::AlignLeft);
@@ -49,8 +48,9 @@ QWidget* build_content() {
   auto* content = new QWidget();
   QBoxLayout* column = new_box(QBoxLayout::TopToBottom, content);
   for (const Category& category : CATEGORIES) {
-    QLabel* heading = new_label(to_qstring(category.icon) + "  " + translated(category.heading),
-                                segoe_ui(12, true));
+    const EmojiLed title =
+        led_by_emoji(category.icon, "  ", translated(category.heading), segoe_ui(12, true));
+    QLabel* heading = new_label(title.text, title.font);
     add_with_margins(*column, heading, QMargins(10, 14, 10, 4), Placement::left);
     for (const Exercise& item : category.items) {
       column->addWidget(build_item(item));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -83,8 +84,9 @@ class SettingsWindow : public QWidget {
     _autostart->setChecked(_services.autostart_enabled());
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
-    _when = new WhenToRemindGroup(shown.hold_when_busy, shown.work_hours,
-                                  shown.unreadable_work_hours, WINDOW_SIZE - PAD.left() - PAD.right());
+    _when =
+        new WhenToRemindGroup(shown.hold_when_busy, shown.work_hours, shown.unreadable_work_hours,
+                              WINDOW_SIZE - PAD.left() - PAD.right());
     add_with_margins(*column, _when, PAD, Placement::stretched);
 
     add_with_margins(*column, _build_buttons(), QMargins(12, 16, 12, 16), Placement::stretched);
@@ -95,7 +97,10 @@ class SettingsWindow : public QWidget {
     auto* row = new QWidget();
     QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
 
-    auto* enabled = new QCheckBox(to_qstring(category.icon) + " " + translated(category.heading));
+    const EmojiLed title =
+        led_by_emoji(category.icon, " ", translated(category.heading), QApplication::font());
+    auto* enabled = new QCheckBox(title.text);
+    enabled->setFont(title.font);
     enabled->setChecked(shown.enabled);
     line->addWidget(enabled);
 

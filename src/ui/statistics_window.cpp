@@ -137,8 +137,9 @@ QWidget* today_table(const std::vector<DayCount>& counts, const std::string& tod
   int row = 0;
   for (const Category& category : CATEGORIES) {
     const Tally tally = tally_of(counts, today, category.key);
-    QLabel* title = text_label(to_qstring(category.icon) + "  " + translated(category.heading),
-                               segoe_ui(10, false));
+    const EmojiLed named =
+        led_by_emoji(category.icon, "  ", translated(category.heading), segoe_ui(10, false));
+    QLabel* title = text_label(named.text, named.font);
     QPalette colours = title->palette();
     colours.setColor(QPalette::WindowText, QColor(QRgb{category.colour}));
     title->setPalette(colours);

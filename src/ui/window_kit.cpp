@@ -18,6 +18,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QRawFont>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -140,6 +141,43 @@ QFont segoe_ui(int point_size, bool bold) {
   // The toolkit passes over a family its font database does not list.
   font.setFamilies({SEGOE_UI, window_face()});
   return font;
+}
+
+namespace {
+
+// Whether face draws the emoji's first character (what follows it only modifies it) at any size,
+// so at the text's. The system holds a colour bitmap face at its one size, however small the text,
+// and here the toolkit cannot even read its character map: so it is passed over unloaded.
+bool draws_at_text_size(const QString& face, const QString& emoji, const QFont& font) {
+  if (!QFontDatabase::isSmoothlyScalable(face)) {
+    return false;
+  }
+  QFont candidate = font;
+  candidate.setFamilies({face});
+  return QRawFont::fromFont(candidate).supportsCharacter(emoji.toUcs4().front());
+}
+
+std::optional<QString> emoji_face(const QString& emoji, const QFont& font) {
+  // Asked only as a window is made, and on Windows the first face answers.
+  const QStringList faces =
+      QStringList{QStringLiteral("Segoe UI Emoji"), QStringLiteral("Segoe UI Symbol")} +
+      QFontDatabase::families();
+  const auto found = std::find_if(faces.begin(), faces.end(), [&](const QString& face) {
+    return draws_at_text_size(face, emoji, font);
+  });
+  return found != faces.end() ? std::optional(*found) : std::nullopt;
+}
+
+}  // namespace
+
+EmojiLed led_by_emoji(std::string_view emoji, const QString& gap, const QString& text, QFont font) {
+  const QString shown = to_qstring(emoji);
+  const std::optional<QString> face = emoji_face(shown, font);
+  if (!face) {
+    return {text, font};
+  }
+  font.setFamilies(font.families() << *face);
+  return {shown + gap + text, font};
 }
 
 void init_top_level(QWidget& window, const WindowIdentity& identity, const SourceText& name) {

@@ -44,6 +44,19 @@ void use_window_face();
 // "Segoe UI" by family, where the system lacks it the window face.
 QFont segoe_ui(int point_size, bool bold);
 
+// A text led by an emoji (a category's or an exercise's icon) as a window shows it.
+struct EmojiLed {
+  QString text;
+  QFont font;
+};
+
+// emoji, gap and text in font, the emoji drawn in the first face that has it and scales to the
+// text's size: "Segoe UI Emoji" or "Segoe UI Symbol" where the system has them, else the first the
+// system lists. Where none does, the text stands alone. Left to choose, the toolkit may take a
+// colour bitmap face held at one size: Wine takes Noto Color Emoji for a Latin line, which then
+// grows ten lines tall and shows none of its text.
+EmojiLed led_by_emoji(std::string_view emoji, const QString& gap, const QString& text, QFont font);
+
 // How the program's windows name themselves and the icon file they show.
 struct WindowIdentity {
   std::string app_name;
