@@ -157,6 +157,8 @@ bool draws_at_text_size(const QString& face, const QString& emoji, const QFont& 
   return QRawFont::fromFont(candidate).supportsCharacter(emoji.toUcs4().front());
 }
 
+}  // namespace
+
 std::optional<QString> emoji_face(const QString& emoji, const QFont& font) {
   // Asked only as a window is made, and on Windows the first face answers.
   const QStringList faces =
@@ -167,8 +169,6 @@ std::optional<QString> emoji_face(const QString& emoji, const QFont& font) {
   });
   return found != faces.end() ? std::optional(*found) : std::nullopt;
 }
-
-}  // namespace
 
 EmojiLed led_by_emoji(std::string_view emoji, const QString& gap, const QString& text, QFont font) {
   const QString shown = to_qstring(emoji);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ struct EmojiLed {
 // system lists. Where none does, the text stands alone. Left to choose, the toolkit may take a
 // colour bitmap face held at one size: Wine takes Noto Color Emoji for a Latin line, which then
 // grows ten lines tall and shows none of its text.
+// The face led_by_emoji draws emoji in at font's size, none where the system has no such face.
+std::optional<QString> emoji_face(const QString& emoji, const QFont& font);
+
 EmojiLed led_by_emoji(std::string_view emoji, const QString& gap, const QString& text, QFont font);
 
 // How the program's windows name themselves and the icon file they show.

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include "reminders/categories.h"
+#include "support/emoji_lead.h"
 #include "ui/library_window.h"
 
 namespace tessaloon {
@@ -65,9 +66,9 @@ TEST_F(LibraryWindowTest, OpensTitledAtItsSizeAndFreelyResizable) {
 TEST_F(LibraryWindowTest, ShowsEveryCategoryAndItemInCatalogOrder) {
   std::vector<std::string> expected;
   for (const Category& category : CATEGORIES) {
-    expected.push_back(std::string(category.icon) + "  " + category.heading.source);
+    expected.push_back(emoji_lead(category.icon, "  ") + category.heading.source);
     for (const Exercise& item : category.items) {
-      expected.push_back(std::string(item.emoji) + " " + item.name.source);
+      expected.push_back(emoji_lead(item.emoji, " ") + item.name.source);
       expected.push_back(item.desc.source);
     }
   }
@@ -77,8 +78,8 @@ TEST_F(LibraryWindowTest, ShowsEveryCategoryAndItemInCatalogOrder) {
   }
   EXPECT_EQ(shown, expected);
   ASSERT_EQ(shown.size(), 4u + 2u * 19u) << "four headings and the 19 items";
-  EXPECT_EQ(shown[0], "🏃  Разминка");
-  EXPECT_EQ(shown[1], "🙆 Наклоны головы");
+  EXPECT_EQ(shown[0], emoji_lead("🏃", "  ") + "Разминка");
+  EXPECT_EQ(shown[1], emoji_lead("🙆", " ") + "Наклоны головы");
 }
 
 TEST_F(LibraryWindowTest, HeadingsNamesAndDescriptionsHaveTheirFonts) {

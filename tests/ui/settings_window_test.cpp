@@ -29,6 +29,7 @@
 #include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "support/config_files.h"
+#include "support/emoji_lead.h"
 #include "support/shared_record.h"
 #include "ui/interval_field.h"
 #include "ui/settings_window.h"
@@ -201,11 +202,12 @@ TEST_F(SettingsWindowTest, ShowsItsElementsInOrderInAFixedWindow) {
   ASSERT_EQ(check_texts.size(), 7u);
   EXPECT_NE(check_texts[5].find('\n'), std::string::npos) << "wrapped to the window's width";
   std::replace(check_texts[5].begin(), check_texts[5].end(), '\n', ' ');
-  EXPECT_EQ(check_texts, (std::vector<std::string>{
-                             "🏃 Разминка", "👁️ Отдых для глаз",
-                             "🪑 Осанка", "💧 Вода", autostart_text,
-                             "Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»",
-                             "Только в рабочее время"}));
+  EXPECT_EQ(check_texts,
+            (std::vector<std::string>{
+                emoji_lead("🏃", " ") + "Разминка", emoji_lead("👁️", " ") + "Отдых для глаз",
+                emoji_lead("🪑", " ") + "Осанка", emoji_lead("💧", " ") + "Вода", autostart_text,
+                "Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»",
+                "Только в рабочее время"}));
   const std::vector<QPushButton*> buttons = in_reading_order<QPushButton>();
   EXPECT_EQ(texts_of({buttons.begin(), buttons.end()}),
             (std::vector<std::string>{"Сохранить", "Тест уведомления", "Закрыть"}));
