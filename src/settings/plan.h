@@ -12,6 +12,9 @@
 
 namespace tessaloon {
 
+// What shows a reminder: the system's notification, or the program's own reminder window.
+enum class RemindWith { notification, window };
+
 struct CategoryPlan {
   bool enabled = false;
   double interval_seconds = 0;
@@ -28,6 +31,7 @@ struct SchedulePlan {
   bool hold_when_busy = true;  // reminders wait while the person is busy
   PerCategory<CategoryPlan> categories{};
   WorkHours work_hours;
+  RemindWith remind_with = RemindWith::notification;
   Language language = Language::russian;  // of what a person reads
 
   CategoryPlan& of(CategoryId id) { return categories[index_of(id)]; }

@@ -116,7 +116,7 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
   silent.reset();
   NotificationServer server({"body"});
   ASSERT_TRUE(notifier->post({"Дай отдых глазам", "после сервера, что молчал"}));
-  // Whatever was still queued reaches the new server first.
+  // What was queued while the silent one was asked went back unshown; what comes later is shown.
   NotifyCall call;
   do {
     call = server.wait_for_call();
