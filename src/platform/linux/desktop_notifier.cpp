@@ -377,18 +377,18 @@ void serve(const std::shared_ptr<State>& state) {
       if (state->stopped) {
         return;
       }
+      // The question first: what it learns decides how the queue goes.
       asked_again = std::exchange(state->asked_again, false);
-      if (!state->queue.empty()) {
+      if (!asked_again && !state->queue.empty()) {
         next = std::move(state->queue.front());
         state->queue.pop_front();
       }
     }
     if (asked_again) {
       session.ask_again();
-    }
-    if (next) {
+    } else if (next) {
       session.show(*next);
-    } else if (!asked_again) {
+    } else {
       session.wait();
     }
     session.hear_signals();

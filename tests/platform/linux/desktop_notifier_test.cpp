@@ -16,6 +16,7 @@
 #include "platform/desktop_notifier.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
+#include "support/eventually.h"
 #include "support/notification_server.h"
 #include "support/tray_host.h"
 
@@ -322,6 +323,41 @@ TEST_F(DesktopNotifierTest, ASnoozeFromTheNotificationBringsThatCategoryBackTenM
   EXPECT_EQ(run_to(31), titles(CategoryId::eye)) << "ten minutes after";
   EXPECT_EQ(run_to(50), titles(CategoryId::water)) << "no other came early";
   EXPECT_EQ(run_to(51), titles(CategoryId::eye)) << "its interval again";
+}
+
+// What no server shows goes back to be shown elsewhere: at once where none owns the name, after
+// the reply timeout where one is silent, and what was queued behind that at once too. Asked again,
+// a server that has come is used.
+TEST_F(DesktopNotifierTest, WhatNoServerShowsGoesBackAndTheServiceIsAskedAgain) {
+  const auto given_back = std::make_shared<HeardLines>();
+  const auto notice = [&](const std::string& title) {
+    DesktopNotice made{title, "сообщение"};
+    made.unshown = [given_back, title] { given_back->add(title); };
+    return made;
+  };
+  const auto notifier = make_notifier(std::chrono::seconds(1));
+  EXPECT_FALSE(notifier->unreachable()) << "nothing is known before the first notice";
+  ASSERT_TRUE(notifier->post(notice("без сервера")));
+  EXPECT_EQ(given_back->wait_for(1), std::vector<std::string>{"без сервера"});
+  EXPECT_TRUE(notifier->unreachable());
+
+  {
+    NotificationServer silent({}, Mode::silent);
+    notifier->ask_again();
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(notifier->post(notice("первое молчащему")));
+    ASSERT_TRUE(notifier->post(notice("второе молчащему")));
+    EXPECT_EQ(given_back->wait_for(3),
+              (std::vector<std::string>{"без сервера", "первое молчащему", "второе молчащему"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(2900))
+        << "one reply timeout for the question, none more for what waited behind it";
+  }
+  NotificationServer server({"body"});
+  notifier->ask_again();
+  EXPECT_TRUE(test::eventually([&] { return !notifier->unreachable(); }));
+  ASSERT_TRUE(notifier->post(notice("серверу")));
+  EXPECT_EQ(server.wait_for_call().summary, "серверу");
+  EXPECT_EQ(given_back->so_far().size(), 3u);
 }
 
 }  // namespace
