@@ -40,8 +40,8 @@ full_screen_window() {
   sleep 0.5
 }
 reminders_between() {  # [from, to) in ms since the start
-  awk -v from="$1" -v to="$2" '$1 >= from && $1 < to && /\[(Пора размяться!|Дай отдых глазам)\]/' \
-    "$work/out" | wc -l
+  reminder_times "$work/out" "$movement_title" "$eye_title" |
+    awk -v from="$1" -v to="$2" '$1 >= from && $1 < to' | wc -l
 }
 touch "$work/out"
 
@@ -63,7 +63,7 @@ done
 first=$(awk -v from="$freed" '$1 >= from && /\[/ {print; exit}' "$work/out")
 second=$(awk -v from="$freed" '$1 >= from && /\[/ {n++} n == 2 {print; exit}' "$work/out")
 gap=0
-if [[ $first == *"Пора размяться!"* && $second == *"Дай отдых глазам"* ]]; then
+if [[ $first == *"[$movement_title] "* && $second == *"[$eye_title] "* ]]; then
   gap=$((${second%% *} - ${first%% *}))
   ((gap >= 700 && gap <= 1600)) || fail "the second came $gap ms after the first, not about 1000"
 else
