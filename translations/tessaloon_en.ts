@@ -320,6 +320,10 @@ Could not set up starting at log-in.
         <source>Окном</source>
         <translation>A window</translation>
     </message>
+    <message>
+        <source>Рабочие часы в config.json не прочитаны: %1</source>
+        <translation>The working hours in config.json could not be read: %1</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>

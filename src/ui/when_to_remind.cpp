@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "settings/work_hours.h"
 #include "ui/translations.h"
 #include "ui/window_kit.h"
 
@@ -85,6 +86,13 @@ WhenToRemindGroup::WhenToRemindGroup(const SchedulePlan& shown, int width) {
   _only_work_hours = new QCheckBox(translated(USER_TEXT("Settings", "Только в рабочее время")));
   _only_work_hours->setChecked(shown.work_hours.enabled);
   column->addWidget(_only_work_hours);
+  if (const std::optional<std::string>& unreadable = shown.unreadable_work_hours) {
+    auto* said = new QLabel(to_qstring(unreadable_work_hours_line(*unreadable, translated_text)));
+    said->setObjectName(QStringLiteral("unreadable_work_hours"));
+    said->setWordWrap(true);
+    said->setFixedWidth(width);
+    column->addWidget(said);
+  }
   QWidget* days = _build_days(shown.work_hours);
   QWidget* times = _build_times(shown.work_hours);
   column->addWidget(days);

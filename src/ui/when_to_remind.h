@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include <QWidget>
 
@@ -17,7 +19,8 @@ namespace tessaloon {
 // working hours, whose days and times are greyed while their switch is off.
 class WhenToRemindGroup : public QWidget {
  public:
-  // Shows the plan's choices. width: the group's own, which its lines of text are wrapped to. Its
+  // Shows the plan's choices, and under the working hours' switch the part of the file's hours
+  // that could not be read. width: the group's own, which its lines of text are wrapped to. Its
   // object name is "when_to_remind".
   WhenToRemindGroup(const SchedulePlan& shown, int width);
 
