@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display.h"
@@ -21,26 +25,49 @@ using test::TempDir;
 const std::vector<std::string> SESSION_VARIABLES = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
                                                     "XDG_RUNTIME_DIR"};
 
-// A Unix socket that accepts connections, as a compositor's would, for as long as it lives.
+// A Unix socket that takes connections into its backlog, as a compositor's would, for as long as it
+// lives, and never answers one. A name without a path is an abstract one.
 class ListeningSocket {
  public:
-  explicit ListeningSocket(const std::filesystem::path& path)
-      : _descriptor(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (::bind(_descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(_descriptor, 4) != 0) {
-      ADD_FAILURE() << "cannot listen on " << path;
-    }
-  }
+  explicit ListeningSocket(const std::filesystem::path& path) : ListeningSocket(path.string(), 0) {}
+  static ListeningSocket abstract(const std::string& name) { return ListeningSocket(name, 1); }
+
   ~ListeningSocket() { ::close(_descriptor); }
   ListeningSocket(const ListeningSocket&) = delete;
   ListeningSocket& operator=(const ListeningSocket&) = delete;
 
  private:
+  // offset 1 leaves sun_path's first byte zero: the abstract namespace.
+  ListeningSocket(const std::string& name, std::size_t offset)
+      : _descriptor(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + offset, name.data(), name.size());
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size());
+    if (::bind(_descriptor, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+        ::listen(_descriptor, 4) != 0) {
+      ADD_FAILURE() << "cannot listen on " << name;
+    }
+  }
+
   int _descriptor;
 };
+
+TEST(GraphicalSession, AnXServerThatNeverAnswersIsNoDisplayOnceTheDeadlinePasses) {
+  // Where libxcb looks first for display 4713.
+  const auto silent = ListeningSocket::abstract("/tmp/.X11-unix/X4713");
+  test::ScopedEnvironment environment(SESSION_VARIABLES, {{"DISPLAY", ":4713"}});
+  // On a thread of its own, which a start held for ever leaves behind.
+  auto answer = std::make_shared<std::promise<bool>>();
+  std::future<bool> asked = answer->get_future();
+  std::thread([answer] {
+    answer->set_value(platform::graphical_session_available(std::chrono::milliseconds(200)));
+  }).detach();
+  ASSERT_EQ(asked.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+      << "the start waits on the display past its deadline";
+  EXPECT_FALSE(asked.get());
+}
 
 TEST(GraphicalSession, AvailableOnlyWhenQtIsToldAPlatformOrADisplayAnswers) {
   TempDir runtime;
