@@ -161,16 +161,30 @@ class Session {
       _server->uponSignal("ActionInvoked")
           .onInterface(SERVICE)
           .call([this](std::uint32_t id, const std::string& key) {
+            if (!from_server()) {
+              return;
+            }
             if (const std::optional<ReminderOutcome> outcome = outcome_of_action(key)) {
               answered(id, *outcome);
             }
           });
       _server->uponSignal("NotificationClosed")
           .onInterface(SERVICE)
-          .call([this](std::uint32_t id, std::uint32_t reason) { closed(id, reason); });
+          .call([this](std::uint32_t id, std::uint32_t reason) {
+            if (from_server()) {
+              closed(id, reason);
+            }
+          });
       _server->finishRegistration();
       _bus = sdbus::createProxy(*_connection, BUS_NAME, BUS_PATH);
     }
+  }
+
+  // Whether the signal being heard comes from the server our notifications went to: a signal sent
+  // to this connection alone reaches it whatever its match rules say, so anyone could send one.
+  bool from_server() const {
+    const sdbus::Message* signal = _server->getCurrentlyProcessedMessage();
+    return signal != nullptr && !_owner.empty() && signal->getSender() == _owner;
   }
 
   void closed(std::uint32_t id, std::uint32_t reason) {
