@@ -20,6 +20,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "platform/desktop_notifier.h"
+#include "platform/linux/freed_memory.h"
 #include "platform/markup.h"
 
 namespace tessaloon::platform {
@@ -142,7 +143,9 @@ class Session {
   void hear_signals() {
     try {
       while (_connection && _connection->processPendingRequest()) {
+        _floods.served();
       }
+      _floods.drained();
     } catch (const std::exception& failure) {
       forget_server(failure);
     }
@@ -346,6 +349,7 @@ class Session {
   std::optional<ServerTraits> _traits;
   std::string _owner;  // the process _traits were learned from
   bool _told = false;
+  FloodWatch _floods;
   // Notification id and the reminder it shows, oldest first.
   std::deque<std::pair<std::uint32_t, std::uint64_t>> _awaited;
 };
