@@ -118,8 +118,9 @@ def closed_flood(destinations):
 
 
 def main():
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
+    # The server's connection alone serves on the GLib loop; the floods go out on connections
+    # without one.
+    bus = dbus.SessionBus(mainloop=DBusGMainLoop())
     work = tempfile.mkdtemp(prefix="tessaloon-floods-")
     watcher = subprocess.Popen([sys.executable, os.path.join(BENCH_DIR, "watcher.py"),
                                 os.path.join(work, "watcher.log")], stdout=subprocess.PIPE)
