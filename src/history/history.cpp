@@ -291,7 +291,7 @@ void History::close() {
 }
 
 void History::record_shown(std::uint64_t reminder, double when, std::string_view category,
-                           std::string_view item, ShownBy shown_by) {
+                           std::string_view item, std::string_view shown_by) {
   std::lock_guard lock(_state->mutex);
   State& state = *_state;
   const auto time = static_cast<std::int64_t>(std::floor(when));
@@ -303,7 +303,7 @@ void History::record_shown(std::uint64_t reminder, double when, std::string_view
         .bind(2, local_date_of(time, state.options.local_time))
         .bind(3, category)
         .bind(4, item)
-        .bind(5, name_of(shown_by))
+        .bind(5, shown_by)
         .bind(6, name_of(Outcome::none))
         .bind(7, stored_id(reminder))
         .step();

@@ -16,6 +16,7 @@
 
 #include "history/csv.h"
 #include "history/statistics.h"
+#include "reminders/categories.h"
 #include "reminders/exercises.h"
 #include "ui/translations.h"
 

@@ -82,7 +82,7 @@ TEST_F(HistoryTest, RowsBelongToTheLocalDayOfTheirMomentAcrossMidnightAndTheSumm
   std::uint64_t id = 0;
   for (const Case& c : cases) {
     history->record_shown(++id, static_cast<double>(c.time) + 0.75, "eye", "Моргание",
-                          ShownBy::notification);
+                          "notification");
   }
   const std::vector<HistoryRow> rows = history->rows();
   ASSERT_EQ(rows.size(), std::size(cases));
@@ -115,7 +115,7 @@ TEST_F(HistoryTest, ALaterAnswerReplacesExpiredAndNothingElseAndOutlivesTheRun) 
   {
     auto history = open();
     for (std::uint64_t id = 0; id < cases.size(); ++id) {
-      history->record_shown(id, now, "water", "Стакан воды", ShownBy::toast);
+      history->record_shown(id, now, "water", "Стакан воды", "toast");
     }
     for (std::uint64_t id = 0; id < cases.size(); ++id) {
       for (const Outcome outcome : cases[id].outcomes) {
@@ -145,7 +145,7 @@ TEST_F(HistoryTest, AFileFromBeforeRowsNamedTheirReminderKeepsItsRowsAndTakesNew
                  "'toast', 'none')");
   }
   auto history = open();
-  history->record_shown(5, now, "eye", "new", ShownBy::toast);
+  history->record_shown(5, now, "eye", "new", "toast");
   history->record_outcome(5, Outcome::snoozed);
   history->record_outcome(0, Outcome::done);  // the old row names no reminder
   const std::vector<HistoryRow> rows = history->rows();
@@ -160,9 +160,9 @@ TEST_F(HistoryTest, RowsOlderThanTheKeepingTimeGoAtStart) {
   {
     auto history = open();
     history->record_shown(1, now - static_cast<double>(HISTORY_KEEP_SECONDS) - 1, "eye", "old",
-                          ShownBy::console);
+                          "console");
     history->record_shown(2, now - static_cast<double>(HISTORY_KEEP_SECONDS) + DAY, "eye", "kept",
-                          ShownBy::console);
+                          "console");
     EXPECT_EQ(history->rows().size(), 2U) << "only at start";
   }
   const std::vector<HistoryRow> rows = open()->rows();
@@ -172,10 +172,10 @@ TEST_F(HistoryTest, RowsOlderThanTheKeepingTimeGoAtStart) {
 
 TEST_F(HistoryTest, OnceClosedItLetsGoOfTheFileAndIgnoresLateCalls) {
   auto history = open();
-  history->record_shown(1, now, "eye", "kept", ShownBy::toast);
+  history->record_shown(1, now, "eye", "kept", "toast");
   history->close();
   EXPECT_FALSE(history->available());
-  history->record_shown(2, now, "eye", "late", ShownBy::toast);
+  history->record_shown(2, now, "eye", "late", "toast");
   history->record_outcome(1, Outcome::done);
   EXPECT_TRUE(history->rows().empty());
   // Windows refuses to remove a file still open.
@@ -225,7 +225,7 @@ TEST_F(HistoryTest, ADamagedFileIsKeptBesideWithItsCompanionsAndANewOneStarted) 
     EXPECT_EQ(read_bytes(file.string() + ".bak-wal"), "the old wal");
     // SQLite rebuilds the shared memory from the WAL on opening: only its place is kept.
     EXPECT_TRUE(fs::exists(file.string() + ".bak-shm"));
-    history->record_shown(1, now, "posture", "Спина", ShownBy::balloon);
+    history->record_shown(1, now, "posture", "Спина", "balloon");
     EXPECT_EQ(history->rows().size(), 1U);
     EXPECT_EQ(reports.size(), 1U);
   }
@@ -235,7 +235,7 @@ TEST_F(HistoryTest, AFileThatCannotBeOpenedLeavesTheRunWithoutHistoryAndSaysSoOn
   fs::create_directory(file);
   auto history = open();
   EXPECT_FALSE(history->available());
-  history->record_shown(1, now, "eye", "x", ShownBy::console);
+  history->record_shown(1, now, "eye", "x", "console");
   history->record_outcome(1, Outcome::done);
   EXPECT_TRUE(history->rows().empty());
   EXPECT_TRUE(history->day_counts().empty());
@@ -245,7 +245,7 @@ TEST_F(HistoryTest, AFileThatCannotBeOpenedLeavesTheRunWithoutHistoryAndSaysSoOn
 }
 
 TEST_F(HistoryTest, ABusyFileIsNeverTakenForADamagedOne) {
-  open()->record_shown(1, now, "eye", "kept", ShownBy::toast);
+  open()->record_shown(1, now, "eye", "kept", "toast");
   const sqlite::Database holder = sqlite::open(file, SQLITE_OPEN_READWRITE);
   sqlite::exec(holder.get(), "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE");
   // Held past any wait: how long the wait is does not matter.
@@ -260,10 +260,10 @@ TEST_F(HistoryTest, ABusyFileIsNeverTakenForADamagedOne) {
 // at every reminder.
 TEST_F(HistoryTest, AWriteThatFailsIsToldOnceAndTheFileIsKept) {
   auto history = open();
-  history->record_shown(1, now, "eye", "kept", ShownBy::toast);
+  history->record_shown(1, now, "eye", "kept", "toast");
   const sqlite::Database other = sqlite::open(file, SQLITE_OPEN_READWRITE);
   sqlite::exec(other.get(), "ALTER TABLE reminders RENAME TO elsewhere");
-  history->record_shown(2, now, "eye", "lost", ShownBy::toast);
+  history->record_shown(2, now, "eye", "lost", "toast");
   history->record_outcome(2, Outcome::done);
   ASSERT_EQ(reports.size(), 1U);
   EXPECT_NE(reports[0].find("was not recorded"), std::string::npos) << reports[0];
@@ -281,13 +281,13 @@ TEST_F(HistoryTest, WhereWalCannotWorkARollbackJournalDoes) {
     file = dir.path() / (left_in_wal ? "wal.sqlite3" : "new.sqlite3");
     reports.clear();
     if (left_in_wal) {
-      open()->record_shown(1, now, "eye", "before", ShownBy::toast);
+      open()->record_shown(1, now, "eye", "before", "toast");
       ASSERT_EQ(journal_mode(), "wal");
     }
     {
       auto history = open("unix-dotfile");
       ASSERT_TRUE(history->available()) << (reports.empty() ? "" : reports[0]);
-      history->record_shown(2, now, "eye", "after", ShownBy::toast);
+      history->record_shown(2, now, "eye", "after", "toast");
       history->record_outcome(2, Outcome::done);
     }
     EXPECT_TRUE(reports.empty()) << reports[0];
@@ -304,9 +304,9 @@ TEST_F(HistoryTest, TheExportReadsWhileTheRunningCopyWrites) {
   write_bytes(file, "");
   EXPECT_TRUE(read_history(file).empty()) << "a file just made, without its table";
   auto history = open();
-  history->record_shown(1, now, "movement", "Приседания", ShownBy::toast);
+  history->record_shown(1, now, "movement", "Приседания", "toast");
   EXPECT_EQ(read_history(file), history->rows());
-  history->record_shown(2, now + 60, "movement", "Приседания", ShownBy::toast);
+  history->record_shown(2, now + 60, "movement", "Приседания", "toast");
   EXPECT_EQ(read_history(file).size(), 2U);
 }
 

@@ -1,11 +1,6 @@
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <future>
 #include <map>
 #include <memory>
@@ -15,44 +10,17 @@
 
 #include "platform/display.h"
 #include "support/files.h"
+#include "support/listening_socket.h"
 #include "support/scoped_environment.h"
 
 namespace tessaloon {
 namespace {
 
+using test::ListeningSocket;
 using test::TempDir;
 
 const std::vector<std::string> SESSION_VARIABLES = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
                                                     "XDG_RUNTIME_DIR"};
-
-// A Unix socket that takes connections into its backlog, as a compositor's would, for as long as it
-// lives, and never answers one. A name without a path is an abstract one.
-class ListeningSocket {
- public:
-  explicit ListeningSocket(const std::filesystem::path& path) : ListeningSocket(path.string(), 0) {}
-  static ListeningSocket abstract(const std::string& name) { return ListeningSocket(name, 1); }
-
-  ~ListeningSocket() { ::close(_descriptor); }
-  ListeningSocket(const ListeningSocket&) = delete;
-  ListeningSocket& operator=(const ListeningSocket&) = delete;
-
- private:
-  // offset 1 leaves sun_path's first byte zero: the abstract namespace.
-  ListeningSocket(const std::string& name, std::size_t offset)
-      : _descriptor(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + offset, name.data(), name.size());
-    const auto length =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size());
-    if (::bind(_descriptor, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-        ::listen(_descriptor, 4) != 0) {
-      ADD_FAILURE() << "cannot listen on " << name;
-    }
-  }
-
-  int _descriptor;
-};
 
 TEST(GraphicalSession, AnXServerThatNeverAnswersIsNoDisplayOnceTheDeadlinePasses) {
   // Where libxcb looks first for display 4713.
