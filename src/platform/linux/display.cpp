@@ -16,20 +16,27 @@ namespace tessaloon::platform {
 
 namespace {
 
-// xcb_connect has no timeout of its own, so it runs on a thread left behind when the server keeps
-// silent past the deadline; the process ends soon after, without a display.
+// xcb_connect has no timeout of its own, so it runs on a thread that is left behind when the
+// server keeps silent past the deadline; the process ends soon after, without a display. A probe
+// that answered in time is joined, as libXau's buffers are not for two threads at once.
 bool x_display_usable(std::chrono::milliseconds deadline) {
   if (environment_path("DISPLAY").empty()) {
     return false;
   }
   auto answer = std::make_shared<std::promise<bool>>();
   std::future<bool> usable = answer->get_future();
-  std::thread([answer] {
+  std::thread probe([answer] {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    answer->set_value(xcb_connection_has_error(connection) == 0);
+    const bool connected = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
-  }).detach();
-  return usable.wait_for(deadline) == std::future_status::ready && usable.get();
+    answer->set_value(connected);
+  });
+  if (usable.wait_for(deadline) != std::future_status::ready) {
+    probe.detach();
+    return false;
+  }
+  probe.join();
+  return usable.get();
 }
 
 // The socket as libwayland finds it: WAYLAND_DISPLAY itself when absolute, else under

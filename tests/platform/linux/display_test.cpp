@@ -1,11 +1,11 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
+#include <cstdlib>
 #include <map>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/display.h"
@@ -26,15 +26,15 @@ TEST(GraphicalSession, AnXServerThatNeverAnswersIsNoDisplayOnceTheDeadlinePasses
   // Where libxcb looks first for display 4713.
   const auto silent = ListeningSocket::abstract("/tmp/.X11-unix/X4713");
   test::ScopedEnvironment environment(SESSION_VARIABLES, {{"DISPLAY", ":4713"}});
-  // On a thread of its own, which a start held for ever leaves behind.
-  auto answer = std::make_shared<std::promise<bool>>();
-  std::future<bool> asked = answer->get_future();
-  std::thread([answer] {
-    answer->set_value(platform::graphical_session_available(std::chrono::milliseconds(200)));
-  }).detach();
-  ASSERT_EQ(asked.wait_for(std::chrono::seconds(3)), std::future_status::ready)
-      << "the start waits on the display past its deadline";
-  EXPECT_FALSE(asked.get());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // In a process of its own, which ends at once, as the program does, with the probe that the
+  // silent server holds left behind; the alarm ends a start held past its deadline.
+  EXPECT_EXIT(
+      {
+        ::alarm(3);
+        std::_Exit(platform::graphical_session_available(std::chrono::milliseconds(200)) ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GraphicalSession, AvailableOnlyWhenQtIsToldAPlatformOrADisplayAnswers) {
