@@ -285,6 +285,10 @@ Could not set up starting at log-in.
         <translation>Could not save the settings.
 %1</translation>
     </message>
+    <message>
+        <source>Рабочие часы в config.json не прочитаны: %1</source>
+        <translation>The working hours in config.json could not be read: %1</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>
