@@ -60,6 +60,19 @@ const char* command_name(Command command) {
   return "exit";
 }
 
+// The command that opens a window, as its tray item posts it.
+Command opening(platform::Window window) {
+  switch (window) {
+    case platform::Window::library:
+      return Command::open_library;
+    case platform::Window::statistics:
+      return Command::open_statistics;
+    case platform::Window::settings:
+      break;
+  }
+  return Command::open_settings;
+}
+
 }  // namespace
 
 ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history) {
@@ -226,8 +239,9 @@ void App::serve_later_copies(platform::InstanceClaim& claim) {
     if (const auto* handed = std::get_if<platform::ReminderAnswer>(&request)) {
       answer(*handed);
     } else {
-      queue->post(Command::open_settings);
+      queue->post(opening(std::get<platform::OpenWindow>(request).window));
     }
+    return std::string("ok");
   };
   claim.serve_requests(serve, [root = _root.get()](int descriptor, std::function<void()> on_ready) {
     // Goes with the root, before the claim.

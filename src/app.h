@@ -55,6 +55,8 @@ using TrayFactory = std::function<std::shared_ptr<platform::TrayIcon>(platform::
 // (Linux)      first idle question answer back under its lock
 // signals      main: watch_exit_   the command queue (posts exit); at  with the process
 // (POSIX)      requests, detached  its deadline it ends the process
+// display      main: graphical_    its own X connection; hands the     with the process, when
+// probe        session_available   answer back through a promise       the display keeps silent
 // toast probe  toast_facility_     the toast manager's activation      joined at once
 // (Windows)    present
 // toast        none of their own: Windows calls the activator from the UI thread's message loop

@@ -21,6 +21,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "platform/desktop_notifier.h"
+#include "platform/linux/freed_memory.h"
 #include "platform/markup.h"
 
 namespace tessaloon::platform {
@@ -166,7 +167,9 @@ class Session {
   void hear_signals() {
     try {
       while (_connection && _connection->processPendingRequest()) {
+        _floods.served();
       }
+      _floods.drained();
     } catch (const std::exception& failure) {
       forget_server(failure);
     }
@@ -185,16 +188,30 @@ class Session {
       _server->uponSignal("ActionInvoked")
           .onInterface(SERVICE)
           .call([this](std::uint32_t id, const std::string& key) {
+            if (!from_server()) {
+              return;
+            }
             if (const std::optional<ReminderOutcome> outcome = outcome_of_action(key)) {
               answered(id, *outcome);
             }
           });
       _server->uponSignal("NotificationClosed")
           .onInterface(SERVICE)
-          .call([this](std::uint32_t id, std::uint32_t reason) { closed(id, reason); });
+          .call([this](std::uint32_t id, std::uint32_t reason) {
+            if (from_server()) {
+              closed(id, reason);
+            }
+          });
       _server->finishRegistration();
       _bus = sdbus::createProxy(*_connection, BUS_NAME, BUS_PATH);
     }
+  }
+
+  // Whether the signal being heard comes from the server our notifications went to: a signal sent
+  // to this connection alone reaches it whatever its match rules say, so anyone could send one.
+  bool from_server() const {
+    const sdbus::Message* signal = _server->getCurrentlyProcessedMessage();
+    return signal != nullptr && !_owner.empty() && signal->getSender() == _owner;
   }
 
   void closed(std::uint32_t id, std::uint32_t reason) {
@@ -362,6 +379,7 @@ class Session {
   std::string _owner;  // the process _traits were learned from
   bool _told = false;
   std::size_t _given_back = 0;  // of the queue's first notices, those to give back untried
+  FloodWatch _floods;
   // Notification id and the reminder it shows, oldest first.
   std::deque<std::pair<std::uint32_t, std::uint64_t>> _awaited;
 };

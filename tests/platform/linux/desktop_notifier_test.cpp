@@ -281,6 +281,51 @@ TEST_F(DesktopNotifierTest, TheServersSignalsReachTheReminderByNotificationId) {
   EXPECT_TRUE(lines->so_far().empty());
 }
 
+// Sends the server's signals from a connection of its own, to everyone and to one name alone.
+class ImpostorServer {
+ public:
+  void send(const std::string& destination) {
+    for (const std::string& to : {std::string(), destination}) {
+      emit(to, "ActionInvoked", [](sdbus::Signal& signal) { signal << 1u << std::string("done"); });
+      emit(to, "NotificationClosed", [](sdbus::Signal& signal) { signal << 1u << 2u; });
+    }
+    // A call the bus answers only once it has passed on all sent before.
+    const auto bus =
+        sdbus::createProxy(*_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    std::string id;
+    bus->callMethod("GetId").onInterface("org.freedesktop.DBus").storeResultsTo(id);
+  }
+
+ private:
+  template <typename Fill>
+  void emit(const std::string& destination, const char* member, Fill fill) {
+    sdbus::Signal signal = _object->createSignal(SERVICE, member);
+    if (!destination.empty()) {
+      signal.setDestination(destination);
+    }
+    fill(signal);
+    _object->emitSignal(signal);
+  }
+
+  static constexpr const char* SERVICE = "org.freedesktop.Notifications";
+  std::unique_ptr<sdbus::IConnection> _connection = sdbus::createSessionBusConnection();
+  std::unique_ptr<sdbus::IObject> _object =
+      sdbus::createObject(*_connection, "/org/freedesktop/Notifications");
+};
+
+TEST_F(DesktopNotifierTest, OnlyTheServerThatShowedTheNotificationAnswersIt) {
+  NotificationServer server({"body", "actions"});
+  const auto notifier = make_notifier();
+  HeardAnswers heard;
+  notifier->set_answer_sink(heard.sink());
+  ASSERT_TRUE(notifier->post({"Пора размяться!", "шаги", 7}));
+  const std::string notifier_name = server.wait_for_call().sender;
+  ImpostorServer().send(notifier_name);
+  server.invoke_action(1, "snooze");
+  const std::vector<ReminderAnswer> expected = {{7, ReminderOutcome::snoozed}};
+  EXPECT_EQ(heard.wait_for(1), expected);
+}
+
 std::vector<std::string> titles(CategoryId id) {
   return {category(id).reminder_title.source};
 }
