@@ -83,8 +83,9 @@ class SettingsWindow : public QWidget {
     _autostart->setChecked(_services.autostart_enabled());
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
-    _when = new WhenToRemindGroup(shown.hold_when_busy, shown.work_hours,
-                                  shown.unreadable_work_hours, WINDOW_SIZE - PAD.left() - PAD.right());
+    _when =
+        new WhenToRemindGroup(shown.hold_when_busy, shown.work_hours, shown.unreadable_work_hours,
+                              WINDOW_SIZE - PAD.left() - PAD.right());
     add_with_margins(*column, _when, PAD, Placement::stretched);
 
     add_with_margins(*column, _build_buttons(), QMargins(12, 16, 12, 16), Placement::stretched);
