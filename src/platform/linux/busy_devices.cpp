@@ -1,12 +1,18 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "platform/linux/busy.h"
+#include "platform/posix/descriptor.h"
 
 namespace tessaloon::platform {
 
@@ -38,28 +44,68 @@ bool each_numbered(const fs::path& folder, std::string_view prefix, std::string_
   return false;
 }
 
-// The real user id of the process's status; nothing when it has gone or cannot be read.
-std::optional<unsigned> owner_of(const fs::path& process) {
-  std::ifstream status(process / "status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("Uid:")) {
-      unsigned uid = 0;
-      if (std::istringstream(line.substr(4)) >> uid)
-        return uid;
-      return std::nullopt;
-    }
+// A folder's entries, read once; closed when it goes.
+class Folder {
+ public:
+  // Opened relative to the folder at, as a path is given relative to the working folder.
+  Folder(int at, const char* name)
+      : _stream(open_stream(openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {}
+  ~Folder() {
+    if (_stream != nullptr)
+      closedir(_stream);
   }
-  return std::nullopt;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  int descriptor() const { return _stream != nullptr ? dirfd(_stream) : -1; }
+  // The next entry's name other than . and ..; nullptr at the end or when it could not be opened.
+  const char* next() {
+    while (_stream != nullptr) {
+      const dirent* entry = readdir(_stream);
+      if (entry == nullptr)
+        return nullptr;
+      if (std::string_view name = entry->d_name; name != "." && name != "..")
+        return entry->d_name;
+    }
+    return nullptr;
+  }
+
+ private:
+  static DIR* open_stream(int descriptor) {
+    DIR* stream = descriptor >= 0 ? fdopendir(descriptor) : nullptr;
+    if (stream == nullptr && descriptor >= 0)
+      close(descriptor);
+    return stream;
+  }
+
+  DIR* _stream;
+};
+
+// Read with plain calls: the camera's reading looks at every descriptor of every process, which
+// the library's streams and paths would make several times slower.
+std::optional<unsigned> owner_of(int process) {
+  const Descriptor status(openat(process, "status", O_RDONLY | O_CLOEXEC));
+  char text[2048];
+  const ssize_t size = status ? read(status.get(), text, sizeof text - 1) : -1;
+  if (size <= 0)
+    return std::nullopt;
+  text[size] = '\0';
+  const char* line = std::strstr(text, "\nUid:");
+  unsigned uid = 0;
+  if (line == nullptr || std::sscanf(line + 5, "%u", &uid) != 1)
+    return std::nullopt;
+  return uid;
 }
 
 // Another user's descriptors, or a process that ended meanwhile, fail to read: none counts.
-bool holds_camera(const fs::path& process) {
-  std::error_code error;
-  for (fs::directory_iterator fd(process / "fd", error), end; !error && fd != end;
-       fd.increment(error)) {
-    std::error_code unreadable;
-    const fs::path target = fs::read_symlink(fd->path(), unreadable);
-    if (!unreadable && target.native().starts_with("/dev/video"))
+bool holds_camera(int process) {
+  constexpr std::string_view CAMERA = "/dev/video";
+  Folder descriptors(process, "fd");
+  while (const char* fd = descriptors.next()) {
+    char target[CAMERA.size()];
+    const ssize_t size = readlinkat(descriptors.descriptor(), fd, target, sizeof target);
+    if (size == static_cast<ssize_t>(CAMERA.size()) &&
+        std::string_view(target, sizeof target) == CAMERA)
       return true;
   }
   return false;
@@ -74,13 +120,19 @@ bool first_line_is(const fs::path& file, std::string_view wanted) {
 }  // namespace
 
 std::optional<bool> camera_held_open(const fs::path& proc_root, unsigned own_pid, unsigned uid) {
-  std::error_code error;
-  if (!fs::is_directory(proc_root, error))
+  Folder processes(AT_FDCWD, proc_root.c_str());
+  if (processes.descriptor() < 0)
     return std::nullopt;
   const std::string own = std::to_string(own_pid);
-  return each_numbered(proc_root, "", "", [&](const fs::path& process) {
-    return process.filename() != own && owner_of(process) == uid && holds_camera(process);
-  });
+  while (const char* name = processes.next()) {
+    if (!numbered(name, "") || name == own)
+      continue;
+    const Descriptor process(
+        openat(processes.descriptor(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (process && owner_of(process.get()) == uid && holds_camera(process.get()))
+      return true;
+  }
+  return false;
 }
 
 std::optional<bool> capture_running(const fs::path& proc_root) {
