@@ -1,6 +1,6 @@
 // Prints the text of the tooltip the notification area shows now (a tooltip control of the
-// shell's, in its own process), for the Windows runs to read what the tray icon says on hover;
-// with "balloon", of the balloon it shows. Exits 1 when none shows.
+// shell's, in its own process), for the Windows runs to read what the tray icon says on hover.
+// Exits 1 when none shows.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -10,36 +10,26 @@
 
 #include "platform/windows/strings.h"
 
-namespace {
-
-struct Sought {
-  bool balloon;
+int main() {
   std::wstring shown;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  Sought sought{argc > 1 && std::string(argv[1]) == "balloon", {}};
   EnumWindows(
       [](HWND window, LPARAM found) -> BOOL {
-        Sought& wanted = *reinterpret_cast<Sought*>(found);
         wchar_t class_name[64] = {};
         GetClassNameW(window, class_name, 64);
         if (std::wstring(class_name) != TOOLTIPS_CLASSW || !IsWindowVisible(window) ||
-            ((GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) != 0) != wanted.balloon)
+            (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) != 0)
           return TRUE;
         wchar_t text[1024] = {};
         DWORD_PTR copied = 0;
         SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text),
                             SMTO_ABORTIFHUNG, 2000, &copied);
-        wanted.shown = text;
+        *reinterpret_cast<std::wstring*>(found) = text;
         return text[0] == L'\0';
       },
-      reinterpret_cast<LPARAM>(&sought));
-  if (sought.shown.empty())
+      reinterpret_cast<LPARAM>(&shown));
+  if (shown.empty())
     return 1;
-  std::fputs(tessaloon::platform::to_utf8(sought.shown).c_str(), stdout);
+  std::fputs(tessaloon::platform::to_utf8(shown).c_str(), stdout);
   std::fputs("\n", stdout);
   return 0;
 }

@@ -111,7 +111,6 @@ EOF
 start_in_desktop "$exe"
 pid="$(program_pid tessaloon.exe)" || fail "tessaloon.exe did not start again"
 icon="$(wait_for_tray_icon)" || fail "no tray icon in the taskbar"
-balloon() { wine "$tooltip_exe" balloon 2>/dev/null | tr -d '\r'; }
 tooltip_says() {
   xdotool mousemove $icon mousemove_relative 1 0
   sleep 1
@@ -119,12 +118,13 @@ tooltip_says() {
   [[ $tip == *"$1"* ]]
 }
 sleep 70
-[[ -z "$(balloon)" ]] || fail "a reminder came during the call: $(balloon)"
+# Each reminder is also a line of the program's output.
+reminder_shown() { file_has_text "$WINEPREFIX/desktop.log" '[Дай отдых глазам]'; }
+! reminder_shown || fail "a reminder came during the call"
 poll tooltip_says 'Напоминания ждут: идёт звонок' || fail "the tooltip says [$tip]"
 shot 5-call-holds
 set_webcam LastUsedTimeStop "$(filetime_now)"
 xdotool mousemove 500 300
-reminder_shown() { [[ "$(balloon)" == *"Дай отдых глазам"* ]]; }
 poll reminder_shown || fail "no reminder once the call ended"
 shot 6-call-ended
 choose_from_tray_menu "$icon" "Выход"
