@@ -20,6 +20,7 @@
 #include "platform/single_instance.h"
 #include "platform/toast.h"
 #include "settings/autostart.h"
+#include "settings/work_hours.h"
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
 #include "ui/statistics_window.h"
@@ -93,12 +94,21 @@ std::vector<platform::TrayImage> tray_images(const std::filesystem::path& icon_f
   return load_tray_images(icon_file);
 }
 
+// Said once, at start; the hours stay off until the settings window saves sound ones.
+void report_unreadable_work_hours(const SchedulePlan& plan) {
+  if (plan.unreadable_work_hours) {
+    platform::write_lines(
+        std::cerr, unreadable_work_hours_line(*plan.unreadable_work_hours, translated_text) + "\n");
+  }
+}
+
 }  // namespace
 
 App::App(const Locations& locations, const TrayFactory& make_tray)
     : _identity{std::string(APP_NAME), locations.icon_file},
       _cfg(std::make_shared<SharedConfig>(load_config(locations.config_file),
                                           locations.config_file)) {
+  report_unreadable_work_hours(read_schedule_plan(_cfg->read().cfg));
   std::vector<platform::TrayImage> images = tray_images(locations.icon_file);
   _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file}, post_to_ui_thread);
   const auto notifier = platform::make_desktop_notifier(

@@ -140,7 +140,6 @@ int run(int argc, char** argv, ExitRoute& exits) {
   // Desktops group the windows under the launcher's icon.
   QGuiApplication::setDesktopFileName(to_qstring(DESKTOP_ID));
   run_catalog().install();
-  use_window_face();
   App app(locations);
   const auto post = app.command_poster();
   app.serve_later_copies(*claim);

@@ -285,6 +285,10 @@ Could not set up starting at log-in.
         <source>Не напоминать поверх полноэкранных окон, во время звонков и в режиме «Не беспокоить»</source>
         <translation>Don’t remind over full-screen windows, during calls or in Do Not Disturb mode</translation>
     </message>
+    <message>
+        <source>Рабочие часы в config.json не прочитаны: %1</source>
+        <translation>The working hours in config.json could not be read: %1</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>

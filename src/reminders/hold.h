@@ -30,7 +30,9 @@ struct HoldStep {
 };
 
 // Reminders that fall due while the person is busy, as plain arithmetic on readings: they wait,
-// each category once, and are shown one at a time once the person is free.
+// each category once, and are shown one at a time once the person is free. Only those spaced
+// out: a category that falls due once the hold is over follows its own countdown, or the
+// categories that fall due more often than the spacing would starve the others.
 class Hold {
  public:
   // Whether any category waits, so that the next step needs a reading of the sources.
@@ -55,12 +57,11 @@ class Hold {
   std::vector<CategoryId> take_all();
   void show(HoldStep& result, const std::vector<CategoryId>& shown);
   std::optional<CategoryId> take_first();
+  void show_when_free(HoldStep& result, double now, const std::vector<CategoryId>& due);
 
   PerCategory<bool> _waiting{};
   // The items that snoozed reminders show again, kept while they wait.
   PerCategory<std::optional<std::size_t>> _repeated{};
-  // Shown since the drain began: one that falls due again goes behind those still waiting.
-  PerCategory<bool> _shown_in_drain{};
   std::optional<double> _held_since;  // when the first of the waiting ones began to wait
   double _next_showing = -std::numeric_limits<double>::infinity();
   std::optional<BusyReason> _holding;

@@ -145,6 +145,7 @@ struct Scheduler::State {
 
   // Nothing is locked while the idle source answers or a reminder is delivered.
   double tick() {
+    platform::follow_time_zone();  // a zone changed meanwhile counts from this wake on
     SchedulePlan plan;
     double now = 0;
     double steady = 0;

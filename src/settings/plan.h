@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "reminders/categories.h"
@@ -28,6 +29,8 @@ struct SchedulePlan {
   bool hold_when_busy = true;  // reminders wait while the person is busy
   PerCategory<CategoryPlan> categories{};
   WorkHours work_hours;
+  // The part of the file's work_hours that could not be read, which leaves the hours off.
+  std::optional<std::string> unreadable_work_hours;
   Language language = Language::russian;  // of what a person reads
 
   CategoryPlan& of(CategoryId id) { return categories[index_of(id)]; }

@@ -17,7 +17,7 @@ namespace tessaloon {
 namespace {
 
 // How every reader takes an on/off value: on unless false, null, zero, or an empty text, list or
-// object.
+// object. So the text "false" is on: a switch's rule since the first files, which they rely on.
 bool counts_as_on(const Config& value) {
   switch (value.type()) {
     case Config::value_t::boolean:
@@ -171,8 +171,13 @@ Config off() {
   return false;
 }
 
+// A missing entry means no working hours, and nothing to say.
 void read_work_hours_value(const Config* value, SchedulePlan& plan) {
-  plan.work_hours = read_work_hours(null_if_missing(value));
+  if (value == nullptr)
+    return;
+  WorkHoursReading reading = read_work_hours(*value);
+  plan.work_hours = reading.hours;
+  plan.unreadable_work_hours = std::move(reading.unreadable);
 }
 
 void write_work_hours_value(const SchedulePlan& plan, Config& value) {

@@ -84,7 +84,7 @@ class SettingsWindow : public QWidget {
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
     _when = new WhenToRemindGroup(shown.hold_when_busy, shown.work_hours,
-                                  WINDOW_SIZE - PAD.left() - PAD.right());
+                                  shown.unreadable_work_hours, WINDOW_SIZE - PAD.left() - PAD.right());
     add_with_margins(*column, _when, PAD, Placement::stretched);
 
     add_with_margins(*column, _build_buttons(), QMargins(12, 16, 12, 16), Placement::stretched);

@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "settings/work_hours.h"
 #include "ui/translations.h"
 #include "ui/window_kit.h"
 
@@ -62,7 +63,8 @@ void set_wrapped_text(QCheckBox& box, const QString& text, int width) {
 
 // A plain widget under a heading of the window's own kind: a group box would start a thread pool
 // of the toolkit's to draw its frame.
-WhenToRemindGroup::WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours, int width) {
+WhenToRemindGroup::WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours,
+                                     const std::optional<std::string>& unreadable, int width) {
   setObjectName(QStringLiteral("when_to_remind"));
   QBoxLayout* column = new_box(QBoxLayout::TopToBottom, this);
   column->setSpacing(6);
@@ -83,6 +85,13 @@ WhenToRemindGroup::WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours
   _only_work_hours = new QCheckBox(translated(USER_TEXT("Settings", "Только в рабочее время")));
   _only_work_hours->setChecked(hours.enabled);
   column->addWidget(_only_work_hours);
+  if (unreadable) {
+    auto* said = new QLabel(to_qstring(unreadable_work_hours_line(*unreadable, translated_text)));
+    said->setObjectName(QStringLiteral("unreadable_work_hours"));
+    said->setWordWrap(true);
+    said->setFixedWidth(width);
+    column->addWidget(said);
+  }
   QWidget* days = _build_days(hours);
   QWidget* times = _build_times(hours);
   column->addWidget(days);

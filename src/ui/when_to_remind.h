@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include <QWidget>
 
@@ -18,7 +20,10 @@ class WhenToRemindGroup : public QWidget {
  public:
   // width: the group's own, which its lines of text are wrapped to. Its object name is
   // "when_to_remind".
-  WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours, int width);
+  // unreadable: the part of the file's working hours that could not be read, said under their
+  // switch.
+  WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours,
+                    const std::optional<std::string>& unreadable, int width);
 
   bool hold_when_busy() const;
   WorkHours work_hours() const;

@@ -104,7 +104,7 @@ namespace {
 const QString SEGOE_UI = QStringLiteral("Segoe UI");
 
 // Whether the system draws face in itself rather than in a face it puts in its place.
-bool has_face(const QString& face) {
+bool draws_itself(const QString& face) {
   return QFontInfo(QFont(face)).family().compare(face, Qt::CaseInsensitive) == 0;
 }
 
@@ -112,14 +112,20 @@ bool has_face(const QString& face) {
 
 QString window_face() {
   const QString system_face = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  const QStringList faces{system_face,
-                          SEGOE_UI,
+  if (draws_itself(system_face)) {
+    return system_face;
+  }
+  // Listed faces are drawn as themselves; asking the database, rather than loading each face to
+  // see what comes, keeps the faces a run never shows out of memory.
+  const QStringList faces{SEGOE_UI,
                           QStringLiteral("Tahoma"),
                           QStringLiteral("Liberation Sans"),
                           QStringLiteral("DejaVu Sans"),
                           QStringLiteral("Noto Sans"),
                           QStringLiteral("Arial")};
-  const auto found = std::find_if(faces.begin(), faces.end(), has_face);
+  const auto found = std::find_if(faces.begin(), faces.end(), [](const QString& face) {
+    return QFontDatabase::hasFamily(face);
+  });
   return found != faces.end() ? *found : system_face;
 }
 
@@ -137,6 +143,7 @@ QFont segoe_ui(int point_size, bool bold) {
 }
 
 void init_top_level(QWidget& window, const WindowIdentity& identity, const SourceText& name) {
+  use_window_face();
   window.setAttribute(Qt::WA_DeleteOnClose);
   window.setWindowTitle(to_qstring(identity.app_name) + " — " + translated(name));
   // A missing or unreadable file gives a null icon, which leaves the toolkit's default.

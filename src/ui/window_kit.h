@@ -37,7 +37,8 @@ std::vector<QImage> read_images(const std::filesystem::path& file);
 // math face in which line edits draw nothing.
 QString window_face();
 
-// Makes the window face the application's default font at the system's size.
+// Makes the window face the application's default font at the system's size. Called as each
+// window or box is made rather than at start: a run that shows none loads no face.
 void use_window_face();
 
 // "Segoe UI" by family, where the system lacks it the window face.

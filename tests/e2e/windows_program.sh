@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tests/support/needs.sh
-needs Xvfb setpriv wine wineboot winepath xdotool xwininfo import convert || exit 1
+needs Xvfb setpriv wine wineboot winepath xdotool xwininfo import convert python3 || exit 1
 if [[ "${1:-}" != "--inside-xvfb" ]]; then
   exe="$(realpath "${1:-build/windows/tessaloon.exe}")"
   exec tools/x-display.sh -screen 0 1024x768x24 -- "$0" --inside-xvfb "$exe"
@@ -19,6 +19,9 @@ source tests/e2e/wine_desktop.sh
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 appdata="$(windows_folder APPDATA)"
 config="$appdata/Tessaloon/config.json"
+choose_run_language "$appdata/Tessaloon"
+settings_title=$(window_title Settings Настройки)
+library_title=$(window_title Library "Библиотека упражнений")
 
 start_in_desktop "$exe"
 pid="$(program_pid tessaloon.exe)" || fail "tessaloon.exe did not start"
@@ -27,20 +30,21 @@ shot 1-tray
 
 # A copy Windows starts for a toast's answer while one runs waits for the answer and, given none,
 # ends without asking anything of the running copy.
-wine "$exe" -ToastActivated -Embedding >>"$WINEPREFIX/desktop.log" 2>&1 ||
+quietly wine "$exe" -ToastActivated -Embedding ||
   fail "a copy started for a toast's answer did not end with status 0"
 sleep_until_settled
-no_window 'Tessaloon — Настройки' || fail "a copy started for a toast's answer opened the settings"
+no_window "$settings_title" || fail "a copy started for a toast's answer opened the settings"
 # A plain second copy hands its request to the first and ends: the first shows its settings.
-wine "$exe" >>"$WINEPREFIX/desktop.log" 2>&1 || fail "a second copy did not end with status 0"
-wait_for_window 'Tessaloon — Настройки' >/dev/null || fail "a second copy did not bring the settings"
+quietly wine "$exe" || fail "a second copy did not end with status 0"
+wait_for_window "$settings_title" >/dev/null || fail "a second copy did not bring the settings"
 
 choose_from_tray_menu "$icon" "Открыть настройки"
-wait_for_window 'Tessaloon — Настройки' >/dev/null || fail "no settings window"
+wait_for_window "$settings_title" >/dev/null || fail "no settings window"
 # A second request raises the open window instead of making another.
 choose_from_tray_menu "$icon" "Открыть настройки"
 sleep_until_settled
-(($(count_windows 'Tessaloon — Настройки') == 1)) || fail "more than one settings window"
+has_window "$settings_title" && (($(wc -l <<<"$windows") == 1)) ||
+  fail "not one settings window: $windows"
 shot 2-settings
 poll has_taskbar_buttons 1 || fail "the settings window has no taskbar button ($(taskbar_buttons))"
 
@@ -65,11 +69,11 @@ close_confirmation
 # The switch shows the system, not the file: with the Run value gone, the window opened anew shows
 # it off, and Save keeps it off. Back in the window, "Сохранить" has the focus; two steps on is
 # "Закрыть".
-wine reg delete "$run_key" /v Tessaloon /f >/dev/null 2>&1
+quietly wine reg delete "$run_key" /v Tessaloon /f || fail "the Run value could not be removed"
 xdotool key Tab Tab space
-poll no_window 'Tessaloon — Настройки' || fail "Закрыть did not close the settings window"
+poll no_window "$settings_title" || fail "Закрыть did not close the settings window"
 choose_from_tray_menu "$icon" "Открыть настройки"
-wait_for_window 'Tessaloon — Настройки' >/dev/null || fail "no settings window"
+wait_for_window "$settings_title" >/dev/null || fail "no settings window"
 shot 3-switch-after-the-run-value-went
 xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
 wait_for_file_text "$config" '"autostart": false' || fail "the switch showed the file, not the missing Run value"
@@ -83,7 +87,7 @@ wait_for_file_text "$config" '"autostart": true' || fail "saving did not write a
 close_confirmation
 
 choose_from_tray_menu "$icon" "Библиотека упражнений"
-wait_for_window 'Tessaloon — Библиотека упражнений' >/dev/null || fail "no library window"
+wait_for_window "$library_title" >/dev/null || fail "no library window"
 shot 4-library
 poll has_taskbar_buttons 2 || fail "not one taskbar button per window ($(taskbar_buttons))"
 

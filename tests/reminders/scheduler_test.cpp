@@ -18,6 +18,7 @@
 #include "reminders/scheduler.h"
 #include "reminders/typing_pause.h"
 #include "support/eventually.h"
+#include "support/scoped_time_zone.h"
 #include "support/shared_record.h"
 
 namespace tessaloon {
@@ -411,7 +412,7 @@ TEST_F(SchedulerTest, BusyHoldsWhatFallsDueThenShowsEachOnceAMinuteApartInCatalo
   EXPECT_EQ(advance_to(9000.5 + 1800), Keys{"movement"});
 }
 
-TEST_F(SchedulerTest, OneThatFallsDueAgainInTheDrainGoesBehindThoseStillWaiting) {
+TEST_F(SchedulerTest, OneThatFallsDueAfterTheHoldShowsBesideTheDrainsNext) {
   cfg()["intervals_min"]["movement"] = 1;
   enable_only({"movement", "eye"});
   create_at(0);
@@ -420,8 +421,49 @@ TEST_F(SchedulerTest, OneThatFallsDueAgainInTheDrainGoesBehindThoseStillWaiting)
   EXPECT_EQ(advance_to(1300), Keys{});
   busy.reset();
   EXPECT_EQ(advance_to(1300.5), Keys{"movement"});
-  EXPECT_EQ(advance_to(1360.5), Keys{"eye"});
+  EXPECT_EQ(advance_to(1360.5), (Keys{"movement", "eye"}));
   EXPECT_EQ(advance_to(1420.5), Keys{"movement"});
+}
+
+// Intervals that add up to more than one reminder a minute: after the hold, every category keeps
+// its own pace, and what the tooltip says is due comes when it says.
+TEST_F(SchedulerTest, NoCategoryStarvesAfterAHold) {
+  struct Case {
+    Keys enabled;
+    int interval_min;
+  };
+  for (const Case& c : {Case{ALL, 2}, Case{{"movement", "eye"}, 1}}) {
+    SCOPED_TRACE(std::to_string(c.enabled.size()) + " categories");
+    for (const std::string& key : ALL)
+      cfg()["intervals_min"][key] = c.interval_min;
+    enable_only(c.enabled);
+    create_at(0);
+    busy = platform::DO_NOT_DISTURB;
+    EXPECT_EQ(advance_to(600), Keys{});
+    busy.reset();
+    constexpr double HOLD_END = 600;
+    constexpr double RUN = 40 * 60;
+    constexpr double DRAIN = 4 * SHOWING_SPACING_SECONDS;  // the waiting ones have shown by then
+    std::map<std::string, std::vector<double>> shown_at;
+    std::vector<std::pair<std::string, double>> promised;  // the tooltip's due moments
+    for (double now = HOLD_END; now < HOLD_END + RUN; now = *next_wake) {
+      for (const std::string& key : tick_at(now))
+        shown_at[key].push_back(now);
+      for (const CategoryCountdown& countdown : scheduler->status().countdowns) {
+        if (now > HOLD_END + DRAIN && countdown.due < HOLD_END + RUN - 1)
+          promised.emplace_back(std::string(category(countdown.category).key), countdown.due);
+      }
+    }
+    for (const std::string& key : c.enabled) {
+      EXPECT_GE(shown_at[key].size(), 0.75 * RUN / (60 * c.interval_min)) << key;
+    }
+    for (const auto& [key, due] : promised) {
+      const std::vector<double>& times = shown_at[key];
+      EXPECT_TRUE(std::any_of(times.begin(), times.end(),
+                              [due = due](double t) { return t >= due && t < due + 1; }))
+          << key << " was said to be due at " << due;
+    }
+  }
 }
 
 TEST_F(SchedulerTest, HoldNeverMovesACountdownThatDidNotFallDue) {
@@ -582,6 +624,20 @@ TEST_F(SchedulerTest, FailingBusySourceIsReportedAndCountsAsNotBusy) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(advance_to(1200), Keys{"eye"});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Busy state failed: no bus\n");
+}
+
+// The C library reads the zone once unless told to read it again: each wake tells it.
+TEST_F(SchedulerTest, AZoneChangedWhileRunningIsFollowedFromTheNextWake) {
+  const test::ScopedTimeZone utc("UTC0");
+  cfg()["work_hours"] = {
+      {"enabled", true}, {"days", {1, 2, 3, 4, 5, 6, 7}}, {"from", "09:00"}, {"to", "18:00"}};
+  constexpr double TEN_UTC = 1718445600;  // 2024-06-15 10:00 UTC, 19:00 in Tokyo
+  create_at(TEN_UTC);
+  tick_at(TEN_UTC);
+  EXPECT_EQ(scheduler->status().off_hours, std::nullopt);
+  test::set_environment("TZ", "JST-9");
+  tick_at(TEN_UTC + 1);
+  EXPECT_NE(scheduler->status().off_hours, std::nullopt) << "19:00 in the new zone";
 }
 
 TEST(WaitDeadline, AimsAtTheDeadlineButNeverMoreThanAMinuteAhead) {

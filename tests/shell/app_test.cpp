@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <ctime>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -91,6 +92,25 @@ TEST_F(AppTest, OnePollServesEveryQueuedCommandInOrder) {
   delete library_win();
   app_->serve_pending();
   EXPECT_EQ(library_win(), nullptr);
+}
+
+TEST_F(AppTest, UnreadableWorkingHoursAreSaidOnceAtStartAndKeptInTheFile) {
+  const std::string entry = R"({"enabled": "true", "days": [1], "from": "09:00", "to": "18:00"})";
+  { std::ofstream(dir_ / "config.json") << R"({"work_hours": )" << entry << "}"; }
+  testing::internal::CaptureStderr();
+  start();
+  click("На паузе");
+  app_->serve_pending();
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string line = R"(Рабочие часы в config.json не прочитаны: "enabled": "true")";
+  const std::size_t first = said.find(line);
+  ASSERT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "once";
+  std::ifstream file(dir_ / "config.json");
+  const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(file);
+  EXPECT_EQ(saved["paused"], true);
+  EXPECT_EQ(saved["work_hours"], nlohmann::ordered_json::parse(entry))
+      << "the pause's save writes its own key alone";
 }
 
 TEST_F(AppTest, SecondOpenReusesTheWindowAndRestoresIt) {

@@ -331,6 +331,7 @@ TEST_F(SettingsWindowTest, WorkingHoursAreGreyedWhileOffAndSavedWithTheBusySwitc
   record()["work_hours"] =
       Config::parse(R"({"enabled": false, "days": [6], "from": "21:45", "to": "06:00"})");
   open_window();
+  EXPECT_EQ(window->findChild<QLabel*>("unreadable_work_hours"), nullptr);
   const std::vector<QToolButton*> days = in_reading_order<QToolButton>();
   ASSERT_EQ(days.size(), 7u);
   std::vector<std::string> names;
@@ -371,6 +372,20 @@ TEST_F(SettingsWindowTest, WorkingHoursAreGreyedWhileOffAndSavedWithTheBusySwitc
   };
   EXPECT_EQ(key("hold_when_busy"), key("paused") + 1);
   EXPECT_EQ(key("work_hours"), key("hold_when_busy") + 1);
+}
+
+TEST_F(SettingsWindowTest, UnreadableWorkingHoursAreSaidUnderTheirSwitch) {
+  record()["work_hours"] =
+      Config::parse(R"({"enabled": true, "days": [1], "from": "25:00", "to": "18:00"})");
+  open_window();
+  const auto* said = window->findChild<QLabel*>("unreadable_work_hours");
+  ASSERT_NE(said, nullptr);
+  EXPECT_EQ(said->text().toStdString(),
+            R"(Рабочие часы в config.json не прочитаны: "from": "25:00")");
+  const QCheckBox* only_work_hours = check_boxes()[6];
+  EXPECT_FALSE(only_work_hours->isChecked()) << "they count as off";
+  EXPECT_EQ(said->geometry().top(), only_work_hours->geometry().bottom() + 1 + 6);
+  EXPECT_TRUE(said->isVisible());
 }
 
 TEST_F(SettingsWindowTest, IntervalBoxesStepWithinOneToTwoHundredForty) {
