@@ -74,11 +74,11 @@ WhenToRemindGroup::WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours
   column->addWidget(heading);
 
   _hold_when_busy = new QCheckBox();
-  set_wrapped_text(
-      *_hold_when_busy,
-      translated(USER_TEXT("Settings",
-                           "Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»")),
-      width);
+  set_wrapped_text(*_hold_when_busy,
+                   translated(USER_TEXT("Settings",
+                                        "Не напоминать поверх полноэкранных окон, во время "
+                                        "звонков и в режиме «Не беспокоить»")),
+                   width);
   _hold_when_busy->setChecked(hold_when_busy);
   column->addWidget(_hold_when_busy);
 
