@@ -167,7 +167,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _scheduler = std::make_shared<Scheduler>(
       plan_source(_cfg), system_wall_clock, _notify,
       platform::watching_is_not_away(platform::make_idle_time(),
-                                     platform::make_display_kept_awake()),
+                                     platform::make_display_kept_awake(), AWAY_AFTER_SECONDS),
       platform::make_busy_source());
   _scheduler->set_text_language(translated_text);
   notifier->set_answer_sink(answer_sink());

@@ -287,10 +287,6 @@ Could not set up starting at log-in.
         <translation>When to remind</translation>
     </message>
     <message>
-        <source>Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»</source>
-        <translation>Don’t remind over full-screen windows or in Do Not Disturb mode</translation>
-    </message>
-    <message>
         <source>Только в рабочее время</source>
         <translation>Only during working hours</translation>
     </message>
@@ -319,6 +315,10 @@ Could not set up starting at log-in.
     <message>
         <source>Окном</source>
         <translation>A window</translation>
+    </message>
+    <message>
+        <source>Не напоминать поверх полноэкранных окон, во время звонков и в режиме «Не беспокоить»</source>
+        <translation>Don’t remind over full-screen windows, during calls or in Do Not Disturb mode</translation>
     </message>
     <message>
         <source>Рабочие часы в config.json не прочитаны: %1</source>
@@ -456,6 +456,10 @@ Could not set up starting at log-in.
     <message>
         <source>%1 — через %2 мин</source>
         <translation>%1 — in %2 min</translation>
+    </message>
+    <message>
+        <source>Напоминания ждут: идёт звонок</source>
+        <translation>Reminders on hold: a call is on</translation>
     </message>
 </context>
 <context>

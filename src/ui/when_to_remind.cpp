@@ -75,11 +75,11 @@ WhenToRemindGroup::WhenToRemindGroup(const SchedulePlan& shown, int width) {
   column->addWidget(_build_remind_with(shown.remind_with));
 
   _hold_when_busy = new QCheckBox();
-  set_wrapped_text(
-      *_hold_when_busy,
-      translated(USER_TEXT("Settings",
-                           "Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»")),
-      width);
+  set_wrapped_text(*_hold_when_busy,
+                   translated(USER_TEXT("Settings",
+                                        "Не напоминать поверх полноэкранных окон, во время "
+                                        "звонков и в режиме «Не беспокоить»")),
+                   width);
   _hold_when_busy->setChecked(shown.hold_when_busy);
   column->addWidget(_hold_when_busy);
 

@@ -206,7 +206,8 @@ TEST_F(SettingsWindowTest, ShowsItsElementsInOrderInAFixedWindow) {
   EXPECT_EQ(check_texts, (std::vector<std::string>{
                              "🏃 Разминка", "👁️ Отдых для глаз",
                              "🪑 Осанка", "💧 Вода", autostart_text,
-                             "Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»",
+                             "Не напоминать поверх полноэкранных окон, во время звонков и в "
+                             "режиме «Не беспокоить»",
                              "Только в рабочее время"}));
   const std::vector<QPushButton*> buttons = in_reading_order<QPushButton>();
   EXPECT_EQ(texts_of({buttons.begin(), buttons.end()}),
