@@ -189,21 +189,20 @@ TEST_F(DesktopNotifierTest, ANewOwnerOfTheNameIsAskedAgain) {
 }
 
 TEST_F(DesktopNotifierTest, OnlyWhatOverflowsTheQueueIsDroppedAndTheCountIsToldOnce) {
-  // Slow enough that every post is made while the first call waits.
+  // Slow enough that every later post is made while the first call waits for its answer.
   NotificationServer server({"body"}, Mode::answering, std::chrono::milliseconds(300));
   const auto notifier = make_notifier();
-  const std::size_t posted = DESKTOP_QUEUE_CAPACITY + 5;
+  ASSERT_TRUE(notifier->post({"Пора размяться!", "0"}));
+  ASSERT_EQ(server.wait_for_call().body, "0");
+  // Sixteen wait behind the one the server holds; the rest are dropped.
+  const std::size_t posted = 21;
   std::size_t accepted = 0;
-  for (std::size_t i = 0; i < posted; ++i)
+  for (std::size_t i = 1; i <= posted; ++i)
     accepted += notifier->post({"Пора размяться!", std::to_string(i)}) ? 1 : 0;
-  // The thread may already have taken the first from the queue.
-  ASSERT_GE(accepted, DESKTOP_QUEUE_CAPACITY);
-  ASSERT_LE(accepted, DESKTOP_QUEUE_CAPACITY + 1);
-  const std::string told = lines->wait_for(1)[0];
-  EXPECT_EQ(told, "Desktop notifications: " + std::to_string(posted - accepted) +
-                      " dropped while the queue was full");
+  EXPECT_EQ(accepted, 16U);
+  EXPECT_EQ(lines->wait_for(1)[0], "Desktop notifications: 5 dropped while the queue was full");
   // The first accepted are the ones shown, in order.
-  for (std::size_t i = 0; i < 3; ++i)
+  for (std::size_t i = 1; i <= 3; ++i)
     EXPECT_EQ(server.wait_for_call().body, std::to_string(i));
 }
 
