@@ -27,8 +27,24 @@ void Hold::forget_all() {
   _held_since.reset();
 }
 
+bool Hold::outlasted(const BusyReason& reason, double now) const {
+  return _held_since && now - *_held_since >= reason.hold_limit_seconds;
+}
+
 bool Hold::holds(const std::optional<BusyReason>& reason, double now) const {
-  return reason && !(_held_since && now - *_held_since >= reason->hold_limit_seconds);
+  return reason && reason != _stuck && !outlasted(*reason, now);
+}
+
+void Hold::follow_stuck(HoldStep& result, const std::optional<BusyReason>& busy, double now,
+                        const std::vector<CategoryId>& due) {
+  if (due.empty() && !waiting())
+    return;  // the sources were not asked
+  if (busy != _stuck)
+    _stuck.reset();
+  if (busy && !_stuck && !busy->stuck_line.empty() && outlasted(*busy, now)) {
+    _stuck = busy;
+    result.stuck_line = busy->stuck_line;
+  }
 }
 
 void Hold::add(const std::vector<CategoryId>& due) {
@@ -92,6 +108,7 @@ HoldStep Hold::step(const SchedulePlan& plan, double now, const std::optional<Bu
       forget(row.id);
   }
   HoldStep result;
+  follow_stuck(result, busy, now, due);
   if (holds(busy, now) && !away) {
     add(due);
     _holding = waiting() ? busy : std::nullopt;

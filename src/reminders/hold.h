@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/busy.h"
@@ -24,6 +25,8 @@ struct HoldStep {
   double wake_at = std::numeric_limits<double>::infinity();  // when to look again
   // For each category shown at once that was snoozed: the item its reminder shows again.
   PerCategory<std::optional<std::size_t>> repeated{};
+  // Said once on standard error: a source held so long that it is taken as stuck.
+  std::string_view stuck_line;
 };
 
 // Reminders that fall due while the person is busy, as plain arithmetic on readings: they wait,
@@ -46,7 +49,10 @@ class Hold {
   void forget_all();
 
  private:
+  bool outlasted(const BusyReason& reason, double now) const;
   bool holds(const std::optional<BusyReason>& reason, double now) const;
+  void follow_stuck(HoldStep& result, const std::optional<BusyReason>& busy, double now,
+                    const std::vector<CategoryId>& due);
   void add(const std::vector<CategoryId>& due);
   std::vector<CategoryId> take_all();
   void show(HoldStep& result, const std::vector<CategoryId>& shown);
@@ -59,6 +65,8 @@ class Hold {
   std::optional<double> _held_since;  // when the first of the waiting ones began to wait
   double _next_showing = -std::numeric_limits<double>::infinity();
   std::optional<BusyReason> _holding;
+  // A source that outlasted its limit and is taken as stuck while it reads the same.
+  std::optional<BusyReason> _stuck;
 };
 
 }  // namespace tessaloon

@@ -94,4 +94,43 @@ poll has_taskbar_buttons 2 || fail "not one taskbar button per window ($(taskbar
 choose_from_tray_menu "$icon" "Выход"
 wait_for_exit "$pid" || fail "Выход did not end the program"
 has_taskbar_buttons 0 || fail "a window stayed after Выход"
+
+# A call: a desktop app's webcam record with a start and no stop holds the eye reminder that falls
+# due a minute after the start, and the tooltip says why; the stop set, the reminder comes.
+tooltip_exe="$(dirname "$exe")/tests/e2e/shell_tooltip.exe"
+webcam='HKCU\Software\Microsoft\Windows\CurrentVersion\CapabilityAccessManager\ConsentStore\webcam\NonPackaged\C:#Program Files#Caller#caller.exe'
+filetime_now() { printf '0x%x' $((($(date +%s) + 11644473600) * 10000000)); }
+set_webcam() { wine reg add "$webcam" /v "$1" /t REG_QWORD /d "$2" /f >/dev/null 2>&1; }
+set_webcam LastUsedTimeStart "$(filetime_now)" || fail "could not write the webcam record"
+set_webcam LastUsedTimeStop 0
+/usr/bin/python3 - "$config" <<'EOF'
+import json, sys
+with open(sys.argv[1], encoding="utf-8") as f:
+    cfg = json.load(f)
+cfg["enabled"] = {key: key == "eye" for key in cfg["enabled"]}
+cfg["intervals_min"]["eye"] = 1
+with open(sys.argv[1], "w", encoding="utf-8", newline="\r\n") as f:
+    json.dump(cfg, f, ensure_ascii=False, indent=2)
+EOF
+start_in_desktop "$exe"
+pid="$(program_pid tessaloon.exe)" || fail "tessaloon.exe did not start again"
+icon="$(wait_for_tray_icon)" || fail "no tray icon in the taskbar"
+tooltip_says() {
+  xdotool mousemove $icon mousemove_relative 1 0
+  sleep 1
+  tip="$(wine "$tooltip_exe" 2>/dev/null | tr -d '\r')"
+  [[ $tip == *"$1"* ]]
+}
+sleep 70
+# Each reminder is also a line of the program's output.
+reminder_shown() { file_has_text "$WINEPREFIX/desktop.log" '[Дай отдых глазам]'; }
+! reminder_shown || fail "a reminder came during the call"
+poll tooltip_says 'Напоминания ждут: идёт звонок' || fail "the tooltip says [$tip]"
+shot 5-call-holds
+set_webcam LastUsedTimeStop "$(filetime_now)"
+xdotool mousemove 500 300
+poll reminder_shown || fail "no reminder once the call ended"
+shot 6-call-ended
+choose_from_tray_menu "$icon" "Выход"
+wait_for_exit "$pid" || fail "Выход did not end the program after the call"
 echo "The Windows program passed its run under Wine; screenshots in $shots"

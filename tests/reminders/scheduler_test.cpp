@@ -16,6 +16,7 @@
 #include "platform/local_time.h"
 #include "reminders/categories.h"
 #include "reminders/scheduler.h"
+#include "reminders/typing_pause.h"
 #include "support/eventually.h"
 #include "support/scoped_time_zone.h"
 #include "support/shared_record.h"
@@ -62,7 +63,8 @@ class SchedulerTest : public testing::Test {
   // Called in each delivery, after it is recorded.
   std::function<void(const std::string& category)> on_delivery;
   std::atomic<int> idle_asks{0};
-  std::atomic<double> idle_seconds{0};  // what the idle source answers: at work by default
+  // What the idle source answers: at work by default, between two sentences.
+  std::atomic<double> idle_seconds{TYPING_PAUSE_SECONDS};
   std::atomic<int> busy_asks{0};
   std::optional<BusyReason> busy;  // what the busy source answers; read on the test's thread
   std::optional<Scheduler> scheduler;
@@ -507,6 +509,76 @@ TEST_F(SchedulerTest, FullScreenAloneHoldsForAnHourAtMost) {
       << "the drain done, the full-screen window holds anew";
   busy = platform::DO_NOT_DISTURB;
   EXPECT_EQ(advance_to(1200 + 2 * LIMIT + 3000), Keys{}) << "but do-not-disturb with it holds on";
+}
+
+TEST_F(SchedulerTest, CallHoldsPastAnHourAndWhatWaitedComesAMinuteApartOnceItEnds) {
+  enable_only({"movement", "eye"});
+  create_at(0);
+  EXPECT_EQ(advance_to(1199), Keys{});
+  busy = platform::IN_A_CALL;
+  EXPECT_EQ(advance_to(1200 + 2 * 3600), Keys{}) << "the call goes on across both reminders";
+  EXPECT_EQ(scheduler->status().holding, platform::IN_A_CALL);
+  busy.reset();
+  EXPECT_EQ(advance_to(1200 + 2 * 3600 + 0.5), Keys{"movement"});
+  EXPECT_EQ(advance_to(1200 + 2 * 3600 + 59), Keys{});
+  EXPECT_EQ(advance_to(1200 + 2 * 3600 + 60.5), Keys{"eye"});
+}
+
+TEST_F(SchedulerTest, CallOfThreeHoursIsAStuckDeviceThatHoldsNothingUntilItReadsFree) {
+  enable_only({"eye"});
+  create_at(0);
+  constexpr double LIMIT = platform::IN_A_CALL.hold_limit_seconds;
+  EXPECT_EQ(advance_to(1199), Keys{});
+  busy = platform::IN_A_CALL;
+  EXPECT_EQ(advance_to(1200 + LIMIT - 1), Keys{});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(advance_to(1200 + LIMIT), Keys{"eye"});
+  EXPECT_EQ(advance_to(1200 + LIMIT + 1200), Keys{"eye"}) << "on time while the device is stuck";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            std::string(platform::IN_A_CALL.stuck_line) + "\n")
+      << "said once";
+  busy.reset();
+  EXPECT_EQ(advance_to(1200 + LIMIT + 2400), Keys{"eye"});
+  busy = platform::IN_A_CALL;
+  EXPECT_EQ(advance_to(1200 + LIMIT + 3600), Keys{}) << "free in between: a new call holds";
+}
+
+TEST_F(SchedulerTest, ReminderWaitsForAPauseInTypingOfTwoSecondsAtMostAMinute) {
+  constexpr double DUE = 1200;
+  struct Case {
+    const char* what;
+    std::optional<double> last_input;  // from then on the input rests; nothing: unknown
+    double shown_at;
+  };
+  const Case cases[] = {
+      {"keeps typing for 90 s", DUE + 90, DUE + LONGEST_TYPING_WAIT_SECONDS},
+      {"rests from 5 s on", DUE + 5, DUE + 5 + TYPING_PAUSE_SECONDS},
+      {"rested before it fell due", DUE - TYPING_PAUSE_SECONDS, DUE},
+      {"the idle time cannot be read", std::nullopt, DUE},
+  };
+  for (const Case& c : cases) {
+    enable_only({"eye"});
+    idle_asks = 0;
+    clock.now = 0;
+    next_wake.reset();
+    scheduler.emplace(
+        plans(), clock.function(), sink(),
+        [&]() -> std::optional<double> {
+          ++idle_asks;
+          if (!c.last_input)
+            return std::nullopt;
+          return std::max(0.0, clock.now - std::min(clock.now.load(), *c.last_input));
+        },
+        busy_source());
+    std::optional<double> shown_at;
+    on_delivery = [&](const std::string&) { shown_at = clock.now.load(); };
+    EXPECT_EQ(advance_to(DUE - 1), Keys{}) << c.what;
+    EXPECT_EQ(advance_to(DUE + 100), Keys{"eye"}) << c.what;
+    EXPECT_EQ(shown_at, c.shown_at) << c.what;
+    EXPECT_LE(idle_asks, c.shown_at - DUE + 2) << c.what << ": once a second while it waits";
+    EXPECT_GT(*next_wake, DUE + 100 + TYPING_RECHECK_SECONDS)
+        << c.what << ": no more asking once shown";
+  }
 }
 
 TEST_F(SchedulerTest, AbsenceAtTheHoldsEndFollowsTheAbsenceRules) {

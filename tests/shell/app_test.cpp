@@ -173,11 +173,11 @@ TEST_F(AppTest, EachWindowStandsOnItsOwn) {
 // Stands in for the claim on the settings folder: keeps what serves a later copy's request.
 class HeldClaim : public platform::InstanceClaim {
  public:
-  void serve_requests(std::function<void(const platform::InstanceRequest&)> on_request,
+  void serve_requests(std::function<std::string(const platform::InstanceRequest&)> on_request,
                       const platform::WatchReadable&) override {
     serve = std::move(on_request);
   }
-  std::function<void(const platform::InstanceRequest&)> serve;
+  std::function<std::string(const platform::InstanceRequest&)> serve;
 };
 
 // A later copy asks for the settings, or hands over the answer to a toast that an earlier run
@@ -195,10 +195,12 @@ TEST_F(AppTest, ALaterCopysRequestsOpenTheSettingsAndAnswerAnEarlierRunsReminder
   app_->serve_later_copies(claim);
   ASSERT_TRUE(claim.serve);
 
-  claim.serve(platform::ReminderAnswer{EARLIER, platform::ReminderOutcome::done});
-  claim.serve(platform::ShowSettings{});
+  EXPECT_EQ(claim.serve(platform::ReminderAnswer{EARLIER, platform::ReminderOutcome::done}), "ok");
+  EXPECT_EQ(claim.serve(platform::OpenWindow{platform::Window::settings}), "ok");
+  EXPECT_EQ(claim.serve(platform::OpenWindow{platform::Window::library}), "ok");
   app_->serve_pending();
   EXPECT_NE(settings_win(), nullptr);
+  EXPECT_NE(library_win(), nullptr);
   app_.reset();
   const std::vector<HistoryRow> rows = read_history(dir_ / "history.sqlite3");
   ASSERT_EQ(rows.size(), 1U);
