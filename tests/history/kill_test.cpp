@@ -13,6 +13,7 @@
 #include "history/sqlite.h"
 #include "platform/local_time.h"
 #include "support/files.h"
+#include "support/history_rows.h"
 
 namespace tessaloon {
 namespace {
@@ -46,7 +47,7 @@ TEST(HistoryKill, AKillAtAnyMomentLosesAtMostTheRowBeingWritten) {
 
     const sqlite::Database db = sqlite::open(file, SQLITE_OPEN_READWRITE);
     ASSERT_EQ(sqlite::text_of(db.get(), "PRAGMA integrity_check"), "ok") << "round " << round;
-    const std::vector<HistoryRow> read = read_history(file);
+    const std::vector<HistoryRow> read = test::stored_rows(file);
     ASSERT_GE(read.size(), rows) << "round " << round << " lost rows written before";
     for (std::size_t i = 0; i < read.size(); ++i) {
       ASSERT_EQ(read[i].item, std::to_string(i)) << "round " << round;

@@ -13,6 +13,7 @@
 #include "platform/local_time.h"
 #include "platform/single_instance.h"
 #include "support/fake_tray.h"
+#include "support/history_rows.h"
 #include "support/scoped_environment.h"
 #include "support/top_level.h"
 
@@ -180,7 +181,7 @@ TEST_F(AppTest, ALaterCopysRequestsOpenTheSettingsAndAnswerAnEarlierRunsReminder
   app_->serve_pending();
   EXPECT_NE(settings_win(), nullptr);
   app_.reset();
-  const std::vector<HistoryRow> rows = read_history(dir_ / "history.sqlite3");
+  const std::vector<HistoryRow> rows = test::stored_rows(dir_ / "history.sqlite3");
   ASSERT_EQ(rows.size(), 1U);
   EXPECT_EQ(rows[0].outcome, "done");
 }
