@@ -63,7 +63,7 @@ const char* command_name(Command command) {
 
 ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history) {
   return [delivery = std::move(delivery), history = std::move(history)](const Reminder& reminder) {
-    const ShownBy shown_by = delivery->deliver(reminder);
+    const std::string_view shown_by = delivery->deliver(reminder);
     if (reminder.test || !reminder.category) {
       return;
     }
@@ -75,6 +75,12 @@ ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<Histo
 }
 
 namespace {
+
+// Safe from any thread. Posted to the application rather than the root, as a pass of the
+// scheduler may still deliver after the root has gone.
+void post_to_ui_thread(std::function<void()> task) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+}
 
 // The tray picture; a program copied away from its icon file says so, once.
 std::vector<platform::TrayImage> tray_images(const std::filesystem::path& icon_file) {
@@ -94,11 +100,11 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
       _cfg(std::make_shared<SharedConfig>(load_config(locations.config_file),
                                           locations.config_file)) {
   std::vector<platform::TrayImage> images = tray_images(locations.icon_file);
-  _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file});
+  _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file}, post_to_ui_thread);
   const auto notifier = platform::make_desktop_notifier(
       desktop_identity(std::string(APP_NAME), locations.icon_file, std::string(DESKTOP_ID), images),
       [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); });
-  _delivery->add_fallback(desktop_display(notifier));
+  _delivery->add(desktop_display(notifier));
   _history = std::make_shared<History>(HistoryOptions{
       locations.config_file.parent_path() / HISTORY_FILE_NAME, system_wall_clock(),
       platform::to_local_tm,
@@ -142,7 +148,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   tray.balloon_answered = answer_sink();
   _tray_icon = make_tray(std::move(tray));
   // Before any thread can deliver a reminder.
-  _delivery->add_fallback(balloon_display(_tray_icon));
+  _delivery->add(balloon_display(_tray_icon));
   // Weak: the icon's menu holds the scheduler, which must not hold the icon in turn.
   _scheduler->set_status_listener([icon = std::weak_ptr(_tray_icon)] {
     if (auto shown = icon.lock()) {

@@ -12,6 +12,10 @@ namespace tessaloon {
 struct SourceText {
   const char* context;
   const char* source;
+
+  bool operator==(const SourceText& other) const {
+    return std::string_view(context) == other.context && std::string_view(source) == other.source;
+  }
 };
 
 // Marks a source text for the catalog: lupdate reads USER_TEXT as QT_TRANSLATE_NOOP

@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/console.h"
@@ -14,42 +15,53 @@ namespace {
 
 constexpr const char* NOTIFICATION_ERROR = "Notification error";
 
-}  // namespace
-
-Delivery::Delivery(std::shared_ptr<Display> toast, std::shared_ptr<Display> console,
-                   std::ostream& errors)
-    : _toast(std::move(toast)), _console(std::move(console)), _errors(errors) {}
-
-void Delivery::add_fallback(std::shared_ptr<Display> display) {
-  _fallbacks.push_back(std::move(display));
-}
-
-ShownBy Delivery::deliver(const Reminder& reminder) const {
-  if (_toast && shown(*_toast, reminder)) {
-    return ShownBy::toast;
-  }
-  shown(*_console, reminder);
-  std::optional<ShownBy> richest;
-  for (const auto& display : _fallbacks) {
-    if (shown(*display, reminder) && !richest) {
-      richest = display->kind();
-    }
-  }
-  return richest.value_or(ShownBy::console);
-}
-
-bool Delivery::shown(Display& display, const Reminder& reminder) const {
+// True when it took the reminder without failing.
+bool shown_here(std::ostream& errors, Display& display, const Reminder& reminder) {
   bool taken = false;
-  const bool failed = platform::failure_reported(_errors, NOTIFICATION_ERROR, [&] {
+  const bool failed = platform::failure_reported(errors, NOTIFICATION_ERROR, [&] {
                         taken = display.show(reminder);
                       }).has_value();
   return taken && !failed;
 }
 
-std::shared_ptr<Delivery> standard_delivery(const NotificationSender& sender) {
-  return std::make_shared<Delivery>(
-      NOTIFICATIONS_AVAILABLE() ? toast_display(sender.app_name, sender.icon) : nullptr,
-      console_display(std::cout), std::cout);
+}  // namespace
+
+Delivery::Delivery(std::shared_ptr<Display> console, std::ostream& errors, UiPoster to_ui)
+    : _console(std::move(console)), _errors(errors), _to_ui(std::move(to_ui)) {}
+
+void Delivery::add(std::shared_ptr<Display> display) {
+  if (display->traits().thread == ShownOn::ui_thread && !_to_ui)
+    throw std::invalid_argument("a display for the UI thread needs a way there");
+  _displays.push_back(std::move(display));
+}
+
+std::string_view Delivery::deliver(const Reminder& reminder) const {
+  for (const auto& display : _displays) {
+    if (display->traits().showing == Showing::alone && shown(display, reminder))
+      return display->traits().name;
+  }
+  shown(_console, reminder);
+  std::optional<std::string_view> richest;
+  for (const auto& display : _displays) {
+    if (display->traits().showing == Showing::beside && shown(display, reminder) && !richest)
+      richest = display->traits().name;
+  }
+  return richest.value_or(_console->traits().name);
+}
+
+bool Delivery::shown(const std::shared_ptr<Display>& display, const Reminder& reminder) const {
+  if (display->traits().thread == ShownOn::any_thread)
+    return shown_here(_errors, *display, reminder);
+  _to_ui([&errors = _errors, display, reminder] { shown_here(errors, *display, reminder); });
+  return true;
+}
+
+std::shared_ptr<Delivery> standard_delivery(const NotificationSender& sender, UiPoster to_ui) {
+  auto delivery =
+      std::make_shared<Delivery>(console_display(std::cout), std::cout, std::move(to_ui));
+  if (NOTIFICATIONS_AVAILABLE())
+    delivery->add(toast_display(sender.app_name, sender.icon));
+  return delivery;
 }
 
 void register_notification_identity(const NotificationSender& sender) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "delivery/display.h"
@@ -11,28 +13,33 @@
 
 namespace tessaloon {
 
-// Where a reminder shows, decided in one place: as a toast where toasts are shown; with none, or
-// when the toast fails, as the console line and then on every further display in the order added
-// (the desktop's notification, the tray's balloon). A display that fails is the line
-// "Notification error: <reason>" on errors and the rest go on; only running out of memory throws.
+// Runs a task on the UI thread, later; called from any thread.
+using UiPoster = std::function<void(std::function<void()>)>;
+
+// Where a reminder shows, decided in one place from what each display declares: on the first
+// display that takes reminders alone and takes this one (a toast); when none does, as the console
+// line and then on every display that shows beside others, in the order added (the desktop's
+// notification, the tray's balloon). A display for the UI thread is posted there and counts as
+// having taken the reminder. A display that fails is the line "Notification error: <reason>" on
+// errors and the rest go on; only running out of memory throws.
 class Delivery {
  public:
-  // No toast: the console line and the further displays alone. errors must outlive the delivery.
-  Delivery(std::shared_ptr<Display> toast, std::shared_ptr<Display> console, std::ostream& errors);
+  // errors must outlive the delivery and every task it posts.
+  Delivery(std::shared_ptr<Display> console, std::ostream& errors, UiPoster to_ui = {});
 
-  // Before any thread delivers.
-  void add_fallback(std::shared_ptr<Display> display);
+  // Before any thread delivers, richest first. One for the UI thread needs the poster.
+  void add(std::shared_ptr<Display> display);
 
-  // The richest display that took it: the console when no other did.
-  ShownBy deliver(const Reminder& reminder) const;
+  // The name of the richest display that took it: the console's when no other did.
+  std::string_view deliver(const Reminder& reminder) const;
 
  private:
-  bool shown(Display& display, const Reminder& reminder) const;
+  bool shown(const std::shared_ptr<Display>& display, const Reminder& reminder) const;
 
-  std::shared_ptr<Display> _toast;
   std::shared_ptr<Display> _console;
-  std::vector<std::shared_ptr<Display>> _fallbacks;
+  std::vector<std::shared_ptr<Display>> _displays;
   std::ostream& _errors;
+  UiPoster _to_ui;
 };
 
 // Who reminders come from: the name a toast carries and the icon file it shows.
@@ -43,7 +50,7 @@ struct NotificationSender {
 
 // The delivery of this system: a toast where the facility is present, else the line on standard
 // output, where the error lines go too.
-std::shared_ptr<Delivery> standard_delivery(const NotificationSender& sender);
+std::shared_ptr<Delivery> standard_delivery(const NotificationSender& sender, UiPoster to_ui = {});
 
 // Sets the identity toasts are shown under, at start-up before any window or icon exists, as
 // Windows wants. A failure is the line "Notification error: ..." on standard output.

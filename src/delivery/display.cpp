@@ -1,7 +1,6 @@
 #include "delivery/display.h"
 
 #include <algorithm>
-#include <array>
 #include <system_error>
 #include <utility>
 
@@ -22,7 +21,9 @@ std::optional<std::uint64_t> answerable_id(const Reminder& reminder) {
 class ConsoleDisplay final : public Display {
  public:
   explicit ConsoleDisplay(std::ostream& out) : _out(out) {}
-  ShownBy kind() const override { return ShownBy::console; }
+  DisplayTraits traits() const override {
+    return {"console", Showing::beside, ShownOn::any_thread};
+  }
   bool show(const Reminder& reminder) override {
     platform::write_lines(_out, "[" + reminder.title + "] " + reminder.message + "\n");
     return true;
@@ -36,7 +37,7 @@ class ToastDisplay final : public Display {
  public:
   ToastDisplay(std::string app_id, std::filesystem::path icon, ToastShower show)
       : _app_id(std::move(app_id)), _icon(std::move(icon)), _show(std::move(show)) {}
-  ShownBy kind() const override { return ShownBy::toast; }
+  DisplayTraits traits() const override { return {"toast", Showing::alone, ShownOn::any_thread}; }
   bool show(const Reminder& reminder) override {
     _show({_app_id, reminder.title, reminder.message, toast_icon(_icon), "short",
            answerable_id(reminder), reminder.action_labels});
@@ -53,7 +54,9 @@ class DesktopDisplay final : public Display {
  public:
   explicit DesktopDisplay(std::shared_ptr<platform::DesktopNotifier> notifier)
       : _notifier(std::move(notifier)) {}
-  ShownBy kind() const override { return ShownBy::notification; }
+  DisplayTraits traits() const override {
+    return {"notification", Showing::beside, ShownOn::any_thread};
+  }
   bool show(const Reminder& reminder) override {
     return _notifier->post(
         {reminder.title, reminder.message, answerable_id(reminder), reminder.action_labels});
@@ -66,7 +69,9 @@ class DesktopDisplay final : public Display {
 class BalloonDisplay final : public Display {
  public:
   explicit BalloonDisplay(std::weak_ptr<platform::TrayIcon> icon) : _icon(std::move(icon)) {}
-  ShownBy kind() const override { return ShownBy::balloon; }
+  DisplayTraits traits() const override {
+    return {"balloon", Showing::beside, ShownOn::any_thread};
+  }
   bool show(const Reminder& reminder) override {
     const auto icon = _icon.lock();
     if (icon) {
@@ -101,14 +106,7 @@ platform::TrayImage notification_picture(const std::vector<platform::TrayImage>&
   return best != images.end() ? *best : platform::TrayImage{};
 }
 
-constexpr std::array<std::string_view, 4> SHOWN_BY_NAMES = {"toast", "notification", "balloon",
-                                                            "console"};
-
 }  // namespace
-
-std::string_view name_of(ShownBy shown_by) {
-  return SHOWN_BY_NAMES.at(static_cast<std::size_t>(shown_by));
-}
 
 std::filesystem::path toast_icon(const std::filesystem::path& icon) {
   return std::filesystem::exists(icon) ? icon : std::filesystem::path();

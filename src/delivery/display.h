@@ -15,19 +15,24 @@
 
 namespace tessaloon {
 
-// The kinds of display, richest first.
-enum class ShownBy { toast, notification, balloon, console };
+// Alone: once it has taken a reminder, no other display shows it. Beside: with the others.
+enum class Showing { alone, beside };
+enum class ShownOn { any_thread, ui_thread };
 
-// Its name in the history and its export.
-std::string_view name_of(ShownBy shown_by);
+// What a display declares of itself; Delivery routes by it.
+struct DisplayTraits {
+  std::string_view name;  // where the history and its export say the reminder showed
+  Showing showing;
+  ShownOn thread;
+};
 
-// Somewhere a reminder is shown. Called on the scheduler thread and the UI thread.
+// Somewhere a reminder is shown.
 class Display {
  public:
   virtual ~Display() = default;
-  virtual ShownBy kind() const = 0;
-  // Shows the reminder; false when it had nowhere to (no notification queue, no tray icon).
-  // Throws with the reason it could not.
+  virtual DisplayTraits traits() const = 0;
+  // Shows the reminder, on the thread its traits name; false when it had nowhere to (no
+  // notification queue, no tray icon). Throws with the reason it could not.
   virtual bool show(const Reminder& reminder) = 0;
 };
 

@@ -392,13 +392,13 @@ void History::close() {
 }
 
 void History::record_shown(std::uint64_t reminder, double when, std::string_view category,
-                           std::string_view item, ShownBy shown_by) {
+                           std::string_view item, std::string_view shown_by) {
   std::lock_guard lock(_state->mutex);
   const std::int64_t time = whole_seconds(when);
-  _state->submit(Shown{
-      {time, local_date_of(time, _state->options.local_time), std::string(category),
-       std::string(item), std::string(name_of(shown_by)), std::string(name_of(Outcome::none))},
-      stored_id(reminder)});
+  _state->submit(
+      Shown{{time, local_date_of(time, _state->options.local_time), std::string(category),
+             std::string(item), std::string(shown_by), std::string(name_of(Outcome::none))},
+            stored_id(reminder)});
 }
 
 void History::record_outcome(std::uint64_t reminder, Outcome outcome) {

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "delivery/display.h"
 #include "platform/reminder_answer.h"
 
 namespace tessaloon {
@@ -99,10 +98,11 @@ class History {
   // nothing is written or read.
   void close();
 
-  // A reminder shown at when (wall-clock seconds); its outcome starts as none. The reminder id is
-  // what record_outcome later names it by, in this run or a later one.
+  // A reminder shown at when (wall-clock seconds) by the display that declares the name shown_by;
+  // its outcome starts as none. The reminder id is what record_outcome later names it by, in this
+  // run or a later one.
   void record_shown(std::uint64_t reminder, double when, std::string_view category,
-                    std::string_view item, ShownBy shown_by);
+                    std::string_view item, std::string_view shown_by);
   // What came of a reminder shown in this run or an earlier one (a toast answered after the
   // program ended): replaces none and expired, and nothing else, so an answer given after the
   // reminder expired still counts. Unknown reminders are ignored.

@@ -5,16 +5,6 @@
 
 namespace tessaloon {
 
-std::optional<BusyReason> busy_reason(const platform::BusyState& busy) {
-  if (busy.do_not_disturb)
-    return BusyReason::do_not_disturb;
-  if (busy.presentation)
-    return BusyReason::presentation;
-  if (busy.full_screen)
-    return BusyReason::full_screen;
-  return std::nullopt;
-}
-
 bool Hold::waiting() const {
   return std::find(_waiting.begin(), _waiting.end(), true) != _waiting.end();
 }
@@ -38,11 +28,8 @@ void Hold::forget_all() {
   _held_since.reset();
 }
 
-bool Hold::holds(std::optional<BusyReason> reason, double now) const {
-  if (!reason)
-    return false;
-  const bool limit_passed = _held_since && now - *_held_since >= FULL_SCREEN_HOLD_SECONDS;
-  return !(*reason == BusyReason::full_screen && limit_passed);
+bool Hold::holds(const std::optional<BusyReason>& reason, double now) const {
+  return reason && !(_held_since && now - *_held_since >= reason->hold_limit_seconds);
 }
 
 void Hold::add(const std::vector<CategoryId>& due) {
@@ -78,7 +65,7 @@ std::optional<CategoryId> Hold::take_first() {
   return std::nullopt;
 }
 
-HoldStep Hold::step(const SchedulePlan& plan, double now, const platform::BusyState& busy,
+HoldStep Hold::step(const SchedulePlan& plan, double now, const std::optional<BusyReason>& busy,
                     bool away, const std::vector<CategoryId>& due,
                     const PerCategory<std::optional<std::size_t>>& repeated) {
   for (CategoryId id : due) {
@@ -90,10 +77,9 @@ HoldStep Hold::step(const SchedulePlan& plan, double now, const platform::BusySt
       forget(row.id);
   }
   HoldStep result;
-  const std::optional<BusyReason> reason = busy_reason(busy);
-  if (holds(reason, now) && !away) {
+  if (holds(busy, now) && !away) {
     add(due);
-    _holding = waiting() ? reason : std::nullopt;
+    _holding = waiting() ? busy : std::nullopt;
     if (_holding) {
       _held_since = _held_since.value_or(now);
       result.wake_at = now + BUSY_RECHECK_SECONDS;

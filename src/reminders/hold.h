@@ -14,14 +14,8 @@ namespace tessaloon {
 inline constexpr double BUSY_RECHECK_SECONDS = 15;
 // Reminders that waited are shown this far apart.
 inline constexpr double SHOWING_SPACING_SECONDS = 60;
-// A full-screen window alone holds reminders no longer than this, so that a person who works
-// all day in a full-screen program is still reminded.
-inline constexpr double FULL_SCREEN_HOLD_SECONDS = 60 * 60;
 
-// Why reminders wait, in the order the tooltip tells them when several apply.
-enum class BusyReason { do_not_disturb, presentation, full_screen };
-
-std::optional<BusyReason> busy_reason(const platform::BusyState& busy);
+using platform::BusyReason;
 
 struct HoldStep {
   std::vector<CategoryId> shown;  // to show now, in catalog order; each countdown restarts now
@@ -39,10 +33,10 @@ class Hold {
   // Whether any category waits, so that the next step needs a reading of the sources.
   bool waiting() const;
   // due: what the countdowns gave at now, and repeated the items of those that were snoozed,
-  // which their reminders show again whenever they are shown. busy: the sources' reading, or all
-  // false when they were not asked; away: the person counts as away at now.
-  HoldStep step(const SchedulePlan& plan, double now, const platform::BusyState& busy, bool away,
-                const std::vector<CategoryId>& due,
+  // which their reminders show again whenever they are shown. busy: why the sources say the
+  // person is busy, nothing when free or not asked; away: the person counts as away at now.
+  HoldStep step(const SchedulePlan& plan, double now, const std::optional<BusyReason>& busy,
+                bool away, const std::vector<CategoryId>& due,
                 const PerCategory<std::optional<std::size_t>>& repeated);
   // Why reminders wait at the last step; nothing when none waits or nothing holds them.
   std::optional<BusyReason> holding() const;
@@ -50,7 +44,7 @@ class Hold {
   void forget_all();
 
  private:
-  bool holds(std::optional<BusyReason> reason, double now) const;
+  bool holds(const std::optional<BusyReason>& reason, double now) const;
   void add(const std::vector<CategoryId>& due);
   std::vector<CategoryId> take_all();
   void show(HoldStep& result, const std::vector<CategoryId>& shown);

@@ -110,21 +110,21 @@ struct Scheduler::State {
     return seconds;
   }
 
-  platform::BusyState read_busy() {
-    platform::BusyState state;
+  std::optional<BusyReason> read_busy() {
+    std::optional<BusyReason> reason;
     if (busy)
-      guarded("Busy state failed", [&] { state = busy(); });
-    return state;
+      guarded("Busy state failed", [&] { reason = busy(); });
+    return reason;
   }
 
   // The countdowns' step, then the hold's, under the lock; what the hold shows restarts now.
   HoldStep step(const SchedulePlan& plan, double now, std::optional<double> idle_seconds,
-                const platform::BusyState& busy_state, double steady) {
+                const std::optional<BusyReason>& busy_reason, double steady) {
     std::lock_guard lock(mutex);
     const StepResult counted = due.step(plan, now, idle_seconds, steady);
     if (due.held(plan, now))
       hold.forget_all();  // a pause wins, and its end restarts every countdown
-    HoldStep held = hold.step(plan, now, busy_state, counts_as_away(idle_seconds), counted.due,
+    HoldStep held = hold.step(plan, now, busy_reason, counts_as_away(idle_seconds), counted.due,
                               counted.repeated);
     for (CategoryId id : held.shown)
       due.reset_timer(id, now);
@@ -151,11 +151,12 @@ struct Scheduler::State {
       ask = due.wants_idle(plan, now) || hold.waiting();
     }
     std::optional<double> idle_seconds = ask ? read_idle() : std::nullopt;
-    const platform::BusyState busy_state =
-        ask && plan.hold_when_busy ? read_busy() : platform::BusyState{};
-    if (busy_state.away)
+    std::optional<BusyReason> busy_reason = ask && plan.hold_when_busy ? read_busy() : std::nullopt;
+    if (busy_reason && busy_reason->nobody_there) {
       idle_seconds = std::max(idle_seconds.value_or(0), AWAY_AFTER_SECONDS);
-    const HoldStep result = step(plan, now, idle_seconds, busy_state, steady);
+      busy_reason.reset();
+    }
+    const HoldStep result = step(plan, now, idle_seconds, busy_reason, steady);
     for (CategoryId id : result.shown) {
       guarded("Reminder delivery failed", [&] { deliver(next_reminder(id, result, now)); });
     }

@@ -21,18 +21,6 @@ std::string minutes_to_go(double due, double now) {
   return text;
 }
 
-SourceText hold_line(BusyReason reason) {
-  switch (reason) {
-    case BusyReason::do_not_disturb:
-      return USER_TEXT("Tooltip", "Напоминания ждут: режим «Не беспокоить»");
-    case BusyReason::presentation:
-      return USER_TEXT("Tooltip", "Напоминания ждут: презентация");
-    case BusyReason::full_screen:
-      break;
-  }
-  return USER_TEXT("Tooltip", "Напоминания ждут: полноэкранное окно");
-}
-
 std::string off_hours_line(const OffHours& off, const Translate& localized) {
   if (!off.next_start)
     return localized(USER_TEXT("Tooltip", "Вне рабочего времени"));
@@ -60,7 +48,7 @@ std::vector<std::string> status_lines(const SchedulerStatus& status, const Trans
     return {localized(USER_TEXT("Tooltip", "Все напоминания выключены"))};
   std::vector<std::string> lines;
   if (status.holding)
-    lines.push_back(localized(hold_line(*status.holding)));
+    lines.push_back(localized(status.holding->waiting_line));
   const std::string countdown_line = localized(USER_TEXT("Tooltip", "%1 — через %2 мин"));
   for (const CategoryCountdown& countdown : status.countdowns) {
     lines.push_back(fill_in(countdown_line, {localized(category(countdown.category).heading),

@@ -18,6 +18,7 @@
 
 #include "history/csv.h"
 #include "history/statistics.h"
+#include "reminders/categories.h"
 #include "reminders/exercises.h"
 #include "ui/background.h"
 #include "ui/translations.h"

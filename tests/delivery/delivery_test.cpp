@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "delivery/delivery.h"
@@ -27,9 +28,15 @@ Reminder reminder_of(std::string title, std::string message) {
 // The routing as the program has it, with the test's toast function (none: no toasts) and stream.
 Delivery delivery_to(std::ostream& out, ToastShower toast = nullptr,
                      const std::filesystem::path& icon = TESSALOON_ICON_FILE) {
-  return {toast ? toast_display("Tessaloon", icon, std::move(toast)) : nullptr,
-          console_display(out), out};
+  Delivery delivery(console_display(out), out);
+  if (toast)
+    delivery.add(toast_display("Tessaloon", icon, std::move(toast)));
+  return delivery;
 }
+
+constexpr DisplayTraits TOAST{"toast", Showing::alone, ShownOn::any_thread};
+constexpr DisplayTraits NOTIFICATION{"notification", Showing::beside, ShownOn::any_thread};
+constexpr DisplayTraits BALLOON{"balloon", Showing::beside, ShownOn::any_thread};
 
 struct ToastLog {
   std::vector<ToastRequest> requests;
@@ -38,15 +45,17 @@ struct ToastLog {
   }
 };
 
-// A further display: records what it is shown and what the stream held by then; fails when told.
+// A further display: records what it is shown, on which thread, and what the stream held by then;
+// fails when told.
 class RecordingDisplay : public Display {
  public:
   RecordingDisplay(const std::ostringstream& out, std::string failure = {},
-                   ShownBy kind = ShownBy::notification, bool takes = true)
-      : _out(out), _failure(std::move(failure)), _kind(kind), _takes(takes) {}
-  ShownBy kind() const override { return _kind; }
+                   DisplayTraits traits = NOTIFICATION, bool takes = true)
+      : _out(out), _failure(std::move(failure)), _traits(traits), _takes(takes) {}
+  DisplayTraits traits() const override { return _traits; }
   bool show(const Reminder& reminder) override {
     shown.emplace_back(reminder.title, reminder.message);
+    shown_on = std::this_thread::get_id();
     out_before.push_back(_out.str());
     if (!_failure.empty()) {
       throw std::runtime_error(_failure);
@@ -55,11 +64,12 @@ class RecordingDisplay : public Display {
   }
   std::vector<std::pair<std::string, std::string>> shown;
   std::vector<std::string> out_before;
+  std::thread::id shown_on;
 
  private:
   const std::ostringstream& _out;
   std::string _failure;
-  ShownBy _kind;
+  DisplayTraits _traits;
   bool _takes;
 };
 
@@ -143,8 +153,8 @@ TEST(Delivery, FallbacksShowWhatNoToastShowedAfterTheLines) {
     auto desktop = std::make_shared<RecordingDisplay>(out, c.failure);
     auto balloon = std::make_shared<RecordingDisplay>(out);
     Delivery delivery = delivery_to(out, c.toast);
-    delivery.add_fallback(desktop);
-    delivery.add_fallback(balloon);
+    delivery.add(desktop);
+    delivery.add(balloon);
     EXPECT_NO_THROW(delivery.deliver(reminder_of("T", "m")));
     EXPECT_EQ(out.str(), c.out);
     for (const auto* display : {desktop.get(), balloon.get()}) {
@@ -227,29 +237,86 @@ TEST(Delivery, TellsTheRichestDisplayThatTookTheReminder) {
     bool toast_fails;
     bool desktop_takes;
     bool desktop_fails;
-    ShownBy expected;
+    std::string_view expected;
   };
   const std::vector<Case> cases = {
-      {"a toast", false, true, false, ShownBy::toast},
-      {"no toast: the notification", true, true, false, ShownBy::notification},
-      {"a notification declined: the balloon", true, false, false, ShownBy::balloon},
-      {"a notification failed: the balloon", true, true, true, ShownBy::balloon},
+      {"a toast", false, true, false, "toast"},
+      {"no toast: the notification", true, true, false, "notification"},
+      {"a notification declined: the balloon", true, false, false, "balloon"},
+      {"a notification failed: the balloon", true, true, true, "balloon"},
   };
   for (const Case& c : cases) {
     std::ostringstream out;
-    auto toast =
-        std::make_shared<RecordingDisplay>(out, c.toast_fails ? "refused" : "", ShownBy::toast);
-    Delivery delivery(toast, console_display(out), out);
-    delivery.add_fallback(std::make_shared<RecordingDisplay>(
-        out, c.desktop_fails ? "gone" : "", ShownBy::notification, c.desktop_takes));
-    delivery.add_fallback(std::make_shared<RecordingDisplay>(out, "", ShownBy::balloon));
+    Delivery delivery(console_display(out), out);
+    // Added after those shown beside others: what shows alone is still asked first.
+    delivery.add(std::make_shared<RecordingDisplay>(out, c.desktop_fails ? "gone" : "",
+                                                    NOTIFICATION, c.desktop_takes));
+    delivery.add(std::make_shared<RecordingDisplay>(out, "", BALLOON));
+    delivery.add(std::make_shared<RecordingDisplay>(out, c.toast_fails ? "refused" : "", TOAST));
     EXPECT_EQ(delivery.deliver(make_notice("T", "m", 0)), c.expected) << c.what;
   }
   std::ostringstream out;
-  Delivery console_only(nullptr, console_display(out), out);
-  console_only.add_fallback(
-      std::make_shared<RecordingDisplay>(out, "", ShownBy::notification, false));
-  EXPECT_EQ(console_only.deliver(make_notice("T", "m", 0)), ShownBy::console);
+  Delivery console_only(console_display(out), out);
+  console_only.add(std::make_shared<RecordingDisplay>(out, "", NOTIFICATION, false));
+  EXPECT_EQ(console_only.deliver(make_notice("T", "m", 0)), "console");
+}
+
+// The history's shown_by column keeps these names.
+TEST(Delivery, EachDisplayDeclaresItsNameHowItShowsAndItsThread) {
+  std::ostringstream out;
+  const struct {
+    std::shared_ptr<Display> display;
+    std::string_view name;
+    Showing showing;
+  } cases[] = {
+      {console_display(out), "console", Showing::beside},
+      {toast_display("Tessaloon", TESSALOON_ICON_FILE), "toast", Showing::alone},
+      {desktop_display(nullptr), "notification", Showing::beside},
+      {balloon_display({}), "balloon", Showing::beside},
+  };
+  for (const auto& c : cases) {
+    const DisplayTraits traits = c.display->traits();
+    EXPECT_EQ(traits.name, c.name);
+    EXPECT_EQ(traits.showing, c.showing) << c.name;
+    EXPECT_EQ(traits.thread, ShownOn::any_thread) << c.name;
+  }
+}
+
+// Plays the UI thread's queue: what is posted runs when the test says.
+struct UiQueue {
+  std::vector<std::function<void()>> posted;
+  UiPoster poster() {
+    return [this](std::function<void()> task) { posted.push_back(std::move(task)); };
+  }
+  void run_posted() {
+    for (const auto& task : std::exchange(posted, {}))
+      task();
+  }
+};
+
+TEST(Delivery, ADisplayForTheUiThreadIsPostedThereAndItsFailureToldWhenItRuns) {
+  for (const Showing showing : {Showing::alone, Showing::beside}) {
+    std::ostringstream out;
+    UiQueue ui;
+    Delivery delivery(console_display(out), out, ui.poster());
+    auto window = std::make_shared<RecordingDisplay>(
+        out, "no screen", DisplayTraits{"window", showing, ShownOn::ui_thread});
+    delivery.add(window);
+    EXPECT_EQ(delivery.deliver(reminder_of("T", "m")), "window") << "posted counts as taken";
+    EXPECT_TRUE(window->shown.empty()) << "not on the delivering thread";
+    EXPECT_EQ(out.str(), showing == Showing::alone ? "" : "[T] m\n");
+    ASSERT_EQ(ui.posted.size(), 1u);
+    const std::string before = out.str();
+    std::thread([&ui] { ui.run_posted(); }).join();
+    ASSERT_EQ(window->shown.size(), 1u);
+    EXPECT_NE(window->shown_on, std::this_thread::get_id());
+    EXPECT_EQ(out.str(), before + "Notification error: no screen\n");
+  }
+  std::ostringstream out;
+  Delivery without_ui(console_display(out), out);
+  EXPECT_THROW(without_ui.add(std::make_shared<RecordingDisplay>(
+                   out, "", DisplayTraits{"window", Showing::alone, ShownOn::ui_thread})),
+               std::invalid_argument);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(HistoryTest, RowsBelongToTheLocalDayOfTheirMomentAcrossMidnightAndTheSumm
   std::uint64_t id = 0;
   for (const Case& c : cases) {
     history->record_shown(++id, static_cast<double>(c.time) + 0.75, "eye", "Моргание",
-                          ShownBy::notification);
+                          "notification");
   }
   const std::vector<HistoryRow> rows = rows_of(*history);
   ASSERT_EQ(rows.size(), std::size(cases));
@@ -154,7 +154,7 @@ TEST_F(HistoryTest, ALaterAnswerReplacesExpiredAndNothingElseAndOutlivesTheRun) 
   {
     auto history = open();
     for (std::uint64_t id = 0; id < cases.size(); ++id) {
-      history->record_shown(id, now, "water", "Стакан воды", ShownBy::toast);
+      history->record_shown(id, now, "water", "Стакан воды", "toast");
     }
     for (std::uint64_t id = 0; id < cases.size(); ++id) {
       for (const Outcome outcome : cases[id].outcomes) {
@@ -184,7 +184,7 @@ TEST_F(HistoryTest, AFileFromBeforeRowsNamedTheirReminderKeepsItsRowsAndTakesNew
                  "'toast', 'none')");
   }
   auto history = open();
-  history->record_shown(5, now, "eye", "new", ShownBy::toast);
+  history->record_shown(5, now, "eye", "new", "toast");
   history->record_outcome(5, Outcome::snoozed);
   history->record_outcome(0, Outcome::done);  // the old row names no reminder
   const std::vector<HistoryRow> rows = rows_of(*history);
@@ -208,16 +208,16 @@ TEST_F(HistoryTest, RowsOlderThanTheKeepingTimeGoAtStartAndAtTheFirstReminderOfE
   const double keep = static_cast<double>(HISTORY_KEEP_SECONDS);
   {
     auto history = open();
-    history->record_shown(1, now - keep - 1, "eye", "older than kept", ShownBy::console);
-    history->record_shown(2, now - keep + 3600, "eye", "kept an hour more", ShownBy::console);
-    history->record_shown(3, now, "eye", "now", ShownBy::console);
+    history->record_shown(1, now - keep - 1, "eye", "older than kept", "console");
+    history->record_shown(2, now - keep + 3600, "eye", "kept an hour more", "console");
+    history->record_shown(3, now, "eye", "now", "console");
     EXPECT_EQ(rows_of(*history).size(), 3U) << "a reminder of the same day removes nothing";
   }
   auto history = open();
   EXPECT_EQ(items_of(rows_of(*history)), (std::vector<std::string>{"kept an hour more", "now"}));
-  history->record_shown(4, now + 3 * 3600, "eye", "later that day", ShownBy::console);
+  history->record_shown(4, now + 3 * 3600, "eye", "later that day", "console");
   EXPECT_EQ(rows_of(*history).size(), 3U);
-  history->record_shown(5, now + DAY, "eye", "the next day", ShownBy::console);
+  history->record_shown(5, now + DAY, "eye", "the next day", "console");
   EXPECT_EQ(items_of(rows_of(*history)),
             (std::vector<std::string>{"now", "later that day", "the next day"}));
   EXPECT_TRUE(reports.empty()) << reports[0];
@@ -229,17 +229,17 @@ TEST_F(HistoryTest, AClockSetAheadTakesNoRowAndOneSetBehindTheRowsIsToldOnce) {
     auto history = open();
     for (std::uint64_t day = 0; day < 300; ++day) {
       history->record_shown(day, now - static_cast<double>(300 - day) * DAY, "water", "Стакан",
-                            ShownBy::toast);
+                            "toast");
     }
   }
   const double right = now;
   now += 401.0 * DAY;
-  open()->record_shown(300, now, "water", "from the future", ShownBy::toast);
+  open()->record_shown(300, now, "water", "from the future", "toast");
   EXPECT_TRUE(reports.empty()) << reports[0];
   now = right;
   auto history = open();
   EXPECT_EQ(rows_of(*history).size(), 301U);
-  history->record_shown(301, now + DAY, "water", "Стакан", ShownBy::toast);
+  history->record_shown(301, now + DAY, "water", "Стакан", "toast");
   EXPECT_EQ(rows_of(*history).size(), 302U);
   ASSERT_EQ(reports.size(), 1U);
   EXPECT_NE(reports[0].find("clock seems to be behind"), std::string::npos) << reports[0];
@@ -247,10 +247,10 @@ TEST_F(HistoryTest, AClockSetAheadTakesNoRowAndOneSetBehindTheRowsIsToldOnce) {
 
 TEST_F(HistoryTest, OnceClosedItLetsGoOfTheFileAndIgnoresLateCalls) {
   auto history = open();
-  history->record_shown(1, now, "eye", "kept", ShownBy::toast);
+  history->record_shown(1, now, "eye", "kept", "toast");
   history->close();
   EXPECT_FALSE(history->state() == HistoryState::open);
-  history->record_shown(2, now, "eye", "late", ShownBy::toast);
+  history->record_shown(2, now, "eye", "late", "toast");
   history->record_outcome(1, Outcome::done);
   EXPECT_TRUE(rows_of(*history).empty());
   // Windows refuses to remove a file still open.
@@ -297,7 +297,7 @@ TEST_F(HistoryTest, TheThreeLatestDamagedFilesAreKeptWithTheirCompanionsAndANewO
     ASSERT_EQ(reports.size(), 1U);
     EXPECT_NE(reports[0].find("damaged"), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find("history.sqlite3.bak"), std::string::npos) << reports[0];
-    history->record_shown(1, now, "posture", "Спина", ShownBy::balloon);
+    history->record_shown(1, now, "posture", "Спина", "balloon");
     EXPECT_EQ(rows_of(*history).size(), 1U);
     EXPECT_EQ(reports.size(), 1U);
     // The next damage comes to a file of its own.
@@ -322,7 +322,7 @@ TEST_F(HistoryTest, AFileThatCannotBeOpenedLeavesTheRunWithoutHistoryAndSaysSoOn
   fs::create_directory(file);
   auto history = open();
   EXPECT_FALSE(history->state() == HistoryState::open);
-  history->record_shown(1, now, "eye", "x", ShownBy::console);
+  history->record_shown(1, now, "eye", "x", "console");
   history->record_outcome(1, Outcome::done);
   EXPECT_TRUE(rows_of(*history).empty());
   EXPECT_TRUE(day_counts(*history).empty());
@@ -336,15 +336,14 @@ TEST_F(HistoryTest, ABusyFileOpensOnceFreeAndTheRowsThatCameMeanwhileAreWritten)
   {
     auto history = open();
     for (std::uint64_t id = 0; id < 300; ++id) {
-      history->record_shown(id, now - 60.0 * static_cast<double>(id), "eye", "before",
-                            ShownBy::toast);
+      history->record_shown(id, now - 60.0 * static_cast<double>(id), "eye", "before", "toast");
     }
   }
   sqlite::Database holder = sqlite::open(file, SQLITE_OPEN_READWRITE);
   sqlite::exec(holder.get(), "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE");
   auto history = open(nullptr, milliseconds(50));
   EXPECT_EQ(history->state(), HistoryState::busy);
-  history->record_shown(300, now, "eye", "meanwhile", ShownBy::toast);
+  history->record_shown(300, now, "eye", "meanwhile", "toast");
   history->record_outcome(300, Outcome::done);
   EXPECT_EQ(history->each_row([](const HistoryRow&) {}), HistoryState::busy);
   retry();  // still held
@@ -363,12 +362,12 @@ TEST_F(HistoryTest, ABusyFileOpensOnceFreeAndTheRowsThatCameMeanwhileAreWritten)
 }
 
 TEST_F(HistoryTest, WhatWaitsForABusyFileIsBoundedAndWhatIsLostIsTold) {
-  open()->record_shown(0, now, "eye", "before", ShownBy::toast);
+  open()->record_shown(0, now, "eye", "before", "toast");
   const sqlite::Database holder = sqlite::open(file, SQLITE_OPEN_READWRITE);
   sqlite::exec(holder.get(), "BEGIN EXCLUSIVE");
   auto history = open(nullptr, milliseconds(0));
   for (std::uint64_t id = 1; id <= HISTORY_PENDING_LIMIT + 3; ++id) {
-    history->record_shown(id, now, "eye", "meanwhile", ShownBy::toast);
+    history->record_shown(id, now, "eye", "meanwhile", "toast");
   }
   sqlite::exec(holder.get(), "COMMIT");
   retry();
@@ -381,10 +380,10 @@ TEST_F(HistoryTest, WhatWaitsForABusyFileIsBoundedAndWhatIsLostIsTold) {
 // at every reminder.
 TEST_F(HistoryTest, AWriteThatFailsIsToldOnceAndTheFileIsKept) {
   auto history = open();
-  history->record_shown(1, now, "eye", "kept", ShownBy::toast);
+  history->record_shown(1, now, "eye", "kept", "toast");
   const sqlite::Database other = sqlite::open(file, SQLITE_OPEN_READWRITE);
   sqlite::exec(other.get(), "ALTER TABLE reminders RENAME TO elsewhere");
-  history->record_shown(2, now, "eye", "lost", ShownBy::toast);
+  history->record_shown(2, now, "eye", "lost", "toast");
   history->record_outcome(2, Outcome::done);
   ASSERT_EQ(reports.size(), 1U);
   EXPECT_NE(reports[0].find("was not recorded"), std::string::npos) << reports[0];
@@ -402,13 +401,13 @@ TEST_F(HistoryTest, WhereWalCannotWorkARollbackJournalDoes) {
     file = dir.path() / (left_in_wal ? "wal.sqlite3" : "new.sqlite3");
     reports.clear();
     if (left_in_wal) {
-      open()->record_shown(1, now, "eye", "before", ShownBy::toast);
+      open()->record_shown(1, now, "eye", "before", "toast");
       ASSERT_EQ(journal_mode(), "wal");
     }
     {
       auto history = open("unix-dotfile");
       ASSERT_TRUE(history->state() == HistoryState::open) << (reports.empty() ? "" : reports[0]);
-      history->record_shown(2, now, "eye", "after", ShownBy::toast);
+      history->record_shown(2, now, "eye", "after", "toast");
       history->record_outcome(2, Outcome::done);
     }
     EXPECT_TRUE(reports.empty()) << reports[0];
@@ -436,11 +435,11 @@ TEST_F(HistoryTest, TheExportReadsWhileTheRunningCopyWrites) {
   write_bytes(file, "");
   EXPECT_EQ(exported(file), std::pair(ExportEnd::done, header)) << "a file without its table";
   auto history = open();
-  history->record_shown(1, now, "movement", "Приседания", ShownBy::toast);
+  history->record_shown(1, now, "movement", "Приседания", "toast");
   std::string expected = header;
   append_csv_line(expected, rows_of(*history).at(0));
   EXPECT_EQ(exported(file), std::pair(ExportEnd::done, expected));
-  history->record_shown(2, now + 60, "movement", "Приседания", ShownBy::toast);
+  history->record_shown(2, now + 60, "movement", "Приседания", "toast");
   append_csv_line(expected, rows_of(*history).at(1));
   EXPECT_EQ(exported(file), std::pair(ExportEnd::done, expected));
 }
@@ -454,7 +453,7 @@ TEST_F(HistoryTest, TheQueriesOfAFewRowsSearchAnIndex) {
                  "category TEXT NOT NULL, item TEXT NOT NULL, shown_by TEXT NOT NULL, "
                  "outcome TEXT NOT NULL)");
   }
-  open()->record_shown(1, now, "eye", "Моргание", ShownBy::toast);
+  open()->record_shown(1, now, "eye", "Моргание", "toast");
   const sqlite::Database db = sqlite::open(file, SQLITE_OPEN_READWRITE);
   for (const char* statement :
        {store::UPDATE_OUTCOME, store::PRUNE, store::NEWEST_TIME, store::DAY_COUNTS_BACK_FROM}) {
@@ -476,8 +475,7 @@ TEST_F(HistoryTest, TheFiguresAreTheWeekAndTheStreakUpToToday) {
   std::uint64_t id = 0;
   for (int back = 10; back >= -1; --back) {
     for (const char* category : {"eye", "water"}) {
-      history->record_shown(++id, now - static_cast<double>(back) * DAY, category, "x",
-                            ShownBy::toast);
+      history->record_shown(++id, now - static_cast<double>(back) * DAY, category, "x", "toast");
       if (back != 8) {
         history->record_outcome(id, Outcome::done);
       }

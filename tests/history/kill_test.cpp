@@ -22,7 +22,7 @@ namespace {
 [[noreturn]] void write_until_killed(const std::filesystem::path& file, std::size_t first) {
   History history({file, 1.7e9, platform::to_local_tm, {}, nullptr});
   for (std::size_t n = first;; ++n) {
-    history.record_shown(n, 1.7e9, "eye", std::to_string(n), ShownBy::console);
+    history.record_shown(n, 1.7e9, "eye", std::to_string(n), "console");
     history.record_outcome(n, Outcome::expired);
   }
 }

@@ -63,7 +63,7 @@ class SchedulerTest : public testing::Test {
   std::atomic<int> idle_asks{0};
   std::atomic<double> idle_seconds{0};  // what the idle source answers: at work by default
   std::atomic<int> busy_asks{0};
-  platform::BusyState busy_state;  // what the busy source answers; read on the test's thread
+  std::optional<BusyReason> busy;  // what the busy source answers; read on the test's thread
   std::optional<Scheduler> scheduler;
   std::optional<double> next_wake;  // the deadline the last pass aimed at
 
@@ -103,17 +103,17 @@ class SchedulerTest : public testing::Test {
     };
   }
 
-  platform::BusySource busy() {
+  platform::BusySource busy_source() {
     return [this] {
       ++busy_asks;
-      return busy_state;
+      return busy;
     };
   }
 
   Scheduler& create_at(double time) {
     clock.now = time;
     next_wake.reset();
-    return scheduler.emplace(plans(), clock.function(), sink(), idle(), busy());
+    return scheduler.emplace(plans(), clock.function(), sink(), idle(), busy_source());
   }
 
   // A scheduler whose thread waits on the real clock's time, as the program's does.
@@ -395,11 +395,11 @@ TEST_F(SchedulerTest, BusyHoldsWhatFallsDueThenShowsEachOnceAMinuteApartInCatalo
   create_at(0);
   EXPECT_EQ(advance_to(1199), Keys{});
   EXPECT_EQ(busy_asks, 0) << "asked only when a reminder falls due";
-  busy_state.do_not_disturb = true;
+  busy = platform::DO_NOT_DISTURB;
   EXPECT_EQ(advance_to(9000), Keys{}) << "do-not-disturb holds for as long as it lasts";
-  EXPECT_EQ(scheduler->status().holding, BusyReason::do_not_disturb);
+  EXPECT_EQ(scheduler->status().holding, platform::DO_NOT_DISTURB);
   EXPECT_NEAR(busy_asks, (9000 - 1200) / BUSY_RECHECK_SECONDS, 40);
-  busy_state.do_not_disturb = false;
+  busy.reset();
   EXPECT_EQ(advance_to(9000.5), Keys{"movement"});
   EXPECT_EQ(scheduler->status().holding, std::nullopt);
   EXPECT_EQ(advance_to(9060.4), Keys{});
@@ -414,9 +414,9 @@ TEST_F(SchedulerTest, OneThatFallsDueAgainInTheDrainGoesBehindThoseStillWaiting)
   enable_only({"movement", "eye"});
   create_at(0);
   EXPECT_EQ(advance_to(59), Keys{});
-  busy_state.do_not_disturb = true;
+  busy = platform::DO_NOT_DISTURB;
   EXPECT_EQ(advance_to(1300), Keys{});
-  busy_state.do_not_disturb = false;
+  busy.reset();
   EXPECT_EQ(advance_to(1300.5), Keys{"movement"});
   EXPECT_EQ(advance_to(1360.5), Keys{"eye"});
   EXPECT_EQ(advance_to(1420.5), Keys{"movement"});
@@ -425,10 +425,10 @@ TEST_F(SchedulerTest, OneThatFallsDueAgainInTheDrainGoesBehindThoseStillWaiting)
 TEST_F(SchedulerTest, HoldNeverMovesACountdownThatDidNotFallDue) {
   create_at(0);
   EXPECT_EQ(advance_to(1199), Keys{});
-  busy_state.presentation = true;
+  busy = platform::PRESENTATION;
   EXPECT_EQ(advance_to(1500), Keys{});
-  EXPECT_EQ(scheduler->status().holding, BusyReason::presentation);
-  busy_state.presentation = false;
+  EXPECT_EQ(scheduler->status().holding, platform::PRESENTATION);
+  busy.reset();
   EXPECT_EQ(advance_to(1510), Keys{"eye"});
   EXPECT_EQ(advance_to(1800), Keys{"movement"}) << "movement did not fall due in the hold";
   EXPECT_EQ(advance_to(2700), Keys{"water"});
@@ -438,14 +438,14 @@ TEST_F(SchedulerTest, HoldNeverMovesACountdownThatDidNotFallDue) {
 TEST_F(SchedulerTest, NewHoldStopsTheDrainWhereItStands) {
   create_at(0);
   EXPECT_EQ(advance_to(1199), Keys{});
-  busy_state.do_not_disturb = true;
+  busy = platform::DO_NOT_DISTURB;
   EXPECT_EQ(advance_to(3700), Keys{});
-  busy_state.do_not_disturb = false;
+  busy.reset();
   EXPECT_EQ(advance_to(3710), Keys{"movement"});
-  busy_state.full_screen = true;
+  busy = platform::FULL_SCREEN;
   EXPECT_EQ(advance_to(4000), Keys{});
-  EXPECT_EQ(scheduler->status().holding, BusyReason::full_screen);
-  busy_state.full_screen = false;
+  EXPECT_EQ(scheduler->status().holding, platform::FULL_SCREEN);
+  busy.reset();
   EXPECT_EQ(advance_to(4000.5), Keys{"eye"}) << "the next one at once, the minute having passed";
   EXPECT_EQ(advance_to(4060.5), Keys{"posture"});
   EXPECT_EQ(advance_to(4120.5), Keys{"water"});
@@ -455,25 +455,25 @@ TEST_F(SchedulerTest, NewHoldStopsTheDrainWhereItStands) {
 TEST_F(SchedulerTest, FullScreenAloneHoldsForAnHourAtMost) {
   enable_only({"eye", "movement"});
   create_at(0);
+  constexpr double LIMIT = platform::FULL_SCREEN.hold_limit_seconds;
   EXPECT_EQ(advance_to(1199), Keys{});
-  busy_state.full_screen = true;
-  EXPECT_EQ(advance_to(1200 + FULL_SCREEN_HOLD_SECONDS - 1), Keys{});
-  EXPECT_EQ(advance_to(1200 + FULL_SCREEN_HOLD_SECONDS + 15), Keys{"movement"});
-  EXPECT_EQ(advance_to(1200 + FULL_SCREEN_HOLD_SECONDS + 75), Keys{"eye"});
-  EXPECT_EQ(advance_to(1200 + FULL_SCREEN_HOLD_SECONDS + 3000), Keys{})
+  busy = platform::FULL_SCREEN;
+  EXPECT_EQ(advance_to(1200 + LIMIT - 1), Keys{});
+  EXPECT_EQ(advance_to(1200 + LIMIT + 15), Keys{"movement"});
+  EXPECT_EQ(advance_to(1200 + LIMIT + 75), Keys{"eye"});
+  EXPECT_EQ(advance_to(1200 + LIMIT + 3000), Keys{})
       << "the drain done, the full-screen window holds anew";
-  busy_state.do_not_disturb = true;
-  EXPECT_EQ(advance_to(1200 + 2 * FULL_SCREEN_HOLD_SECONDS + 3000), Keys{})
-      << "but do-not-disturb with it holds on";
+  busy = platform::DO_NOT_DISTURB;
+  EXPECT_EQ(advance_to(1200 + 2 * LIMIT + 3000), Keys{}) << "but do-not-disturb with it holds on";
 }
 
 TEST_F(SchedulerTest, AbsenceAtTheHoldsEndFollowsTheAbsenceRules) {
   enable_only({"eye", "water"});
   create_at(0);
   EXPECT_EQ(advance_to(1199), Keys{});
-  busy_state.do_not_disturb = true;
+  busy = platform::DO_NOT_DISTURB;
   EXPECT_EQ(advance_to(2800), Keys{});
-  busy_state.do_not_disturb = false;
+  busy.reset();
   idle_seconds = AWAY_AFTER_SECONDS + 100;
   EXPECT_EQ(advance_to(3500), Keys{}) << "nothing is shown to nobody";
   idle_seconds = 10;
@@ -486,9 +486,9 @@ TEST_F(SchedulerTest, SystemSayingNobodyIsThereCountsAsAway) {
   enable_only({"eye"});
   create_at(0);
   EXPECT_EQ(advance_to(1199), Keys{});
-  busy_state.away = true;
+  busy = platform::NOBODY_THERE;
   EXPECT_EQ(advance_to(1800), Keys{});
-  busy_state.away = false;
+  busy.reset();
   EXPECT_EQ(advance_to(1830), Keys{});
   EXPECT_EQ(advance_to(1830 + 1200), Keys{"eye"}) << "from the return";
 }
@@ -497,7 +497,7 @@ TEST_F(SchedulerTest, HoldWhenBusyOffShowsAtOnceAndAsksNothing) {
   cfg()["hold_when_busy"] = false;
   enable_only({"eye"});
   create_at(0);
-  busy_state.do_not_disturb = true;
+  busy = platform::DO_NOT_DISTURB;
   EXPECT_EQ(advance_to(1200), Keys{"eye"});
   EXPECT_EQ(busy_asks, 0);
 }
@@ -506,7 +506,7 @@ TEST_F(SchedulerTest, FailingBusySourceIsReportedAndCountsAsNotBusy) {
   enable_only({"eye"});
   clock.now = 0;
   scheduler.emplace(plans(), clock.function(), sink(), idle(),
-                    []() -> platform::BusyState { throw std::runtime_error("no bus"); });
+                    []() -> std::optional<BusyReason> { throw std::runtime_error("no bus"); });
   testing::internal::CaptureStderr();
   EXPECT_EQ(advance_to(1200), Keys{"eye"});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Busy state failed: no bus\n");
@@ -599,9 +599,9 @@ TEST_F(SchedulerTest, ASnoozedReminderHeldByABusyHoldStillRepeatsItsItem) {
   const Reminder snoozed = reminders.back();
   clock.now = 1300;
   scheduler->answer({snoozed.id, platform::ReminderOutcome::snoozed});
-  busy_state.full_screen = true;
+  busy = platform::FULL_SCREEN;
   EXPECT_EQ(advance_to(2500), Keys{}) << "due at 1900, held";
-  busy_state.full_screen = false;
+  busy.reset();
   EXPECT_EQ(advance_to(2500.5), Keys{"eye"});
   EXPECT_EQ(reminders.back().message, snoozed.message);
   EXPECT_EQ(advance_to(2500.5 + 1200), Keys{"eye"});

@@ -61,7 +61,7 @@ TEST(StatusText, OutsideWorkingHoursAfterThePausesBeforeTheCountdowns) {
        {"Вне рабочего времени до Пн 09:15"}},
       {{NOON, false, std::nullopt, {}, std::nullopt, OffHours{}}, {"Вне рабочего времени"}},
       {{NOON, true, std::nullopt, every, std::nullopt, tomorrow}, {"На паузе"}},
-      {{NOON, false, std::nullopt, every, BusyReason::do_not_disturb, tomorrow},
+      {{NOON, false, std::nullopt, every, platform::DO_NOT_DISTURB, tomorrow},
        {"Вне рабочего времени до 09:00"}},
       {{NOON, false, TimedPause{local(16, 0, 0), true}, every, std::nullopt, tomorrow},
        {"Пауза до конца дня"}},
@@ -95,18 +95,16 @@ TEST(StatusText, WhyRemindersWaitComesAboveTheCountdownsAndAPauseWinsOverIt) {
   SchedulerStatus status;
   status.now = NOON;
   status.countdowns = {{CategoryId::eye, NOON - 30}, {CategoryId::water, NOON + 60}};
-  const std::pair<platform::BusyState, std::string> cases[] = {
-      {{true, false, false, false}, "Напоминания ждут: полноэкранное окно"},
-      {{true, false, true, false}, "Напоминания ждут: презентация"},
-      {{true, true, true, false}, "Напоминания ждут: режим «Не беспокоить»"},
-      {{false, true, false, false}, "Напоминания ждут: режим «Не беспокоить»"},
+  const std::pair<BusyReason, std::string> cases[] = {
+      {platform::FULL_SCREEN, "Напоминания ждут: полноэкранное окно"},
+      {platform::PRESENTATION, "Напоминания ждут: презентация"},
+      {platform::DO_NOT_DISTURB, "Напоминания ждут: режим «Не беспокоить»"},
   };
-  for (const auto& [busy, line] : cases) {
-    status.holding = busy_reason(busy);
+  for (const auto& [reason, line] : cases) {
+    status.holding = reason;
     EXPECT_EQ(status_lines(status, as_written),
               (Lines{line, "Отдых для глаз — через 1 мин", "Вода — через 1 мин"}));
   }
-  EXPECT_EQ(busy_reason({false, false, false, true}), std::nullopt) << "away is not busy";
   status.timed_pause = TimedPause{NOON + 600, true};
   EXPECT_EQ(status_lines(status, as_written), Lines{"Пауза до конца дня"});
   status.paused = true;

@@ -169,7 +169,7 @@ TEST_F(AppTest, ALaterCopysRequestsOpenTheSettingsAndAnswerAnEarlierRunsReminder
   const auto now = static_cast<double>(std::time(nullptr));
   {
     History earlier({dir_ / "history.sqlite3", now, platform::to_local_tm, {}});
-    earlier.record_shown(EARLIER, now - 3600, "eye", "Моргание", ShownBy::toast);
+    earlier.record_shown(EARLIER, now - 3600, "eye", "Моргание", "toast");
   }
   start();
   HeldClaim claim;

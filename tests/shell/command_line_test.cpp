@@ -80,7 +80,7 @@ TEST_F(CarryOut, TheExportWritesTheWholeHistoryAsCsvWhileTheRunningCopyHoldsIt) 
   EXPECT_EQ(run(Invocation::export_history), 0);
   EXPECT_EQ(written[ConsoleStream::out], "time,local_date,category,item,shown_by,outcome\r\n");
   History running({file, 1743336000, platform::to_local_tm, {}});
-  running.record_shown(1, 1743336000, "posture", "Плечи \"вниз\"", ShownBy::notification);
+  running.record_shown(1, 1743336000, "posture", "Плечи \"вниз\"", "notification");
   running.record_outcome(1, Outcome::done);
   written.clear();
   EXPECT_EQ(run(Invocation::export_history), 0);

@@ -65,7 +65,7 @@ class ExportPosix : public ::testing::Test {
   void write_rows() {
     History history({file, 1743336000, platform::to_local_tm, {}});
     for (std::uint64_t id = 0; id < 3000; ++id) {
-      history.record_shown(id, 1743336000, "eye", "Взгляд вдаль", ShownBy::toast);
+      history.record_shown(id, 1743336000, "eye", "Взгляд вдаль", "toast");
     }
   }
 };
@@ -126,7 +126,7 @@ TEST_F(ExportPosix, AnOutputThatRefusesTheRowsIsToldWithStatusOne) {
 // Read-only, SQLite still reads the -wal the running copy keeps, without writing beside it.
 TEST_F(ExportPosix, AFolderThatCannotBeWrittenStillExports) {
   History running({file, 1743336000, platform::to_local_tm, {}});
-  running.record_shown(1, 1743336000, "eye", "Взгляд вдаль", ShownBy::toast);
+  running.record_shown(1, 1743336000, "eye", "Взгляд вдаль", "toast");
   const fs::path csv =
       fs::temp_directory_path() / ("tessaloon-export-" + std::to_string(::getpid()));
   const std::string outcome = export_in_child(file, [&]() -> std::string {

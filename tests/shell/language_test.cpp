@@ -89,7 +89,7 @@ TEST(LanguageCatalog, StoredDataStaysRussianUnderEnglish) {
   std::ostringstream shown;
   const auto history = std::make_shared<History>(
       HistoryOptions{dir.path() / "history.sqlite3", 1000, platform::to_local_tm, {}});
-  const auto delivery = std::make_shared<Delivery>(nullptr, console_display(shown), shown);
+  const auto delivery = std::make_shared<Delivery>(console_display(shown), shown);
   recording(delivery,
             history)(make_repeated_reminder(CategoryId::posture, 1, 1000, translated_text));
   history->close();

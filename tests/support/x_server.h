@@ -18,6 +18,8 @@ class PrivateX {
   // Runs a command with DISPLAY set (xdotool); throws when it fails.
   void run(const std::string& command) const;
 
+  pid_t server() const { return _server; }
+
  private:
   pid_t _server = -1;
 };

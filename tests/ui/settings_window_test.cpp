@@ -40,7 +40,9 @@ namespace {
 class KeptDisplay : public Display {
  public:
   explicit KeptDisplay(std::vector<Reminder>& kept) : _kept(kept) {}
-  ShownBy kind() const override { return ShownBy::notification; }
+  DisplayTraits traits() const override {
+    return {"notification", Showing::beside, ShownOn::any_thread};
+  }
   bool show(const Reminder& reminder) override {
     _kept.push_back(reminder);
     return true;
@@ -108,7 +110,7 @@ class SettingsWindowTest : public ::testing::Test {
 
   void open_window() {
     const auto delivery = standard_delivery({"Tessaloon", ""});
-    delivery->add_fallback(std::make_shared<KeptDisplay>(fallback_shown));
+    delivery->add(std::make_shared<KeptDisplay>(fallback_shown));
     window = create_settings_window(
         {"Tessaloon", TESSALOON_ICON_FILE}, cfg, scheduler,
         {[this] { return system_autostart; },

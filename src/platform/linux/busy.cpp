@@ -1,12 +1,11 @@
+#include "platform/linux/busy.h"
+
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <memory>
+#include <utility>
 
-#include "platform/answer_within.h"
 #include "platform/busy.h"
-#include "platform/linux/busy.h"
 #include "platform/linux/idle_time.h"
 #include "platform/linux/session_bus.h"
 
@@ -14,27 +13,42 @@ namespace tessaloon::platform {
 
 namespace {
 
-constexpr auto SOURCE_DEADLINE = std::chrono::milliseconds(500);
+// Each signal keeps a bus connection of its own, as it is read on a thread of its own.
+BusySignal do_not_disturb(std::string_view name, BusSetting setting) {
+  return {
+      name,
+      [session = SessionBus(), setting = std::move(setting)]() mutable {
+        return session.ask([&](sdbus::IConnection& bus) { return bus_setting_busy(bus, setting); });
+      },
+      DO_NOT_DISTURB};
+}
 
-}  // namespace
-
-// Wayland tells no client which window is in front: there the full-screen source is off.
-BusySource make_busy_source() {
+// Wayland tells no client which window is in front: there the full-screen signal tells nothing.
+BusySignal x11_full_screen() {
   const bool x11 =
       x11_idle_allowed(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
   const auto own_pid = static_cast<unsigned>(getpid());
-  auto full_screen = std::make_shared<AnswerWithin<bool>>(
-      [own_pid] { return x11_full_screen_in_front(own_pid); }, SOURCE_DEADLINE);
-  auto do_not_disturb = std::make_shared<AnswerWithin<bool>>(
-      [session = SessionBus()]() mutable {
-        return session.ask([](sdbus::IConnection& bus) { return bus_do_not_disturb(bus); });
-      },
-      SOURCE_DEADLINE);
-  return [x11, full_screen, do_not_disturb] {
-    BusyState state;
-    state.full_screen = x11 && full_screen->ask().value_or(false);
-    state.do_not_disturb = do_not_disturb->ask().value_or(false);
-    return state;
+  return {"x11-full-screen",
+          [x11, own_pid] { return x11 ? x11_full_screen_in_front(own_pid) : std::nullopt; },
+          FULL_SCREEN};
+}
+
+}  // namespace
+
+std::vector<BusySignal> busy_signals() {
+  return {
+      do_not_disturb("kde-inhibited",
+                     {"org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                      "org.freedesktop.DBus.Properties", "Get", "org.freedesktop.Notifications",
+                      "Inhibited", true}),
+      do_not_disturb("xfce-do-not-disturb",
+                     {"org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "GetProperty",
+                      "xfce4-notifyd", "/do-not-disturb", true}),
+      do_not_disturb("gnome-show-banners",
+                     {"org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                      "org.freedesktop.portal.Settings", "Read", "org.gnome.desktop.notifications",
+                      "show-banners", false}),
+      x11_full_screen(),
   };
 }
 

@@ -1,18 +1,30 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include <sdbus-c++/sdbus-c++.h>
 
 namespace tessaloon::platform {
 
+// The readers of this system's busy signals (busy.cpp lists them), each in a file of its own.
+
 // Whether the window the X display's window manager names active is full screen; one of this
 // process's own windows never counts. Nothing without a display or a window manager's answer.
 std::optional<bool> x11_full_screen_in_front(unsigned own_pid);
 
-// Whether a running desktop's do-not-disturb is on: the notification server's Inhibited
-// property, xfce4-notifyd's setting through xfconf, GNOME's show-banners through the desktop
-// portal. Nothing when no such service answers.
-std::optional<bool> bus_do_not_disturb(sdbus::IConnection& bus);
+// A desktop's do-not-disturb, kept as a setting that one method call of a running service reads.
+struct BusSetting {
+  const char* service;
+  const char* path;
+  const char* interface;
+  const char* method;
+  std::string group;  // the method's two arguments: where the setting lies, and its name
+  std::string key;
+  bool busy_when;  // the value that means do-not-disturb
+};
+
+// Whether the setting means do-not-disturb; nothing when its service does not run or answer.
+std::optional<bool> bus_setting_busy(sdbus::IConnection& bus, const BusSetting& setting);
 
 }  // namespace tessaloon::platform

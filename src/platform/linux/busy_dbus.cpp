@@ -24,48 +24,15 @@ std::optional<bool> boolean_in(sdbus::Variant value) {
   return value.get<bool>();
 }
 
-std::optional<bool> notifications_inhibited(sdbus::IConnection& bus) {
-  const std::string name = "org.freedesktop.Notifications";
-  if (!runs(bus, name))
-    return std::nullopt;
-  const auto value = bus_call<sdbus::Variant>(bus, name.c_str(), "/org/freedesktop/Notifications",
-                                              "org.freedesktop.DBus.Properties", "Get", name,
-                                              std::string("Inhibited"));
-  return value ? boolean_in(*value) : std::nullopt;
-}
-
-std::optional<bool> xfce_do_not_disturb(sdbus::IConnection& bus) {
-  if (!runs(bus, "org.xfce.Xfconf"))
-    return std::nullopt;
-  const auto value = bus_call<sdbus::Variant>(
-      bus, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "GetProperty",
-      std::string("xfce4-notifyd"), std::string("/do-not-disturb"));
-  return value ? boolean_in(*value) : std::nullopt;
-}
-
-std::optional<bool> gnome_banners_hidden(sdbus::IConnection& bus) {
-  if (!runs(bus, "org.freedesktop.portal.Desktop"))
-    return std::nullopt;
-  const auto value = bus_call<sdbus::Variant>(
-      bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-      "org.freedesktop.portal.Settings", "Read", std::string("org.gnome.desktop.notifications"),
-      std::string("show-banners"));
-  const std::optional<bool> shown = value ? boolean_in(*value) : std::nullopt;
-  return shown ? std::optional<bool>(!*shown) : std::nullopt;
-}
-
 }  // namespace
 
-std::optional<bool> bus_do_not_disturb(sdbus::IConnection& bus) {
-  std::optional<bool> answer;
-  for (auto source : {notifications_inhibited, xfce_do_not_disturb, gnome_banners_hidden}) {
-    if (const std::optional<bool> on = source(bus)) {
-      if (*on)
-        return true;
-      answer = false;
-    }
-  }
-  return answer;
+std::optional<bool> bus_setting_busy(sdbus::IConnection& bus, const BusSetting& setting) {
+  if (!runs(bus, setting.service))
+    return std::nullopt;
+  const auto value = bus_call<sdbus::Variant>(bus, setting.service, setting.path, setting.interface,
+                                              setting.method, setting.group, setting.key);
+  const std::optional<bool> read = value ? boolean_in(*value) : std::nullopt;
+  return read ? std::optional<bool>(*read == setting.busy_when) : std::nullopt;
 }
 
 }  // namespace tessaloon::platform

@@ -1,16 +1,10 @@
 #include "platform/windows/busy.h"
 
-#include <chrono>
 #include <cstdint>
-#include <memory>
-
-#include "platform/answer_within.h"
 
 namespace tessaloon::platform {
 
 namespace {
-
-constexpr auto SOURCE_DEADLINE = std::chrono::milliseconds(500);
 
 // WNF_SHEL_QUIETHOURS_ACTIVE_PROFILE_CHANGED.
 constexpr std::uint64_t QUIET_HOURS_PROFILE = 0x0D83063EA3BF1C75;
@@ -20,35 +14,32 @@ using NtQueryWnfStateData = LONG(NTAPI*)(const std::uint64_t* state_name, const 
                                          const void* explicit_scope, ULONG* change_stamp,
                                          void* buffer, ULONG* buffer_size);
 
-std::optional<BusyState> ask_shell() {
-  QUERY_USER_NOTIFICATION_STATE state{};
-  if (FAILED(SHQueryUserNotificationState(&state)))
-    return std::nullopt;
-  BusyState busy = from_notification_state(static_cast<int>(state));
-  if (const std::optional<bool> focus = focus_assist_on())
-    busy.do_not_disturb = *focus;
-  return busy;
+// One shell state of the several the shell's one answer tells apart.
+BusySignal shell_says(std::string_view name, ShellState wanted, BusyReason reason) {
+  return {name,
+          [wanted]() -> std::optional<bool> {
+            QUERY_USER_NOTIFICATION_STATE state{};
+            if (FAILED(SHQueryUserNotificationState(&state)))
+              return std::nullopt;
+            return shell_state_of(static_cast<int>(state)) == wanted;
+          },
+          reason};
 }
 
 }  // namespace
 
-BusyState from_notification_state(int state) {
-  BusyState busy;
+ShellState shell_state_of(int state) {
   switch (state) {
     case QUNS_BUSY:
     case QUNS_RUNNING_D3D_FULL_SCREEN:
-      busy.full_screen = true;
-      break;
+      return ShellState::full_screen;
     case QUNS_PRESENTATION_MODE:
-      busy.presentation = true;
-      break;
+      return ShellState::presentation;
     case QUNS_NOT_PRESENT:
-      busy.away = true;
-      break;
+      return ShellState::nobody_there;
     default:
-      break;
+      return ShellState::free;
   }
-  return busy;
 }
 
 std::optional<bool> focus_assist_on() {
@@ -68,9 +59,14 @@ std::optional<bool> focus_assist_on() {
   return profile == 1 || profile == 2;
 }
 
-BusySource make_busy_source() {
-  auto shell = std::make_shared<AnswerWithin<BusyState>>(ask_shell, SOURCE_DEADLINE);
-  return [shell] { return shell->ask().value_or(BusyState{}); };
+// Nobody there comes first: reminders are then not held but left to the absence rules.
+std::vector<BusySignal> busy_signals() {
+  return {
+      shell_says("shell-not-present", ShellState::nobody_there, NOBODY_THERE),
+      {"focus-assist", focus_assist_on, DO_NOT_DISTURB},
+      shell_says("shell-presentation", ShellState::presentation, PRESENTATION),
+      shell_says("shell-full-screen", ShellState::full_screen, FULL_SCREEN),
+  };
 }
 
 }  // namespace tessaloon::platform

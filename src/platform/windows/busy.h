@@ -10,9 +10,12 @@
 
 namespace tessaloon::platform {
 
-// What the shell's notification state says; QUERY_USER_NOTIFICATION_STATE as a number. Quiet
-// time (a new account's first hour) and an app in front (the Start menu) are not busy.
-BusyState from_notification_state(int state);
+// What the shell's notification state says of the person at the screen.
+enum class ShellState { free, full_screen, presentation, nobody_there };
+
+// From QUERY_USER_NOTIFICATION_STATE as a number. Quiet time (a new account's first hour) and an
+// app in front (the Start menu) are free.
+ShellState shell_state_of(int state);
 
 // Focus Assist's profile from its notification-state value: 1 (priority only) and 2 (alarms only)
 // are busy. Nothing where ntdll has no NtQueryWnfStateData (Wine) or the value cannot be read.

@@ -138,8 +138,8 @@ TEST_F(DesktopNotifierTest, RemindersGoOnWhileTheServerIsSilent) {
   const auto cfg = std::make_shared<SharedConfig>(DEFAULT_CONFIG(), "/nonexistent/config.json");
   double now = 0;
   std::ostringstream out;
-  Delivery delivery(nullptr, console_display(out), out);
-  delivery.add_fallback(desktop_display(notifier));
+  Delivery delivery(console_display(out), out);
+  delivery.add(desktop_display(notifier));
   Scheduler scheduler(
       plan_source(cfg), [&now] { return now; },
       [&](const Reminder& reminder) { delivery.deliver(reminder); });
@@ -291,8 +291,8 @@ TEST_F(DesktopNotifierTest, ASnoozeFromTheNotificationBringsThatCategoryBackTenM
   std::atomic<double> now = 0;
   std::size_t delivered = 0;
   std::ostringstream out;
-  Delivery delivery(nullptr, console_display(out), out);
-  delivery.add_fallback(desktop_display(notifier));
+  Delivery delivery(console_display(out), out);
+  delivery.add(desktop_display(notifier));
   Scheduler scheduler(
       plan_source(cfg), [&now] { return now.load(); },
       [&](const Reminder& reminder) {

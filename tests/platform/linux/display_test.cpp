@@ -1,46 +1,22 @@
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/display.h"
 #include "support/files.h"
+#include "support/listening_socket.h"
 #include "support/scoped_environment.h"
 
 namespace tessaloon {
 namespace {
 
+using test::ListeningSocket;
 using test::TempDir;
 
 const std::vector<std::string> SESSION_VARIABLES = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
                                                     "XDG_RUNTIME_DIR"};
-
-// A Unix socket that accepts connections, as a compositor's would, for as long as it lives.
-class ListeningSocket {
- public:
-  explicit ListeningSocket(const std::filesystem::path& path)
-      : _descriptor(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (::bind(_descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(_descriptor, 4) != 0) {
-      ADD_FAILURE() << "cannot listen on " << path;
-    }
-  }
-  ~ListeningSocket() { ::close(_descriptor); }
-  ListeningSocket(const ListeningSocket&) = delete;
-  ListeningSocket& operator=(const ListeningSocket&) = delete;
-
- private:
-  int _descriptor;
-};
 
 TEST(GraphicalSession, AvailableOnlyWhenQtIsToldAPlatformOrADisplayAnswers) {
   TempDir runtime;

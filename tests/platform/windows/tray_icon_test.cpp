@@ -228,9 +228,9 @@ TEST(WinTrayBalloon, AReminderWhoseToastFailsShowsAsABalloonAfterTheLines) {
   RunningTray tray({item("Выход", [](TrayIcon&) {})});
   std::ostringstream out;
   // Wine's toast manager is not registered, so the real toast fails there.
-  Delivery delivery(toast_display("Tessaloon.Test", TESSALOON_ICON_FILE), console_display(out),
-                    out);
-  delivery.add_fallback(balloon_display(tray.icon));
+  Delivery delivery(console_display(out), out);
+  delivery.add(toast_display("Tessaloon.Test", TESSALOON_ICON_FILE));
+  delivery.add(balloon_display(tray.icon));
   Reminder reminder;
   reminder.title = "Дай отдых глазам";
   reminder.message = "👀 Взгляд вдаль: 20 секунд";
