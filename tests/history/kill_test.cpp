@@ -20,7 +20,13 @@ namespace {
 
 // Writes rows named first, first + 1, ... until killed.
 [[noreturn]] void write_until_killed(const std::filesystem::path& file, std::size_t first) {
-  History history({file, 1.7e9, platform::to_local_tm, {}, nullptr});
+  History history({file,
+                   1.7e9,
+                   platform::to_local_tm,
+                   {},
+                   nullptr,
+                   HISTORY_BUSY_TIMEOUT,
+                   test::nothing_in_background});
   for (std::size_t n = first;; ++n) {
     history.record_shown(n, 1.7e9, "eye", std::to_string(n), "console");
     history.record_outcome(n, Outcome::expired);

@@ -14,6 +14,7 @@
 #include "platform/single_instance.h"
 #include "support/fake_tray.h"
 #include "support/history_rows.h"
+#include "support/qt_tsan.h"
 #include "support/scoped_environment.h"
 #include "support/top_level.h"
 

@@ -15,6 +15,7 @@
 #include "platform/local_time.h"
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/history_rows.h"
 
 namespace tessaloon {
 namespace {
@@ -63,7 +64,13 @@ class ExportPosix : public ::testing::Test {
 
   // Enough rows for several pieces of output.
   void write_rows() {
-    History history({file, 1743336000, platform::to_local_tm, {}});
+    History history({file,
+                     1743336000,
+                     platform::to_local_tm,
+                     {},
+                     nullptr,
+                     HISTORY_BUSY_TIMEOUT,
+                     test::nothing_in_background});
     for (std::uint64_t id = 0; id < 3000; ++id) {
       history.record_shown(id, 1743336000, "eye", "Взгляд вдаль", "toast");
     }
@@ -125,7 +132,13 @@ TEST_F(ExportPosix, AnOutputThatRefusesTheRowsIsToldWithStatusOne) {
 
 // Read-only, SQLite still reads the -wal the running copy keeps, without writing beside it.
 TEST_F(ExportPosix, AFolderThatCannotBeWrittenStillExports) {
-  History running({file, 1743336000, platform::to_local_tm, {}});
+  History running({file,
+                   1743336000,
+                   platform::to_local_tm,
+                   {},
+                   nullptr,
+                   HISTORY_BUSY_TIMEOUT,
+                   test::nothing_in_background});
   running.record_shown(1, 1743336000, "eye", "Взгляд вдаль", "toast");
   const fs::path csv =
       fs::temp_directory_path() / ("tessaloon-export-" + std::to_string(::getpid()));

@@ -13,12 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/files.h"
-
-// Painting hands parts of an image to Qt's own thread pool, whose locking lives in uninstrumented
-// Qt, where ThreadSanitizer cannot see it. Read only by ThreadSanitizer.
-extern "C" const char* __tsan_default_suppressions() {
-  return "race:libQt6Gui.so\nrace:libQt6Core.so\n";
-}
+#include "support/qt_tsan.h"
 
 namespace tessaloon {
 namespace {
