@@ -20,6 +20,7 @@
 #include "platform/single_instance.h"
 #include "platform/toast.h"
 #include "settings/autostart.h"
+#include "settings/work_hours.h"
 #include "ui/library_window.h"
 #include "ui/settings_window.h"
 #include "ui/statistics_window.h"
@@ -59,6 +60,19 @@ const char* command_name(Command command) {
   return "exit";
 }
 
+// The command that opens a window, as its tray item posts it.
+Command opening(platform::Window window) {
+  switch (window) {
+    case platform::Window::library:
+      return Command::open_library;
+    case platform::Window::statistics:
+      return Command::open_statistics;
+    case platform::Window::settings:
+      break;
+  }
+  return Command::open_settings;
+}
+
 }  // namespace
 
 ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history) {
@@ -71,6 +85,17 @@ ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<Histo
     // The history keeps the item's source text, whatever the language shown.
     history->record_shown(reminder.id, reminder.due, shown.key,
                           shown.items[reminder.item].name.source, shown_by);
+  };
+}
+
+WindowWanted window_wanted(PlanSource plans, std::shared_ptr<platform::DesktopNotifier> notifier) {
+  return [plans = std::move(plans), notifier = std::move(notifier)] {
+    if (plans().remind_with == RemindWith::window)
+      return true;
+    if (!notifier->unreachable())
+      return false;
+    notifier->ask_again();
+    return true;
   };
 }
 
@@ -93,18 +118,35 @@ std::vector<platform::TrayImage> tray_images(const std::filesystem::path& icon_f
   return load_tray_images(icon_file);
 }
 
+// Said once, at start; the hours stay off until the settings window saves sound ones.
+void report_unreadable_work_hours(const SchedulePlan& plan) {
+  if (plan.unreadable_work_hours) {
+    platform::write_lines(
+        std::cerr, unreadable_work_hours_line(*plan.unreadable_work_hours, translated_text) + "\n");
+  }
+}
+
 }  // namespace
 
 App::App(const Locations& locations, const TrayFactory& make_tray)
     : _identity{std::string(APP_NAME), locations.icon_file},
       _cfg(std::make_shared<SharedConfig>(load_config(locations.config_file),
                                           locations.config_file)) {
+  report_unreadable_work_hours(read_schedule_plan(_cfg->read().cfg));
   std::vector<platform::TrayImage> images = tray_images(locations.icon_file);
-  _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file}, post_to_ui_thread);
   const auto notifier = platform::make_desktop_notifier(
       desktop_identity(std::string(APP_NAME), locations.icon_file, std::string(DESKTOP_ID), images),
       [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); });
-  _delivery->add(desktop_display(notifier));
+  _window_display =
+      std::make_shared<WindowDisplay>(_identity, window_wanted(plan_source(_cfg), notifier));
+  _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file}, post_to_ui_thread,
+                                {_window_display});
+  // What no server showed after all goes to the window, at most a reply timeout late.
+  _delivery->add(desktop_display(notifier, [delivery = std::weak_ptr(_delivery),
+                                            window = _window_display](const Reminder& unshown) {
+    if (const auto shown = delivery.lock())
+      shown->show_on(window, unshown);
+  }));
   _history = std::make_shared<History>(HistoryOptions{
       locations.config_file.parent_path() / HISTORY_FILE_NAME, system_wall_clock(),
       platform::to_local_tm,
@@ -125,10 +167,11 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _scheduler = std::make_shared<Scheduler>(
       plan_source(_cfg), system_wall_clock, _notify,
       platform::watching_is_not_away(platform::make_idle_time(),
-                                     platform::make_display_kept_awake()),
+                                     platform::make_display_kept_awake(), AWAY_AFTER_SECONDS),
       platform::make_busy_source());
   _scheduler->set_text_language(translated_text);
   notifier->set_answer_sink(answer_sink());
+  _window_display->set_answer_sink(answer_sink());
   // Every answer is kept, also one to a reminder that is no longer its category's latest.
   _scheduler->set_answer_listener([history = _history](const platform::ReminderAnswer& answer) {
     history->record_outcome(answer.reminder_id, outcome_of(answer.outcome));
@@ -196,8 +239,9 @@ void App::serve_later_copies(platform::InstanceClaim& claim) {
     if (const auto* handed = std::get_if<platform::ReminderAnswer>(&request)) {
       answer(*handed);
     } else {
-      queue->post(Command::open_settings);
+      queue->post(opening(std::get<platform::OpenWindow>(request).window));
     }
+    return std::string("ok");
   };
   claim.serve_requests(serve, [root = _root.get()](int descriptor, std::function<void()> on_ready) {
     // Goes with the root, before the claim.
@@ -257,6 +301,7 @@ void App::_do_exit() {
   delete _settings_win.data();
   delete _library_win.data();
   delete _statistics_win.data();
+  _window_display->dismiss();
   _root.reset();
   QCoreApplication::quit();
 }

@@ -15,6 +15,7 @@
 #include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "ui/command_queue.h"
+#include "ui/window_display.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
@@ -27,6 +28,11 @@ class ToastActivations;
 // Shows each reminder and records the scheduler's, with the display that took them, in the
 // history; the settings window's test reminder and the program's own notices are not recorded.
 ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history);
+
+// Whether a reminder goes to the reminder window: when the record chooses it, and wherever no
+// notification server answers, as the console line would be all that shows. A server out of reach
+// is asked again, so that the reminder after its return is a notification.
+WindowWanted window_wanted(PlanSource plans, std::shared_ptr<platform::DesktopNotifier> notifier);
 
 using TrayFactory = std::function<std::shared_ptr<platform::TrayIcon>(platform::TrayIconSpec)>;
 
@@ -49,6 +55,8 @@ using TrayFactory = std::function<std::shared_ptr<platform::TrayIcon>(platform::
 // (Linux)      first idle question answer back under its lock
 // signals      main: watch_exit_   the command queue (posts exit); at  with the process
 // (POSIX)      requests, detached  its deadline it ends the process
+// display      main: graphical_    its own X connection; hands the     with the process, when
+// probe        session_available   answer back through a promise       the display keeps silent
 // toast probe  toast_facility_     the toast manager's activation      joined at once
 // (Windows)    present
 // toast        none of their own: Windows calls the activator from the UI thread's message loop
@@ -94,6 +102,7 @@ class App {
   void _open_statistics_window();
 
   WindowIdentity _identity;
+  std::shared_ptr<WindowDisplay> _window_display;
   std::shared_ptr<Delivery> _delivery;
   ReminderSink _notify;
   std::shared_ptr<SharedConfig> _cfg;

@@ -58,6 +58,11 @@ int export_history(const std::filesystem::path& history_file, const StreamWriter
   return 1;
 }
 
+// What Windows adds to the command line when it starts the program for a toast's answer or COM.
+bool is_system_word(std::string_view argument) {
+  return argument == platform::TOAST_ACTIVATED_ARGUMENT || argument == "-Embedding";
+}
+
 }  // namespace
 
 Invocation parse_command_line(const std::vector<std::string>& arguments) {
@@ -68,13 +73,13 @@ Invocation parse_command_line(const std::vector<std::string>& arguments) {
       ++i;  // its id
       continue;
     }
-    if (argument.rfind("--", 0) != 0) {
+    if (!argument.starts_with('-') || is_system_word(argument)) {
       continue;
     }
     std::optional<Invocation> option;
     if (argument == "--export-history") {
       option = Invocation::export_history;
-    } else if (argument == "--help") {
+    } else if (argument == "--help" || argument == "-h") {
       option = Invocation::help;
     } else if (argument == "--version") {
       option = Invocation::version;

@@ -14,8 +14,9 @@ namespace tessaloon {
 
 enum class Invocation { run, export_history, help, version, unknown_option };
 
-// What the arguments (without the program's name) ask for. Only those starting with "--" are
-// options; what the system adds (-Embedding, -ToastActivated, -session <id>) is passed over.
+// What the arguments (without the program's name) ask for. Every word starting with a dash is an
+// option, except what the system adds (-Embedding, -ToastActivated, -session <id>), which is passed
+// over.
 Invocation parse_command_line(const std::vector<std::string>& arguments);
 
 // Whether Windows started this copy to hand it the answer to a toast of a copy that has ended.

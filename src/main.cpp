@@ -92,13 +92,13 @@ class ExitRoute {
 };
 
 // What this copy hands to the copy that holds the settings: the answer to a toast when Windows
-// started it for one, else a request to show the settings window. None when the answer it was
+// started it for one, else a request to open the settings window. None when the answer it was
 // started for never came.
 std::optional<tessaloon::platform::InstanceRequest> request_for_running_copy(
     bool started_by_toast) {
   using namespace tessaloon::platform;
   if (!started_by_toast) {
-    return ShowSettings{};
+    return OpenWindow{Window::settings};
   }
   if (const std::optional<ReminderAnswer> answer = await_toast_activation(ANSWER_TIMEOUT)) {
     return *answer;
@@ -126,7 +126,8 @@ int run(int argc, char** argv, ExitRoute& exits) {
   const auto claim = platform::claim_settings_folder(settings_dir);
   if (!claim) {
     const auto request = request_for_running_copy(started_by_toast(arguments));
-    if (!request || platform::ask_running_copy(settings_dir, *request, ANSWER_TIMEOUT)) {
+    if (!request ||
+        platform::ask_running_copy(settings_dir, *request, ANSWER_TIMEOUT).has_value()) {
       return 0;
     }
     throw std::runtime_error("another copy holds the settings folder but does not answer");
@@ -140,7 +141,6 @@ int run(int argc, char** argv, ExitRoute& exits) {
   // Desktops group the windows under the launcher's icon.
   QGuiApplication::setDesktopFileName(to_qstring(DESKTOP_ID));
   run_catalog().install();
-  use_window_face();
   App app(locations);
   const auto post = app.command_poster();
   app.serve_later_copies(*claim);

@@ -28,7 +28,7 @@ for option in "$@"; do
     --windows)
       sets+=("the Windows program")
       # dpkg-dev builds Qt and SQLite from Debian's source; tclsh makes SQLite's amalgamation.
-      packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine fonts-wine xvfb
+      packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine fonts-wine python3 xvfb
         xdotool x11-utils nsis zip unzip tcl)
       ;;
     *)

@@ -229,6 +229,29 @@
     </message>
 </context>
 <context>
+    <name>ReminderWindow</name>
+    <message>
+        <source>Ещё: %1</source>
+        <translation>Next: %1</translation>
+    </message>
+    <message>
+        <source>Напоминание</source>
+        <translation>Reminder</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Осталось %1 с</source>
+        <translation>%1 s left</translation>
+    </message>
+    <message>
+        <source>Готово</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>Запускать при входе в систему</source>
@@ -283,10 +306,6 @@ Could not set up starting at log-in.
         <translation>When to remind</translation>
     </message>
     <message>
-        <source>Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»</source>
-        <translation>Don’t remind over full-screen windows or in Do Not Disturb mode</translation>
-    </message>
-    <message>
         <source>Только в рабочее время</source>
         <translation>Only during working hours</translation>
     </message>
@@ -303,6 +322,26 @@ Could not set up starting at log-in.
 %1</source>
         <translation>Could not save the settings.
 %1</translation>
+    </message>
+    <message>
+        <source>Как напоминать</source>
+        <translation>Remind with</translation>
+    </message>
+    <message>
+        <source>Уведомлением</source>
+        <translation>A notification</translation>
+    </message>
+    <message>
+        <source>Окном</source>
+        <translation>A window</translation>
+    </message>
+    <message>
+        <source>Не напоминать поверх полноэкранных окон, во время звонков и в режиме «Не беспокоить»</source>
+        <translation>Don’t remind over full-screen windows, during calls or in Do Not Disturb mode</translation>
+    </message>
+    <message>
+        <source>Рабочие часы в config.json не прочитаны: %1</source>
+        <translation>The working hours in config.json could not be read: %1</translation>
     </message>
 </context>
 <context>
@@ -448,6 +487,10 @@ Could not set up starting at log-in.
     <message>
         <source>%1 — через %2 мин</source>
         <translation>%1 — in %2 min</translation>
+    </message>
+    <message>
+        <source>Напоминания ждут: идёт звонок</source>
+        <translation>Reminders on hold: a call is on</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,9 @@ struct BusyReason {
   double hold_limit_seconds = std::numeric_limits<double>::infinity();
   // The system says nobody is there: nothing is held, the absence rules take what falls due.
   bool nobody_there = false;
+  // Set where holding past the limit means the source is stuck, not the person busy: it then
+  // holds nothing until it reads free, and this line goes once to standard error.
+  std::string_view stuck_line = {};
 
   bool operator==(const BusyReason&) const = default;
 };
@@ -28,6 +31,11 @@ inline constexpr BusyReason PRESENTATION{USER_TEXT("Tooltip", "Напомина�
 // An hour at most, so that a person who works all day in a full-screen program is still reminded.
 inline constexpr BusyReason FULL_SCREEN{
     USER_TEXT("Tooltip", "Напоминания ждут: полноэкранное окно"), 60 * 60};
+// A camera or microphone in use: a call holds as long as it lasts, but one of three hours is
+// taken for a device left on (a program that crashed, one that keeps it open).
+inline constexpr BusyReason IN_A_CALL{
+    USER_TEXT("Tooltip", "Напоминания ждут: идёт звонок"), 3 * 60 * 60, false,
+    "Camera or microphone in use for 3 hours: taken as a stuck device, reminders come again"};
 inline constexpr BusyReason NOBODY_THERE{{"", ""}, 0, true};
 
 // One thing the system tells that may keep reminders waiting: a named entry of its system's list.

@@ -20,7 +20,8 @@ using DisplayKeptAwake = std::function<bool()>;
 DisplayKeptAwake make_display_kept_awake();
 
 // The idle time as the countdowns take it: while the display is kept awake, a person watching
-// or listening counts as present however long the input rests.
-IdleTime watching_is_not_away(IdleTime idle, DisplayKeptAwake kept_awake);
+// or listening counts as present however long the input rests. Input resting away_after or more
+// is then taken as resting just under it, never as fresh input, which would read as typing.
+IdleTime watching_is_not_away(IdleTime idle, DisplayKeptAwake kept_awake, double away_after);
 
 }  // namespace tessaloon::platform

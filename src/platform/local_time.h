@@ -10,6 +10,10 @@ namespace tessaloon::platform {
 // The broken-down local time of a moment; the only part that differs between the systems.
 std::tm to_local_tm(std::time_t time);
 
+// Makes the C library read the system's time zone again: its conversions read it once on their
+// own, so a zone changed while the program runs would never be followed.
+void follow_time_zone();
+
 // The first moment of the next local day after the reading.
 double next_local_midnight(double wall_seconds);
 

@@ -1,34 +1,83 @@
 #include "platform/single_instance.h"
 
+#include <atomic>
 #include <cstdint>
+#include <iostream>
 #include <stdexcept>
 
 #include "identity.h"
+#include "platform/console.h"
 
 namespace tessaloon::platform {
 
 namespace {
 
-constexpr std::string_view SHOW_SETTINGS_TEXT = "open_settings";
 constexpr std::string_view ANSWER_PREFIX = "answer ";
 
-}  // namespace
+template <typename Value>
+struct Word {
+  std::string_view word;
+  Value value;
+};
 
-std::string request_text(const InstanceRequest& request) {
-  const auto* answer = std::get_if<ReminderAnswer>(&request);
-  if (answer == nullptr) {
-    return std::string(SHOW_SETTINGS_TEXT);
+constexpr Word<Window> WINDOW_WORDS[] = {{"settings", Window::settings},
+                                         {"library", Window::library},
+                                         {"statistics", Window::statistics}};
+
+template <typename Value, std::size_t N>
+std::optional<Value> value_of(const Word<Value> (&words)[N], std::string_view word) {
+  for (const Word<Value>& entry : words) {
+    if (entry.word == word) {
+      return entry.value;
+    }
   }
-  const std::optional<std::string_view> key = action_key_of(answer->outcome);
+  return std::nullopt;
+}
+
+template <typename Value, std::size_t N>
+std::string_view word_of(const Word<Value> (&words)[N], Value value) {
+  for (const Word<Value>& entry : words) {
+    if (entry.value == value) {
+      return entry.word;
+    }
+  }
+  throw std::invalid_argument("a value without a word");
+}
+
+std::string answer_text(const ReminderAnswer& answer) {
+  const std::optional<std::string_view> key = action_key_of(answer.outcome);
   if (!key) {
     throw std::invalid_argument("only a toast's answer can be handed to another copy");
   }
-  return std::string(ANSWER_PREFIX) + action_arguments(answer->reminder_id, *key);
+  return std::string(ANSWER_PREFIX) + action_arguments(answer.reminder_id, *key);
+}
+
+// The word after prefix, when text is prefix and one word of words.
+template <typename Value, std::size_t N>
+std::optional<Value> after(std::string_view text, std::string_view prefix,
+                           const Word<Value> (&words)[N]) {
+  if (!text.starts_with(prefix)) {
+    return std::nullopt;
+  }
+  return value_of(words, text.substr(prefix.size()));
+}
+
+}  // namespace
+
+std::optional<Window> window_of_word(std::string_view word) {
+  return value_of(WINDOW_WORDS, word);
+}
+
+std::string request_text(const InstanceRequest& request) {
+  if (const auto* open = std::get_if<OpenWindow>(&request)) {
+    return "open " + std::string(word_of(WINDOW_WORDS, open->window));
+  }
+  return answer_text(std::get<ReminderAnswer>(request));
 }
 
 std::optional<InstanceRequest> request_of_text(std::string_view text) {
-  if (text == SHOW_SETTINGS_TEXT) {
-    return ShowSettings{};
+  if (const auto window = after(text, "open ", WINDOW_WORDS)) {
+    return OpenWindow{*window};
   }
   if (!text.starts_with(ANSWER_PREFIX)) {
     return std::nullopt;
@@ -38,6 +87,15 @@ std::optional<InstanceRequest> request_of_text(std::string_view text) {
     return *answer;
   }
   return std::nullopt;
+}
+
+void count_refused_request() {
+  static std::atomic<std::uint64_t> refused{0};
+  const std::uint64_t count = ++refused;
+  if ((count & (count - 1)) == 0) {
+    write_lines(std::cerr, std::string(APP_NAME) + ": " + std::to_string(count) +
+                               " requests of other copies refused so far\n");
+  }
 }
 
 std::string instance_name(const std::filesystem::path& folder) {

@@ -13,12 +13,18 @@
 
 namespace tessaloon::platform {
 
-// What a later copy asks of the copy that holds the settings folder: to show its settings window,
-// or to take the answer to a toast that the system started the later copy to hand over.
-struct ShowSettings {
-  bool operator==(const ShowSettings&) const = default;
+// What a later copy asks of the copy that holds the settings folder: to open one of its windows,
+// as its tray item does, or to take the answer to a toast that the system started the later copy
+// to hand over.
+enum class Window { settings, library, statistics };
+struct OpenWindow {
+  Window window = Window::settings;
+  bool operator==(const OpenWindow&) const = default;
 };
-using InstanceRequest = std::variant<ShowSettings, ReminderAnswer>;
+using InstanceRequest = std::variant<OpenWindow, ReminderAnswer>;
+
+// The word that names a window, in a request's text.
+std::optional<Window> window_of_word(std::string_view word);
 
 // A request as it travels between copies: one line of text, without its end. An answer names the
 // reminder and the action as the toast's button did, so only done and snoozed can travel.
@@ -27,6 +33,12 @@ std::string request_text(const InstanceRequest& request);
 std::optional<InstanceRequest> request_of_text(std::string_view text);
 // The longest text a request can take, with room to spare.
 inline constexpr std::size_t REQUEST_TEXT_LIMIT = 128;
+// The longest answer a copy gives, one line without its end.
+inline constexpr std::size_t ANSWER_TEXT_LIMIT = 4096 - 1;
+
+// Counts a request that was refused (too long, not one of ours, another user's) and says so on
+// standard error at the first and at every doubling, so that a flood costs a few lines.
+void count_refused_request();
 
 // How the serving thread's event loop is told of a descriptor: it calls on_ready there whenever
 // descriptor is readable, for as long as the claim lives.
@@ -38,19 +50,21 @@ class InstanceClaim {
   virtual ~InstanceClaim() = default;
 
   // From now on each later copy's request runs on_request on the calling thread and is then
-  // answered, without ever blocking that thread: on Windows through its message loop, elsewhere
-  // through a descriptor handed to watch for its event loop.
-  virtual void serve_requests(std::function<void(const InstanceRequest&)> on_request,
+  // answered with its line (cut to ANSWER_TEXT_LIMIT), without ever blocking that thread: on
+  // Windows through its message loop, elsewhere through a descriptor handed to watch for its event
+  // loop.
+  virtual void serve_requests(std::function<std::string(const InstanceRequest&)> on_request,
                               const WatchReadable& watch) = 0;
 };
 
 // Claims folder (an existing folder) for this copy; nothing when another copy holds it.
 std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path& folder);
 
-// Hands request to the copy that holds folder; true once it has answered, false when no answer
-// came within timeout.
-bool ask_running_copy(const std::filesystem::path& folder, const InstanceRequest& request,
-                      std::chrono::milliseconds timeout);
+// Hands request to the copy that holds folder; its answer, or none when no answer came within
+// timeout.
+std::optional<std::string> ask_running_copy(const std::filesystem::path& folder,
+                                            const InstanceRequest& request,
+                                            std::chrono::milliseconds timeout);
 
 // "Tessaloon-" and a hash of the folder's canonical path: the name every copy on it agrees on.
 std::string instance_name(const std::filesystem::path& folder);

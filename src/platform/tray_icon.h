@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/click_spacing.h"
 #include "platform/reminder_answer.h"
 
 #include <chrono>
@@ -57,14 +58,17 @@ struct TrayIconSpec {
   // A balloon shown replaces the one on screen, so each waits for the shell to report the one
   // before gone; a shell that reports nothing gets this long per balloon (Windows).
   std::chrono::milliseconds balloon_deadline = DEFAULT_BALLOON_DEADLINE;
+  // The tray's time, by which a flood of one item's clicks acts once per CLICK_SPACING.
+  TrayClock clock = std::chrono::steady_clock::now;
 };
 
 // The picture greyed: each pixel's brightness in grey, its alpha kept.
 std::vector<TrayImage> greyed_images(const std::vector<TrayImage>& images);
 
 // A notification-area icon with its context menu. Actions and check-state callbacks run only on
-// the thread inside run(). An exception from an action is written to standard error and the
-// loop goes on. Without a tray host or a desktop bus the icon is absent and run() still blocks.
+// the thread inside run(); clicks of an item closer together than CLICK_SPACING act once. An
+// exception from an action is written to standard error and the loop goes on. Without a tray host
+// or a desktop bus the icon is absent and run() still blocks.
 class TrayIcon {
  public:
   virtual ~TrayIcon() = default;

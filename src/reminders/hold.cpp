@@ -23,13 +23,28 @@ void Hold::forget(CategoryId id) {
 void Hold::forget_all() {
   _waiting.fill(false);
   _repeated.fill(std::nullopt);
-  _shown_in_drain.fill(false);
   _holding.reset();
   _held_since.reset();
 }
 
+bool Hold::outlasted(const BusyReason& reason, double now) const {
+  return _held_since && now - *_held_since >= reason.hold_limit_seconds;
+}
+
 bool Hold::holds(const std::optional<BusyReason>& reason, double now) const {
-  return reason && !(_held_since && now - *_held_since >= reason->hold_limit_seconds);
+  return reason && reason != _stuck && !outlasted(*reason, now);
+}
+
+void Hold::follow_stuck(HoldStep& result, const std::optional<BusyReason>& busy, double now,
+                        const std::vector<CategoryId>& due) {
+  if (due.empty() && !waiting())
+    return;  // the sources were not asked
+  if (busy != _stuck)
+    _stuck.reset();
+  if (busy && !_stuck && !busy->stuck_line.empty() && outlasted(*busy, now)) {
+    _stuck = busy;
+    result.stuck_line = busy->stuck_line;
+  }
 }
 
 void Hold::add(const std::vector<CategoryId>& due) {
@@ -52,17 +67,33 @@ void Hold::show(HoldStep& result, const std::vector<CategoryId>& shown) {
 }
 
 std::optional<CategoryId> Hold::take_first() {
-  for (bool shown_before : {false, true}) {
-    for (const Category& row : CATEGORIES) {
-      const std::size_t i = index_of(row.id);
-      if (_waiting[i] && _shown_in_drain[i] == shown_before) {
-        _waiting[i] = false;
-        _shown_in_drain[i] = true;
-        return row.id;
-      }
-    }
+  for (const Category& row : CATEGORIES) {
+    if (std::exchange(_waiting[index_of(row.id)], false))
+      return row.id;
   }
   return std::nullopt;
+}
+
+// The person free: those due now that do not wait, and the first that waits once the spacing
+// since the last one from the hold has passed, in catalog order.
+void Hold::show_when_free(HoldStep& result, double now, const std::vector<CategoryId>& due) {
+  PerCategory<bool> shown{};
+  for (CategoryId id : due)
+    shown[index_of(id)] = !_waiting[index_of(id)];
+  if (now >= _next_showing) {
+    if (const std::optional<CategoryId> first = take_first()) {
+      shown[index_of(*first)] = true;
+      _next_showing = now + SHOWING_SPACING_SECONDS;
+    }
+  }
+  std::vector<CategoryId> in_order;
+  for (const Category& row : CATEGORIES) {
+    if (shown[index_of(row.id)])
+      in_order.push_back(row.id);
+  }
+  show(result, in_order);
+  if (waiting())
+    result.wake_at = _next_showing;
 }
 
 HoldStep Hold::step(const SchedulePlan& plan, double now, const std::optional<BusyReason>& busy,
@@ -77,6 +108,7 @@ HoldStep Hold::step(const SchedulePlan& plan, double now, const std::optional<Bu
       forget(row.id);
   }
   HoldStep result;
+  follow_stuck(result, busy, now, due);
   if (holds(busy, now) && !away) {
     add(due);
     _holding = waiting() ? busy : std::nullopt;
@@ -92,21 +124,11 @@ HoldStep Hold::step(const SchedulePlan& plan, double now, const std::optional<Bu
     for (CategoryId id : result.to_absence)
       _repeated[index_of(id)].reset();
     show(result, due);
-  } else if (!waiting() && now >= _next_showing) {
-    show(result, due);  // nothing waited: as without a hold
   } else {
-    add(due);
-    if (now >= _next_showing) {
-      show(result, {*take_first()});
-      _next_showing = now + SHOWING_SPACING_SECONDS;
-    }
-    if (waiting())
-      result.wake_at = _next_showing;
+    show_when_free(result, now, due);
   }
-  if (!waiting()) {
+  if (!waiting())
     _held_since.reset();
-    _shown_in_drain.fill(false);
-  }
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/busy.h"
@@ -24,10 +25,14 @@ struct HoldStep {
   double wake_at = std::numeric_limits<double>::infinity();  // when to look again
   // For each category shown at once that was snoozed: the item its reminder shows again.
   PerCategory<std::optional<std::size_t>> repeated{};
+  // Said once on standard error: a source held so long that it is taken as stuck.
+  std::string_view stuck_line;
 };
 
 // Reminders that fall due while the person is busy, as plain arithmetic on readings: they wait,
-// each category once, and are shown one at a time once the person is free.
+// each category once, and are shown one at a time once the person is free. Only those spaced
+// out: a category that falls due once the hold is over follows its own countdown, or the
+// categories that fall due more often than the spacing would starve the others.
 class Hold {
  public:
   // Whether any category waits, so that the next step needs a reading of the sources.
@@ -44,20 +49,24 @@ class Hold {
   void forget_all();
 
  private:
+  bool outlasted(const BusyReason& reason, double now) const;
   bool holds(const std::optional<BusyReason>& reason, double now) const;
+  void follow_stuck(HoldStep& result, const std::optional<BusyReason>& busy, double now,
+                    const std::vector<CategoryId>& due);
   void add(const std::vector<CategoryId>& due);
   std::vector<CategoryId> take_all();
   void show(HoldStep& result, const std::vector<CategoryId>& shown);
   std::optional<CategoryId> take_first();
+  void show_when_free(HoldStep& result, double now, const std::vector<CategoryId>& due);
 
   PerCategory<bool> _waiting{};
   // The items that snoozed reminders show again, kept while they wait.
   PerCategory<std::optional<std::size_t>> _repeated{};
-  // Shown since the drain began: one that falls due again goes behind those still waiting.
-  PerCategory<bool> _shown_in_drain{};
   std::optional<double> _held_since;  // when the first of the waiting ones began to wait
   double _next_showing = -std::numeric_limits<double>::infinity();
   std::optional<BusyReason> _holding;
+  // A source that outlasted its limit and is taken as stuck while it reads the same.
+  std::optional<BusyReason> _stuck;
 };
 
 }  // namespace tessaloon

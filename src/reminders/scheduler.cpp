@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/local_time.h"
+#include "reminders/typing_pause.h"
 
 namespace tessaloon {
 
@@ -44,6 +45,7 @@ struct Scheduler::State {
   // Guarded by mutex.
   DueTimes due;
   Hold hold;
+  TypingPause typing;
   std::uint64_t changes = 0;
   bool _stop_event = false;
   StatusListener listener;
@@ -87,7 +89,7 @@ struct Scheduler::State {
       start = clock();
     change([&] {
       due.reset_all(starts);
-      hold.forget_all();
+      forget_all_waiting();
     });
   }
 
@@ -96,7 +98,14 @@ struct Scheduler::State {
     change([&] {
       due.reset_timer(id, now);
       hold.forget(id);
+      typing.forget(id);
     });
+  }
+
+  // Under the lock.
+  void forget_all_waiting() {
+    hold.forget_all();
+    typing.forget_all();
   }
 
   void pause(TimedPause timed) {
@@ -117,24 +126,26 @@ struct Scheduler::State {
     return reason;
   }
 
-  // The countdowns' step, then the hold's, under the lock; what the hold shows restarts now.
+  // The countdowns' step, the hold's, then the typing pause's, under the lock; what the hold gives
+  // restarts now, when it falls due, however long a pause in typing is waited for.
   HoldStep step(const SchedulePlan& plan, double now, std::optional<double> idle_seconds,
                 const std::optional<BusyReason>& busy_reason, double steady) {
     std::lock_guard lock(mutex);
     const StepResult counted = due.step(plan, now, idle_seconds, steady);
     if (due.held(plan, now))
-      hold.forget_all();  // a pause wins, and its end restarts every countdown
+      forget_all_waiting();  // a pause wins, and its end restarts every countdown
     HoldStep held = hold.step(plan, now, busy_reason, counts_as_away(idle_seconds), counted.due,
                               counted.repeated);
     for (CategoryId id : held.shown)
       due.reset_timer(id, now);
     due.owe_after_absence(held.to_absence);
     held.wake_at = std::min(held.wake_at, counted.wake_at);
-    return held;
+    return typing.step(plan, now, idle_seconds, std::move(held));
   }
 
   // Nothing is locked while the idle source answers or a reminder is delivered.
   double tick() {
+    platform::follow_time_zone();  // a zone changed meanwhile counts from this wake on
     SchedulePlan plan;
     double now = 0;
     double steady = 0;
@@ -146,17 +157,21 @@ struct Scheduler::State {
       return system_wall_clock() + LONGEST_WAIT_SECONDS;
     }
     bool ask = false;
+    bool ask_idle = false;  // a reminder waiting for a pause in typing asks the idle time alone
     {
       std::lock_guard lock(mutex);
       ask = due.wants_idle(plan, now) || hold.waiting();
+      ask_idle = ask || typing.waiting();
     }
-    std::optional<double> idle_seconds = ask ? read_idle() : std::nullopt;
+    std::optional<double> idle_seconds = ask_idle ? read_idle() : std::nullopt;
     std::optional<BusyReason> busy_reason = ask && plan.hold_when_busy ? read_busy() : std::nullopt;
     if (busy_reason && busy_reason->nobody_there) {
       idle_seconds = std::max(idle_seconds.value_or(0), AWAY_AFTER_SECONDS);
       busy_reason.reset();
     }
     const HoldStep result = step(plan, now, idle_seconds, busy_reason, steady);
+    if (!result.stuck_line.empty())
+      platform::write_lines(std::cerr, std::string(result.stuck_line) + "\n");
     for (CategoryId id : result.shown) {
       guarded("Reminder delivery failed", [&] { deliver(next_reminder(id, result, now)); });
     }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "reminders/categories.h"
@@ -11,6 +12,9 @@
 #include "settings/schema.h"
 
 namespace tessaloon {
+
+// What shows a reminder: the system's notification, or the program's own reminder window.
+enum class RemindWith { notification, window };
 
 struct CategoryPlan {
   bool enabled = false;
@@ -28,6 +32,9 @@ struct SchedulePlan {
   bool hold_when_busy = true;  // reminders wait while the person is busy
   PerCategory<CategoryPlan> categories{};
   WorkHours work_hours;
+  // The part of the file's work_hours that could not be read, which leaves the hours off.
+  std::optional<std::string> unreadable_work_hours;
+  RemindWith remind_with = RemindWith::notification;
   Language language = Language::russian;  // of what a person reads
 
   CategoryPlan& of(CategoryId id) { return categories[index_of(id)]; }

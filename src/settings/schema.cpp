@@ -17,7 +17,7 @@ namespace tessaloon {
 namespace {
 
 // How every reader takes an on/off value: on unless false, null, zero, or an empty text, list or
-// object.
+// object. So the text "false" is on: a switch's rule since the first files, which they rely on.
 bool counts_as_on(const Config& value) {
   switch (value.type()) {
     case Config::value_t::boolean:
@@ -171,8 +171,13 @@ Config off() {
   return false;
 }
 
+// A missing entry means no working hours, and nothing to say.
 void read_work_hours_value(const Config* value, SchedulePlan& plan) {
-  plan.work_hours = read_work_hours(null_if_missing(value));
+  if (value == nullptr)
+    return;
+  WorkHoursReading reading = read_work_hours(*value);
+  plan.work_hours = reading.hours;
+  plan.unreadable_work_hours = std::move(reading.unreadable);
 }
 
 void write_work_hours_value(const SchedulePlan& plan, Config& value) {
@@ -183,6 +188,16 @@ void write_work_hours_value(const SchedulePlan& plan, Config& value) {
 // in Russian, the default.
 void read_language(const Config* value, SchedulePlan& plan) {
   plan.language = value != nullptr && *value == "en" ? Language::english : Language::russian;
+}
+
+// A window only for exactly "window": anything else keeps today's notifications.
+void read_remind_with(const Config* value, SchedulePlan& plan) {
+  plan.remind_with =
+      value != nullptr && *value == "window" ? RemindWith::window : RemindWith::notification;
+}
+
+void write_remind_with(const SchedulePlan& plan, Config& value) {
+  value = plan.remind_with == RemindWith::window ? "window" : "notification";
 }
 
 constexpr std::array SCHEMA = {
@@ -200,6 +215,8 @@ constexpr std::array SCHEMA = {
                read_switch<&SchedulePlan::hold_when_busy, true>,
                write_switch<&SchedulePlan::hold_when_busy>, WrittenBy::settings_window},
     SettingKey{"work_hours", Scope::value, nullptr, read_work_hours_value, write_work_hours_value,
+               WrittenBy::settings_window},
+    SettingKey{"remind_with", Scope::value, nullptr, read_remind_with, write_remind_with,
                WrittenBy::settings_window},
     SettingKey{"language", Scope::value, nullptr, read_language, nullptr, WrittenBy::person},
 };

@@ -50,20 +50,32 @@ std::optional<std::array<bool, 7>> read_days(const Config& value) {
 
 }  // namespace
 
-WorkHours read_work_hours(const Config& entry) {
+WorkHoursReading read_work_hours(const Config& entry) {
   if (!entry.is_object())
-    return {};
-  const auto part = [&](std::string_view key) {
+    return {{}, entry.dump()};
+  std::optional<std::string> unreadable;
+  // The part's value; the first that cannot be read is kept as written, a missing one as its key.
+  const auto read = [&](std::string_view key, auto reader) {
     const auto found = entry.find(key);
-    return found == entry.end() ? Config() : *found;
+    auto value = found == entry.end() ? std::nullopt : reader(*found);
+    if (!value && !unreadable)
+      unreadable = Config(key).dump() + (found == entry.end() ? "" : ": " + found->dump());
+    return value;
   };
-  const Config on = part(KEY_ON);
-  const std::optional<std::array<bool, 7>> days = read_days(part(KEY_DAYS));
-  const std::optional<int> from = read_time_of_day(part(KEY_FROM));
-  const std::optional<int> to = read_time_of_day(part(KEY_TO));
-  if (!on.is_boolean() || !days || !from || !to)
-    return {};
-  return {on.get<bool>(), *days, *from, *to};
+  const std::optional<bool> on = read(KEY_ON, [](const Config& value) {
+    return value.is_boolean() ? std::optional(value.get<bool>()) : std::nullopt;
+  });
+  const std::optional<std::array<bool, 7>> days = read(KEY_DAYS, read_days);
+  const std::optional<int> from = read(KEY_FROM, read_time_of_day);
+  const std::optional<int> to = read(KEY_TO, read_time_of_day);
+  if (unreadable)
+    return {{}, unreadable};
+  return {{*on, *days, *from, *to}, std::nullopt};
+}
+
+std::string unreadable_work_hours_line(const std::string& part, const Translate& localized) {
+  return fill_in(localized(USER_TEXT("Settings", "Рабочие часы в config.json не прочитаны: %1")),
+                 {part});
 }
 
 Config work_hours_entry(const WorkHours& hours) {

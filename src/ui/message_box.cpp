@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/message_box.h"
+#include "ui/window_kit.h"
 
 namespace tessaloon::platform {
 
@@ -35,6 +36,7 @@ void show_error_box(std::string_view title, std::string_view text) noexcept {
         !seen(QGuiApplication::platformName())) {
       return;
     }
+    use_window_face();
     QMessageBox box(QMessageBox::Critical, from_utf8(title), from_utf8(text), QMessageBox::Ok);
     box.exec();
   } catch (...) {

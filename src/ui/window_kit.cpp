@@ -17,6 +17,7 @@
 #include <QFontInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QLabel>
 #include <QPixmap>
 #include <QStringList>
 #include <QStyle>
@@ -104,7 +105,7 @@ namespace {
 const QString SEGOE_UI = QStringLiteral("Segoe UI");
 
 // Whether the system draws face in itself rather than in a face it puts in its place.
-bool has_face(const QString& face) {
+bool draws_itself(const QString& face) {
   return QFontInfo(QFont(face)).family().compare(face, Qt::CaseInsensitive) == 0;
 }
 
@@ -112,14 +113,20 @@ bool has_face(const QString& face) {
 
 QString window_face() {
   const QString system_face = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  const QStringList faces{system_face,
-                          SEGOE_UI,
+  if (draws_itself(system_face)) {
+    return system_face;
+  }
+  // Listed faces are drawn as themselves; asking the database, rather than loading each face to
+  // see what comes, keeps the faces a run never shows out of memory.
+  const QStringList faces{SEGOE_UI,
                           QStringLiteral("Tahoma"),
                           QStringLiteral("Liberation Sans"),
                           QStringLiteral("DejaVu Sans"),
                           QStringLiteral("Noto Sans"),
                           QStringLiteral("Arial")};
-  const auto found = std::find_if(faces.begin(), faces.end(), has_face);
+  const auto found = std::find_if(faces.begin(), faces.end(), [](const QString& face) {
+    return QFontDatabase::hasFamily(face);
+  });
   return found != faces.end() ? *found : system_face;
 }
 
@@ -137,6 +144,7 @@ QFont segoe_ui(int point_size, bool bold) {
 }
 
 void init_top_level(QWidget& window, const WindowIdentity& identity, const SourceText& name) {
+  use_window_face();
   window.setAttribute(Qt::WA_DeleteOnClose);
   window.setWindowTitle(to_qstring(identity.app_name) + " — " + translated(name));
   // A missing or unreadable file gives a null icon, which leaves the toolkit's default.
@@ -180,6 +188,21 @@ void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars)
   for (QAbstractButton* button : buttons) {
     button->setFixedWidth(width);
   }
+}
+
+QLabel* new_label(const QString& text, const QFont& font) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  return label;
+}
+
+void wrap_at(QLabel& label, int max_width) {
+  label.setWordWrap(true);
+  label.ensurePolished();
+  const QRect lines = label.fontMetrics().boundingRect(
+      QRect(0, 0, max_width, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::TextWordWrap, label.text());
+  label.setFixedSize(lines.size());
 }
 
 QBoxLayout* new_box(QBoxLayout::Direction direction, QWidget* container, const QMargins& margins) {

@@ -18,6 +18,7 @@ import tempfile
 import threading
 import time
 
+from catalog import run_language, text
 from needs import needs
 
 needs("libfaketime", "python3-gi")
@@ -40,10 +41,13 @@ INTERFACE_XML = f"""<node><interface name="{NOTIFICATIONS}">
   <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
   <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
 </interface></node>"""
-ACTIONS = ["default", "", "done", "Сделано", "snooze", "Через 10 минут"]
+LANGUAGE = run_language()
+ACTIONS = ["default", "", "done", text(LANGUAGE, "Reminder", "Сделано"),
+           "snooze", text(LANGUAGE, "Reminder", "Через 10 минут")]
 EXPIRED, CLOSED_BY_PERSON, CLOSED_BY_CALL = 1, 2, 3
 SPEED = 60  # program seconds per real second
-MOVEMENT, EYE, POSTURE = "Пора размяться!", "Дай отдых глазам", "Проверь осанку"
+MOVEMENT, EYE, POSTURE = (text(LANGUAGE, "Reminder", title)
+                          for title in ("Пора размяться!", "Дай отдых глазам", "Проверь осанку"))
 
 failures = []
 
@@ -133,7 +137,7 @@ class Run:
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
         record = {"intervals_min": {"movement": 45, "eye": 45, "posture": 45, "water": 45},
                   "enabled": {key: False for key in ("movement", "eye", "posture", "water")},
-                  "autostart": False, "paused": False}
+                  "autostart": False, "paused": False, "language": LANGUAGE}
         for key, minutes in intervals.items():
             record["intervals_min"][key] = minutes
             record["enabled"][key] = True
@@ -262,14 +266,15 @@ def check_gap(what, earlier, later, low, high):
 
 
 def check_history(rows, shown, outcomes):
-    """The first rows of each category, oldest first, name the items shown and the outcomes."""
+    """The first rows of each category, oldest first, name the items shown (by their source text,
+    whatever the language shown) and the outcomes."""
     for category, expected in outcomes.items():
         kept = [row for row in rows if row["category"] == category]
         if [row["outcome"] for row in kept[:len(expected)]] != expected:
             fail(f"the history of {category} says {[row['outcome'] for row in kept]}, "
                  f"not {expected} first")
         for row, call in zip(kept, shown[category]):
-            if call and row["item"] not in call["body"]:
+            if call and text(LANGUAGE, "Exercise", row["item"]) not in call["body"]:
                 fail(f"the history names {row['item']!r} for {call['body']!r}")
 
 

@@ -40,8 +40,8 @@ full_screen_window() {
   sleep 0.5
 }
 reminders_between() {  # [from, to) in ms since the start
-  awk -v from="$1" -v to="$2" '$1 >= from && $1 < to && /\[(Пора размяться!|Дай отдых глазам)\]/' \
-    "$work/out" | wc -l
+  reminder_times "$work/out" "$movement_title" "$eye_title" |
+    awk -v from="$1" -v to="$2" '$1 >= from && $1 < to' | wc -l
 }
 touch "$work/out"
 
@@ -55,15 +55,17 @@ held_until=$(elapsed_ms)
 # Taken before the window goes: the first reminder may come while end still waits for it.
 freed=$(elapsed_ms)
 end "$film"
-# A loaded machine may take seconds to show them: wait for two, or long enough to know.
+# A loaded machine may take seconds to show them: wait for the eye's, or long enough to know.
+# Movement's own countdown, a minute from its showing, may come beside the eye's turn.
+eye='/\[Дай отдых глазам\]/'
 for _ in $(seq 100); do
-  (($(awk -v from="$freed" '$1 >= from && /\[/' "$work/out" | wc -l) >= 2)) && break
+  (($(awk -v from="$freed" "\$1 >= from && $eye" "$work/out" | wc -l) >= 1)) && break
   sleep 0.2
 done
 first=$(awk -v from="$freed" '$1 >= from && /\[/ {print; exit}' "$work/out")
-second=$(awk -v from="$freed" '$1 >= from && /\[/ {n++} n == 2 {print; exit}' "$work/out")
+second=$(awk -v from="$freed" "\$1 >= from && $eye {print; exit}" "$work/out")
 gap=0
-if [[ $first == *"Пора размяться!"* && $second == *"Дай отдых глазам"* ]]; then
+if [[ $first == *"[$movement_title] "* && $second == *"[$eye_title] "* ]]; then
   gap=$((${second%% *} - ${first%% *}))
   ((gap >= 700 && gap <= 1600)) || fail "the second came $gap ms after the first, not about 1000"
 else

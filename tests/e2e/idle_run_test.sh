@@ -29,7 +29,8 @@ move_for 5
 ended=$(elapsed_ms)
 
 reminders_between() {  # [from, to) in ms since the start
-  awk -v from="$1" -v to="$2" '$1 >= from && $1 < to && /\[Пора размяться!\]/' "$work/out" | wc -l
+  reminder_times "$work/out" "$movement_title" |
+    awk -v from="$1" -v to="$2" '$1 >= from && $1 < to' | wc -l
 }
 at_work=$(reminders_between 0 "$away")
 quiet=$(reminders_between $((away + 8000)) "$back")

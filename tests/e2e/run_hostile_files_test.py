@@ -18,11 +18,13 @@ needs("xdotool", "import", "python3-pyatspi", "at-spi-bus-launcher")
 import pyatspi  # noqa: E402  (checked first)
 
 import run_hostile_test as hostile  # noqa: E402
+from catalog import text  # noqa: E402
 from run_hostile_start_test import run_cases  # noqa: E402
-from run_hostile_test import SETTINGS_TITLE, Run, close_box, fail, wait_for  # noqa: E402
+from run_hostile_test import LANGUAGE, SETTINGS_TITLE, Run, close_box, fail, wait_for  # noqa: E402
 
 ENTRY = os.path.join("autostart", "org.tessaloon.Tessaloon.desktop")
-SWITCH_TEXT = "Запускать при входе в систему"
+SWITCH_TEXT = text(LANGUAGE, "Settings", "Запускать при входе в систему")
+CLOSE_TEXT = text(LANGUAGE, "Settings", "Закрыть")
 
 
 class CopiedRun(Run):
@@ -48,11 +50,12 @@ def settings_window():
 
 
 def save_from_keyboard(run, autostart):
-    """Eight steps from the first switch reach the autostart switch; past the two switches of
-    "Когда напоминать" (the days and times greyed), the third step on is "Сохранить"."""
+    """Eight steps from the first switch reach the autostart switch; past the choice and the two
+    switches of "Когда напоминать" (the days and times greyed), the fourth step on is
+    "Сохранить"."""
     if not wait_for(settings_window):
         return fail(run.case, "no settings window")
-    keys = ["Tab"] * 8 + (["space"] if autostart else []) + ["Tab"] * 3 + ["space"]
+    keys = ["Tab"] * 8 + (["space"] if autostart else []) + ["Tab"] * 4 + ["space"]
     subprocess.run(["xdotool", "windowfocus", "--sync", settings_window()[0], "key", *keys])
     if not close_box():
         fail(run.case, "saving showed no box")
@@ -108,12 +111,12 @@ def expect_switch(run, process, ticked, situation):
 
 def reopen_settings(run, process):
     """Closes the settings window with its "Закрыть" and has a second copy open a new one."""
-    close = settings_element(process, pyatspi.ROLE_PUSH_BUTTON, "Закрыть")
+    close = settings_element(process, pyatspi.ROLE_PUSH_BUTTON, CLOSE_TEXT)
     if close is None:
-        return fail(run.case, "no \"Закрыть\" on the accessibility bus")
+        return fail(run.case, f"no \"{CLOSE_TEXT}\" on the accessibility bus")
     close.queryAction().doAction(0)
     if not wait_for(lambda: not settings_window()):
-        return fail(run.case, "\"Закрыть\" left the settings window open")
+        return fail(run.case, f"\"{CLOSE_TEXT}\" left the settings window open")
     run.hand_over(process)
 
 

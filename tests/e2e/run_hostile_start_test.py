@@ -12,10 +12,11 @@ import threading
 
 import run_hostile_test as hostile
 from needs import needs
-from run_hostile_test import Run, box_windows, close_box, ended, fail, wait_for
+from catalog import text
+from run_hostile_test import LANGUAGE, Run, box_windows, close_box, ended, fail, wait_for
 
-NO_DISPLAY = ("Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или "
-              "дисплей недоступен).")
+NO_DISPLAY = text(LANGUAGE, "Startup", "Tessaloon: нет графического сеанса (DISPLAY и "
+                  "WAYLAND_DISPLAY не заданы или дисплей недоступен).")
 
 
 def blocked_settings_folder(case):

@@ -16,9 +16,12 @@ import sys
 import tempfile
 import time
 
+from catalog import text
 from needs import needs
 
-SETTINGS_TITLE = "Tessaloon — Настройки"
+# The runs here choose no language in their settings, so they show Russian.
+LANGUAGE = "ru"
+SETTINGS_TITLE = "Tessaloon — " + text(LANGUAGE, "Settings", "Настройки")
 failures = []
 
 

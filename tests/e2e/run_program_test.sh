@@ -6,8 +6,9 @@ exe=$1
 # The source tree's tools, wherever below tests/ this script lies.
 here=$(dirname "$(realpath "$0")")
 source "${here%/tests*}/tests/support/needs.sh"
-needs dbus-run-session dbus-send Xvfb setpriv xdotool || exit 1
+needs dbus-run-session dbus-send Xvfb setpriv xdotool python3 || exit 1
 x_display=${here%/tests*}/tools/x-display.sh
+source "${here%/tests*}/tests/support/catalog.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A session's own runtime folder, without which Qt makes one in the temporary folder and leaves it.
@@ -16,7 +17,11 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-no_tray_host='Tessaloon: нет области уведомлений (StatusNotifierItem) — значок появится, когда она запустится.'
+# Only the last run without a display chooses a language in its settings; the others show Russian.
+no_tray_host=$("$catalog" ru Tray 'Tessaloon: нет области уведомлений (StatusNotifierItem) — значок появится, когда она запустится.')
+no_display_entry=(Startup 'Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или дисплей недоступен).')
+no_display=$("$catalog" ru "${no_display_entry[@]}")
+no_display_en=$("$catalog" en "${no_display_entry[@]}")
 
 # Starts the program and waits until its tray icon is on the bus, its failure box shows or it has
 # ended, then until its standard error holds the line $2 if one is given, at most 10 s for each;
@@ -83,7 +88,6 @@ grep -q 'Tessaloon' "$blocked/err" || fail "the error must be reported on standa
 
 # Without a display (and no platform chosen for Qt), one line on standard error and status 1,
 # before anything else happens.
-no_display='Tessaloon: нет графического сеанса (DISPLAY и WAYLAND_DISPLAY не заданы или дисплей недоступен).'
 for session in "" "DISPLAY=" "DISPLAY=:4711" "WAYLAND_DISPLAY=$work/no-compositor" "QT_QPA_PLATFORM="; do
   dir=$work/no-display
   rm -rf "$dir" && mkdir -p "$dir"
@@ -94,6 +98,13 @@ for session in "" "DISPLAY=" "DISPLAY=:4711" "WAYLAND_DISPLAY=$work/no-composito
   [ "$(cat "$dir/err")" = "$no_display" ] || fail "without a display ($session) stderr is: $(cat "$dir/err")"
   [ ! -s "$dir/out" ] && [ ! -e "$dir/roaming" ] || fail "without a display ($session) nothing else may happen"
 done
+# The line is in the language of the settings, read before the display is looked for.
+english=$work/no-display-en
+mkdir -p "$english/roaming/Tessaloon"
+echo '{"language": "en"}' >"$english/roaming/Tessaloon/config.json"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM APPDATA="$english/roaming" "$exe" \
+  >/dev/null 2>"$english/err" || true
+[ "$(cat "$english/err")" = "$no_display_en" ] || fail "settings in English, without a display: $(cat "$english/err")"
 
 # The icon lies in the data folder: beside the executable, or in ../share/tessaloon of an installed
 # tree. Without it the program runs on a plain green square; a file there that is no image ends

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tests/support/needs.sh
-needs Xvfb setpriv wine wineboot winepath xdotool xwininfo import convert unzip || exit 1
+needs Xvfb setpriv wine wineboot winepath xdotool xwininfo import convert unzip python3 || exit 1
 if [[ "${1:-}" != "--inside-xvfb" ]]; then
   zip_file="$(realpath "${1:-$(ls dist/tessaloon-*-windows-x64.zip | tail -1)}")"
   setup="$(realpath "${2:-$(ls dist/tessaloon-*-setup.exe | tail -1)}")"
@@ -28,6 +28,7 @@ aumid_key='HKCU\Software\Classes\AppUserModelId\Tessaloon'
 toast_activator_clsid="$(sed -n 's/.*TOAST_ACTIVATOR_CLSID\[\] = L"\(.*\)";$/\1/p' src/identity.h)"
 [[ -n "$toast_activator_clsid" ]] || fail "no TOAST_ACTIVATOR_CLSID in src/identity.h"
 activator_key="HKCU\\Software\\Classes\\CLSID\\$toast_activator_clsid"
+choose_run_language "$appdata/Tessaloon"
 
 # Starts the program in the desktop and waits for its tray icon: its pid, then "x y" of the icon.
 start_program() {
@@ -44,7 +45,7 @@ activator_starts() {
 # Runs an installer or uninstaller silently and waits until it and the copy it may start of
 # itself ($2) have ended.
 run_silently_to_end() {
-  wine "$1" /S >>"$WINEPREFIX/desktop.log" 2>&1 || fail "$(basename "$1") /S failed"
+  quietly wine "$1" /S || fail "$(basename "$1") /S failed"
   if [[ -n "${2:-}" ]] && find_pid "$2" >/dev/null; then
     wait_for_exit "$(find_pid "$2")" || fail "$2 did not end"
   fi
@@ -96,8 +97,10 @@ shot 2-installed-program
 # runs leave them on Windows (Wine shows no toasts, so the identity is written here).
 choose_from_tray_menu "$icon" "На паузе"
 wait_for_file_text "$appdata/Tessaloon/config.json" '"paused": true' || fail "pausing saved nothing"
-wine reg add "$run_key" /v Tessaloon /t REG_SZ /d "\"$exe_windows\"" /f >/dev/null 2>&1
-wine reg add "$aumid_key" /v DisplayName /t REG_SZ /d Tessaloon /f >/dev/null 2>&1
+quietly wine reg add "$run_key" /v Tessaloon /t REG_SZ /d "\"$exe_windows\"" /f ||
+  fail "the Run value could not be written"
+quietly wine reg add "$aumid_key" /v DisplayName /t REG_SZ /d Tessaloon /f ||
+  fail "the toast identity could not be written"
 
 # Installing over a running copy closes it first and then starts the installed program again.
 run_silently_to_end "$setup"

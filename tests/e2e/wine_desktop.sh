@@ -1,9 +1,12 @@
 # Sourced by the end-to-end scripts, inside Xvfb, with $shots naming the folder for screenshots:
 # a fresh Wine prefix (tools/wine-session.sh), a virtual desktop with a taskbar, and a user's
-# hands on it. Every wait gives up after about POLLS * 0.2 s.
+# hands on it; the texts the program shows through its catalog (tests/support/catalog.sh). Every
+# wait gives up after about POLLS * 0.2 s.
 rm -rf "$shots"
 mkdir -p "$shots"
 source tools/wine-session.sh
+source tests/support/catalog.sh
+source tests/support/tray_menu.sh
 POLLS=150
 TASKBAR_Y=758  # the middle of the 20-pixel taskbar of a 1024x768 desktop
 
@@ -27,7 +30,12 @@ poll() {
 }
 
 # One started with plain "wine", which waits for it, still finds the program's tray window.
-use_virtual_desktop 1024x768
+use_virtual_desktop 1024x768 || fail "no virtual desktop"
+
+# The title the program gives a window named by the catalog entry of context $1 and source $2.
+window_title() {
+  echo "Tessaloon — $(shown_text "$@")"
+}
 
 start_in_desktop() {
   wine explorer /desktop=shell,1024x768 "$@" >>"$WINEPREFIX/desktop.log" 2>&1 &
@@ -77,16 +85,20 @@ wait_for_tray_icon() {
   poll find_tray_icon >/dev/null && find_tray_icon
 }
 
-visible_windows() {
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
+# The visible windows that xdotool search "$@" finds, an id a line, in $windows. It finds none with
+# status 1 and nothing on standard error; any other failure fails the run.
+search_windows() {
+  local status=0
+  capture xdotool search --onlyvisible "$@" || status=$?
+  windows=$tool_output
+  ((status == 0)) || [[ $status == 1 && -z $tool_errors ]] ||
+    fail "xdotool search $* $(tool_words "$status")"
 }
 
-count_windows() {
-  visible_windows "$1" | wc -l
-}
-
+# Whether a window titled $1 shows; the ones that do in $windows.
 has_window() {
-  (($(count_windows "$1") > 0))
+  search_windows --name "^$1\$"
+  [[ -n $windows ]]
 }
 
 no_window() {
@@ -94,7 +106,7 @@ no_window() {
 }
 
 wait_for_window() {
-  poll has_window "$1" && visible_windows "$1" | head -1
+  poll has_window "$1" && head -1 <<<"$windows"
 }
 
 # "x y width height" of an X window.
@@ -106,7 +118,8 @@ geometry() {
 # The tray menu: a visible window of the program without a title.
 find_menu() {
   local window
-  for window in $(xdotool search --onlyvisible --class "$1" 2>/dev/null); do
+  search_windows --class "$1"
+  for window in $windows; do
     if [[ -z "$(xdotool getwindowname "$window" 2>/dev/null)" ]]; then
       echo "$window"
       return 0
@@ -119,12 +132,8 @@ no_menu() {
   ! find_menu "$1" >/dev/null
 }
 
-# The tray menu's items in order while no timed pause runs; a separator stands before the last.
-TRAY_MENU=("Открыть настройки" "Библиотека упражнений" "Статистика" "На паузе" "Пауза на 30 минут"
-  "Пауза на 1 час" "Пауза до конца дня" "Выход")
-
-# Right-clicks the icon at "x y" and clicks the menu item labelled $2. The rows share what the
-# frame and the separator leave.
+# Right-clicks the icon at "x y" and clicks the menu item of catalog entry $2 (tray_menu.sh). The
+# rows share what the frame and the separator leave.
 choose_from_tray_menu() {
   local icon=($1) label=$2 program=${3:-tessaloon.exe} menu x y w h row index count=${#TRAY_MENU[@]}
   for index in "${!TRAY_MENU[@]}"; do
@@ -152,21 +161,35 @@ sleep_until_settled() {
 
 # The Unix path of a Windows folder variable such as APPDATA.
 windows_folder() {
-  winepath -u "$(wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r')"
+  quietly wine cmd /c "echo %$1%" || fail "the folder $1 could not be read"
+  winepath -u "$tool_output"
 }
 
+# Whether reg query "$@" finds the key or value; its output in $tool_output. Any other failure of
+# reg fails the run with reg's own words, which it writes on standard output.
 registry_has() {
-  wine reg query "$@" >/dev/null 2>&1
+  local status=0
+  capture wine reg query "$@" || status=$?
+  ((status == 0)) && return 0
+  [[ $status == 1 && $tool_output == *"reg: Unable to find the specified registry"* ]] && return 1
+  fail "reg query $* $(tool_words "$status")"
 }
 
 # The data of value $2 under key $1, or nothing; without $2, of the key's default value, which reg
 # names "(Default)".
 registry_value() {
-  if (($# > 1)); then
-    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
-  else
-    wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n "s/^ *([^)]*) *REG_[A-Z_]* *//p"
-  fi
+  local query=(/ve) name='([^)]*)'
+  (($# > 1)) && query=(/v "$2") name=$2
+  registry_has "$1" "${query[@]}" || return 0
+  sed -n "s/^ *$name *REG_[A-Z_]* *//p" <<<"$tool_output"
+}
+
+# Settings that choose the run's language, for a user who has none yet: a Russian run keeps the
+# fresh user's missing file. $1 is the program's settings folder.
+choose_run_language() {
+  [[ $run_language == ru ]] && return 0
+  mkdir -p "$1"
+  echo "{\"language\": \"$run_language\"}" >"$1/config.json"
 }
 
 # Every line break is CR LF, and there is at least one.

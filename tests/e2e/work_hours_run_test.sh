@@ -13,7 +13,7 @@ run_with_hours() {
   cat >"$work/appdata/Tessaloon/config.json" <<JSON
 {"intervals_min": {"movement": 1, "eye": 20, "posture": 60, "water": 45},
  "enabled": {"movement": true, "eye": false, "posture": false, "water": false},
- "autostart": false, "paused": false,
+ "autostart": false, "paused": false, "language": "$run_language",
  "work_hours": {"enabled": true, "days": [1, 2, 3, 4, 5, 6, 7], "from": "$2", "to": "$3"}}
 JSON
   start_program "$1" env LD_PRELOAD="$faketime_lib" FAKETIME="+0 x60" \
@@ -21,15 +21,17 @@ JSON
 }
 # The first reminder of run $1, in ms since its start; false while none has come.
 first_reminder_ms() {
-  first=$(awk '/\[Пора размяться!\]/ {print $1; exit}' "$work/$1.out")
+  first=$(reminder_times "$work/$1.out" "$movement_title" | head -n 1)
   [[ -n $first ]]
 }
 
 # Outside: the hours start at the fifth whole minute from now, 4 to 5 s of real time away; the
 # program's clock starts with its process.
 from=$(date -d '+5 min' +%H:%M)
+outside_until=$(shown_text Tooltip 'Вне рабочего времени до %1' "$from")
+outside=$(shown_text Tooltip 'Вне рабочего времени')
 run_with_hours outside "$from" "$(date -d '+3 hours' +%H:%M)"
-wait_until 10 tooltip_has "Вне рабочего времени до $from" ||
+wait_until 10 tooltip_has "$outside_until" ||
   fail "the tooltip does not say until when: $shown"
 if wait_until 20 first_reminder_ms outside; then
   ((first >= 4000)) || fail "a reminder at $first ms, before the hours began at $from"
@@ -37,7 +39,7 @@ if wait_until 20 first_reminder_ms outside; then
 else
   fail "no reminder in the 20 s after the hours began"
 fi
-tooltip_lacks "Вне рабочего времени" || fail "still outside once the hours began: $shown"
+tooltip_lacks "$outside" || fail "still outside once the hours began: $shown"
 stop_program
 
 # Inside: the hours hold now, so movement comes a minute after the scheduler starts, a second of

@@ -39,8 +39,9 @@ struct Watched {
 
 // What a later copy's ask gives while this thread serves the requests: on Windows the first
 // copy's window hears them through this thread's message loop, elsewhere the watched descriptor.
-bool ask_while_serving(const std::filesystem::path& folder, const InstanceRequest& request,
-                       [[maybe_unused]] const Watched& watched) {
+std::optional<std::string> ask_while_serving(const std::filesystem::path& folder,
+                                             const InstanceRequest& request,
+                                             [[maybe_unused]] const Watched& watched) {
   auto answer =
       std::async(std::launch::async, [&] { return ask_running_copy(folder, request, 10s); });
   while (answer.wait_for(0ms) != std::future_status::ready) {
@@ -74,43 +75,56 @@ TEST(SingleInstance, OneClaimPerFolderHoweverItIsSpelled) {
   EXPECT_NE(claim_settings_folder(dir / "Tessaloon"), nullptr) << "the claim went with its copy";
 }
 
-TEST(SingleInstance, ALaterCopysRequestsRunInOrderAndAreAnswered) {
+TEST(SingleInstance, ALaterCopysRequestsRunInOrderAndEachGetsItsAnswerLine) {
   const TempDir dir;
   const auto claim = claim_settings_folder(dir.path());
   ASSERT_NE(claim, nullptr);
   std::vector<InstanceRequest> served;
   Watched watched;
-  claim->serve_requests([&](const InstanceRequest& request) { served.push_back(request); },
-                        watched.watch());
+  claim->serve_requests(
+      [&](const InstanceRequest& request) {
+        served.push_back(request);
+        // The last answer is longer than any answer may be, and cut.
+        return served.size() < 5 ? request_text(request) : std::string(ANSWER_TEXT_LIMIT + 9, 'x');
+      },
+      watched.watch());
 
   const std::vector<InstanceRequest> asked = {
-      ShowSettings{},
+      OpenWindow{Window::settings},
       ReminderAnswer{18446744073709551615ULL, ReminderOutcome::snoozed},
       ReminderAnswer{7, ReminderOutcome::done},
-      ShowSettings{},
+      OpenWindow{Window::statistics},
+      OpenWindow{Window::library},
   };
-  for (const InstanceRequest& request : asked) {
-    EXPECT_TRUE(ask_while_serving(dir.path(), request, watched));
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_EQ(ask_while_serving(dir.path(), asked[i], watched),
+              i < 4 ? request_text(asked[i]) : std::string(ANSWER_TEXT_LIMIT, 'x'));
   }
   EXPECT_EQ(served, asked);
 }
 
-// What travels between copies is one line a stranger could also write: only the two requests'
-// own texts are taken.
-TEST(SingleInstance, RequestTextsNameOnlyTheTwoRequests) {
+// What travels between copies is one line a stranger could also write: only the requests' own
+// texts are taken.
+TEST(SingleInstance, RequestTextsNameOnlyTheRequests) {
   struct Case {
     std::string_view text;
     std::optional<InstanceRequest> request;
   };
   const Case cases[] = {
-      {"open_settings", ShowSettings{}},
+      {"open settings", OpenWindow{Window::settings}},
+      {"open library", OpenWindow{Window::library}},
+      {"open statistics", OpenWindow{Window::statistics}},
+      {"open", std::nullopt},
+      {"open Settings", std::nullopt},
+      {"open settings library", std::nullopt},
+      {"open_settings", std::nullopt},
       {"answer reminder=42&action=snooze", ReminderAnswer{42, ReminderOutcome::snoozed}},
       {"answer reminder=42&action=done", ReminderAnswer{42, ReminderOutcome::done}},
       {"answer reminder=42", ReminderAnswer{42, ReminderOutcome::done}},  // the toast's body
       {"answer reminder=42&action=delete", std::nullopt},
       {"answer reminder=&action=done", std::nullopt},
       {"answer reminder=99999999999999999999&action=done", std::nullopt},
-      {"open_settings ", std::nullopt},
+      {"open settings ", std::nullopt},
       {"answer", std::nullopt},
       {"", std::nullopt},
   };
@@ -127,10 +141,10 @@ TEST(SingleInstance, RequestTextsNameOnlyTheTwoRequests) {
 
 TEST(SingleInstance, NoAnswerWhereNoCopyServes) {
   const TempDir dir;
-  EXPECT_FALSE(ask_running_copy(dir.path(), ShowSettings{}, 200ms));
+  EXPECT_FALSE(ask_running_copy(dir.path(), OpenWindow{Window::settings}, 200ms));
   const auto silent = claim_settings_folder(dir.path());
   ASSERT_NE(silent, nullptr);
-  EXPECT_FALSE(ask_running_copy(dir.path(), ShowSettings{}, 200ms))
+  EXPECT_FALSE(ask_running_copy(dir.path(), OpenWindow{Window::settings}, 200ms))
       << "a claim that serves nothing answers nothing";
 }
 

@@ -16,7 +16,9 @@
 #include "platform/local_time.h"
 #include "reminders/categories.h"
 #include "reminders/scheduler.h"
+#include "reminders/typing_pause.h"
 #include "support/eventually.h"
+#include "support/scoped_time_zone.h"
 #include "support/shared_record.h"
 
 namespace tessaloon {
@@ -61,7 +63,8 @@ class SchedulerTest : public testing::Test {
   // Called in each delivery, after it is recorded.
   std::function<void(const std::string& category)> on_delivery;
   std::atomic<int> idle_asks{0};
-  std::atomic<double> idle_seconds{0};  // what the idle source answers: at work by default
+  // What the idle source answers: at work by default, between two sentences.
+  std::atomic<double> idle_seconds{TYPING_PAUSE_SECONDS};
   std::atomic<int> busy_asks{0};
   std::optional<BusyReason> busy;  // what the busy source answers; read on the test's thread
   std::optional<Scheduler> scheduler;
@@ -409,7 +412,7 @@ TEST_F(SchedulerTest, BusyHoldsWhatFallsDueThenShowsEachOnceAMinuteApartInCatalo
   EXPECT_EQ(advance_to(9000.5 + 1800), Keys{"movement"});
 }
 
-TEST_F(SchedulerTest, OneThatFallsDueAgainInTheDrainGoesBehindThoseStillWaiting) {
+TEST_F(SchedulerTest, OneThatFallsDueAfterTheHoldShowsBesideTheDrainsNext) {
   cfg()["intervals_min"]["movement"] = 1;
   enable_only({"movement", "eye"});
   create_at(0);
@@ -418,8 +421,49 @@ TEST_F(SchedulerTest, OneThatFallsDueAgainInTheDrainGoesBehindThoseStillWaiting)
   EXPECT_EQ(advance_to(1300), Keys{});
   busy.reset();
   EXPECT_EQ(advance_to(1300.5), Keys{"movement"});
-  EXPECT_EQ(advance_to(1360.5), Keys{"eye"});
+  EXPECT_EQ(advance_to(1360.5), (Keys{"movement", "eye"}));
   EXPECT_EQ(advance_to(1420.5), Keys{"movement"});
+}
+
+// Intervals that add up to more than one reminder a minute: after the hold, every category keeps
+// its own pace, and what the tooltip says is due comes when it says.
+TEST_F(SchedulerTest, NoCategoryStarvesAfterAHold) {
+  struct Case {
+    Keys enabled;
+    int interval_min;
+  };
+  for (const Case& c : {Case{ALL, 2}, Case{{"movement", "eye"}, 1}}) {
+    SCOPED_TRACE(std::to_string(c.enabled.size()) + " categories");
+    for (const std::string& key : ALL)
+      cfg()["intervals_min"][key] = c.interval_min;
+    enable_only(c.enabled);
+    create_at(0);
+    busy = platform::DO_NOT_DISTURB;
+    EXPECT_EQ(advance_to(600), Keys{});
+    busy.reset();
+    constexpr double HOLD_END = 600;
+    constexpr double RUN = 40 * 60;
+    constexpr double DRAIN = 4 * SHOWING_SPACING_SECONDS;  // the waiting ones have shown by then
+    std::map<std::string, std::vector<double>> shown_at;
+    std::vector<std::pair<std::string, double>> promised;  // the tooltip's due moments
+    for (double now = HOLD_END; now < HOLD_END + RUN; now = *next_wake) {
+      for (const std::string& key : tick_at(now))
+        shown_at[key].push_back(now);
+      for (const CategoryCountdown& countdown : scheduler->status().countdowns) {
+        if (now > HOLD_END + DRAIN && countdown.due < HOLD_END + RUN - 1)
+          promised.emplace_back(std::string(category(countdown.category).key), countdown.due);
+      }
+    }
+    for (const std::string& key : c.enabled) {
+      EXPECT_GE(shown_at[key].size(), 0.75 * RUN / (60 * c.interval_min)) << key;
+    }
+    for (const auto& [key, due] : promised) {
+      const std::vector<double>& times = shown_at[key];
+      EXPECT_TRUE(std::any_of(times.begin(), times.end(),
+                              [due = due](double t) { return t >= due && t < due + 1; }))
+          << key << " was said to be due at " << due;
+    }
+  }
 }
 
 TEST_F(SchedulerTest, HoldNeverMovesACountdownThatDidNotFallDue) {
@@ -467,6 +511,76 @@ TEST_F(SchedulerTest, FullScreenAloneHoldsForAnHourAtMost) {
   EXPECT_EQ(advance_to(1200 + 2 * LIMIT + 3000), Keys{}) << "but do-not-disturb with it holds on";
 }
 
+TEST_F(SchedulerTest, CallHoldsPastAnHourAndWhatWaitedComesAMinuteApartOnceItEnds) {
+  enable_only({"movement", "eye"});
+  create_at(0);
+  EXPECT_EQ(advance_to(1199), Keys{});
+  busy = platform::IN_A_CALL;
+  EXPECT_EQ(advance_to(1200 + 2 * 3600), Keys{}) << "the call goes on across both reminders";
+  EXPECT_EQ(scheduler->status().holding, platform::IN_A_CALL);
+  busy.reset();
+  EXPECT_EQ(advance_to(1200 + 2 * 3600 + 0.5), Keys{"movement"});
+  EXPECT_EQ(advance_to(1200 + 2 * 3600 + 59), Keys{});
+  EXPECT_EQ(advance_to(1200 + 2 * 3600 + 60.5), Keys{"eye"});
+}
+
+TEST_F(SchedulerTest, CallOfThreeHoursIsAStuckDeviceThatHoldsNothingUntilItReadsFree) {
+  enable_only({"eye"});
+  create_at(0);
+  constexpr double LIMIT = platform::IN_A_CALL.hold_limit_seconds;
+  EXPECT_EQ(advance_to(1199), Keys{});
+  busy = platform::IN_A_CALL;
+  EXPECT_EQ(advance_to(1200 + LIMIT - 1), Keys{});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(advance_to(1200 + LIMIT), Keys{"eye"});
+  EXPECT_EQ(advance_to(1200 + LIMIT + 1200), Keys{"eye"}) << "on time while the device is stuck";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            std::string(platform::IN_A_CALL.stuck_line) + "\n")
+      << "said once";
+  busy.reset();
+  EXPECT_EQ(advance_to(1200 + LIMIT + 2400), Keys{"eye"});
+  busy = platform::IN_A_CALL;
+  EXPECT_EQ(advance_to(1200 + LIMIT + 3600), Keys{}) << "free in between: a new call holds";
+}
+
+TEST_F(SchedulerTest, ReminderWaitsForAPauseInTypingOfTwoSecondsAtMostAMinute) {
+  constexpr double DUE = 1200;
+  struct Case {
+    const char* what;
+    std::optional<double> last_input;  // from then on the input rests; nothing: unknown
+    double shown_at;
+  };
+  const Case cases[] = {
+      {"keeps typing for 90 s", DUE + 90, DUE + LONGEST_TYPING_WAIT_SECONDS},
+      {"rests from 5 s on", DUE + 5, DUE + 5 + TYPING_PAUSE_SECONDS},
+      {"rested before it fell due", DUE - TYPING_PAUSE_SECONDS, DUE},
+      {"the idle time cannot be read", std::nullopt, DUE},
+  };
+  for (const Case& c : cases) {
+    enable_only({"eye"});
+    idle_asks = 0;
+    clock.now = 0;
+    next_wake.reset();
+    scheduler.emplace(
+        plans(), clock.function(), sink(),
+        [&]() -> std::optional<double> {
+          ++idle_asks;
+          if (!c.last_input)
+            return std::nullopt;
+          return std::max(0.0, clock.now - std::min(clock.now.load(), *c.last_input));
+        },
+        busy_source());
+    std::optional<double> shown_at;
+    on_delivery = [&](const std::string&) { shown_at = clock.now.load(); };
+    EXPECT_EQ(advance_to(DUE - 1), Keys{}) << c.what;
+    EXPECT_EQ(advance_to(DUE + 100), Keys{"eye"}) << c.what;
+    EXPECT_EQ(shown_at, c.shown_at) << c.what;
+    EXPECT_LE(idle_asks, c.shown_at - DUE + 2) << c.what << ": once a second while it waits";
+    EXPECT_GT(*next_wake, DUE + 100 + TYPING_RECHECK_SECONDS)
+        << c.what << ": no more asking once shown";
+  }
+}
+
 TEST_F(SchedulerTest, AbsenceAtTheHoldsEndFollowsTheAbsenceRules) {
   enable_only({"eye", "water"});
   create_at(0);
@@ -510,6 +624,20 @@ TEST_F(SchedulerTest, FailingBusySourceIsReportedAndCountsAsNotBusy) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(advance_to(1200), Keys{"eye"});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Busy state failed: no bus\n");
+}
+
+// The C library reads the zone once unless told to read it again: each wake tells it.
+TEST_F(SchedulerTest, AZoneChangedWhileRunningIsFollowedFromTheNextWake) {
+  const test::ScopedTimeZone utc("UTC0");
+  cfg()["work_hours"] = {
+      {"enabled", true}, {"days", {1, 2, 3, 4, 5, 6, 7}}, {"from", "09:00"}, {"to", "18:00"}};
+  constexpr double TEN_UTC = 1718445600;  // 2024-06-15 10:00 UTC, 19:00 in Tokyo
+  create_at(TEN_UTC);
+  tick_at(TEN_UTC);
+  EXPECT_EQ(scheduler->status().off_hours, std::nullopt);
+  test::set_environment("TZ", "JST-9");
+  tick_at(TEN_UTC + 1);
+  EXPECT_NE(scheduler->status().off_hours, std::nullopt) << "19:00 in the new zone";
 }
 
 TEST(WaitDeadline, AimsAtTheDeadlineButNeverMoreThanAMinuteAhead) {

@@ -99,6 +99,7 @@ TEST(StatusText, WhyRemindersWaitComesAboveTheCountdownsAndAPauseWinsOverIt) {
       {platform::FULL_SCREEN, "Напоминания ждут: полноэкранное окно"},
       {platform::PRESENTATION, "Напоминания ждут: презентация"},
       {platform::DO_NOT_DISTURB, "Напоминания ждут: режим «Не беспокоить»"},
+      {platform::IN_A_CALL, "Напоминания ждут: идёт звонок"},
   };
   for (const auto& [reason, line] : cases) {
     status.holding = reason;

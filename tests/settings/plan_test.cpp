@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings/plan.h"
+#include "settings/work_hours.h"
 #include "support/shared_record.h"
 
 namespace tessaloon {
@@ -136,7 +137,8 @@ TEST(SchedulePlan, AutostartEntryCountsAsOnUnlessFalsyOrMissing) {
 
 TEST(SchedulePlan, HoldWhenBusyIsOnUnlessItsEntryCountsAsOff) {
   std::vector<std::pair<std::string, bool>> entries = {
-      {"true", true}, {R"("no")", true}, {"false", false}, {"null", false}, {"0", false},
+      {"true", true},   {R"("no")", true}, {R"("false")", true},  // a switch's rule for any text
+      {"false", false}, {"null", false},   {"0", false},
   };
   for (const auto& [entry, hold] : entries) {
     SCOPED_TRACE(entry);
@@ -146,6 +148,22 @@ TEST(SchedulePlan, HoldWhenBusyIsOnUnlessItsEntryCountsAsOff) {
   }
   EXPECT_FALSE(DEFAULT_CONFIG().contains("hold_when_busy"));
   EXPECT_TRUE(read_schedule_plan(DEFAULT_CONFIG()).hold_when_busy);
+}
+
+TEST(SchedulePlan, RemindWithIsAWindowOnlyForExactlyWindow) {
+  const std::vector<std::pair<std::string, RemindWith>> entries = {
+      {R"("window")", RemindWith::window},       {R"("notification")", RemindWith::notification},
+      {R"("Window")", RemindWith::notification}, {"true", RemindWith::notification},
+      {"null", RemindWith::notification},
+  };
+  for (const auto& [entry, remind_with] : entries) {
+    SCOPED_TRACE(entry);
+    Config record = DEFAULT_CONFIG();
+    record["remind_with"] = Config::parse(entry);
+    EXPECT_EQ(read_schedule_plan(record).remind_with, remind_with);
+  }
+  EXPECT_FALSE(DEFAULT_CONFIG().contains("remind_with"));
+  EXPECT_EQ(read_schedule_plan(DEFAULT_CONFIG()).remind_with, RemindWith::notification);
 }
 
 TEST(SchedulePlan, MissingEntriesCountAsNull) {
@@ -189,26 +207,45 @@ TEST(SchedulePlan, WorkingHoursAreReadWholeOrSwitchedOff) {
     Config record = DEFAULT_CONFIG();
     record["work_hours"] = Config::parse(c.entry);
     EXPECT_EQ(read_schedule_plan(record).work_hours, c.hours);
+    EXPECT_EQ(read_schedule_plan(record).unreadable_work_hours, std::nullopt);
   }
-  const char* malformed[] = {
-      R"({"enabled": 1, "days": [1], "from": "09:00", "to": "18:00"})",
-      R"({"enabled": true, "days": [0], "from": "09:00", "to": "18:00"})",
-      R"({"enabled": true, "days": [8], "from": "09:00", "to": "18:00"})",
-      R"({"enabled": true, "days": [1.5], "from": "09:00", "to": "18:00"})",
-      R"({"enabled": true, "days": 1, "from": "09:00", "to": "18:00"})",
-      R"({"enabled": true, "days": [1], "from": "9:00", "to": "18:00"})",
-      R"({"enabled": true, "days": [1], "from": "24:00", "to": "18:00"})",
-      R"({"enabled": true, "days": [1], "from": "09:60", "to": "18:00"})",
-      R"({"enabled": true, "days": [1], "from": "09:00"})",
-      R"({"enabled": true, "days": [1], "from": "09:00", "to": 1800})",
-      R"([true])",
+  // Each entry with the part that is named: the first one, in the order of the entry's keys.
+  const std::pair<const char*, const char*> malformed[] = {
+      {R"({"enabled": 1, "days": [1], "from": "09:00", "to": "18:00"})", R"("enabled": 1)"},
+      {R"({"enabled": "true", "days": [1], "from": "09:00", "to": "18:00"})",
+       R"("enabled": "true")"},
+      {R"({"enabled": true, "days": [0, 8], "from": "09:00", "to": "18:00"})", R"("days": [0,8])"},
+      {R"({"enabled": true, "days": [8], "from": "09:00", "to": "18:00"})", R"("days": [8])"},
+      {R"({"enabled": true, "days": [2.5], "from": "09:00", "to": "18:00"})", R"("days": [2.5])"},
+      {R"({"enabled": true, "days": ["1"], "from": "09:00", "to": "18:00"})", R"("days": ["1"])"},
+      {R"({"enabled": true, "days": 1, "from": "09:00", "to": "18:00"})", R"("days": 1)"},
+      {R"({"enabled": true, "days": [1], "from": "9:00", "to": "18:00"})", R"("from": "9:00")"},
+      {R"({"enabled": true, "days": [1], "from": "25:00", "to": "18:00"})", R"("from": "25:00")"},
+      {R"({"enabled": true, "days": [1], "from": "24:00", "to": "18:00"})", R"("from": "24:00")"},
+      {R"({"enabled": true, "days": [1], "from": "09:60", "to": "18:00"})", R"("from": "09:60")"},
+      {R"({"enabled": true, "days": [1], "from": "-1", "to": "18:00"})", R"("from": "-1")"},
+      {R"({"enabled": true, "days": [1], "from": "", "to": "18:00"})", R"("from": "")"},
+      {R"({"enabled": true, "days": [1], "from": 540, "to": "18:00"})", R"("from": 540)"},
+      {R"({"enabled": true, "days": [1], "from": "09:00", "to": 1800})", R"("to": 1800)"},
+      {R"({"enabled": true, "days": [1], "from": "09:00"})", R"("to")"},
+      {R"([true])", R"([true])"},
+      {R"(null)", R"(null)"},
   };
-  for (const char* entry : malformed) {
+  for (const auto& [entry, part] : malformed) {
     SCOPED_TRACE(entry);
     Config record = DEFAULT_CONFIG();
     record["work_hours"] = Config::parse(entry);
-    EXPECT_EQ(read_schedule_plan(record).work_hours, WorkHours{});
+    const SchedulePlan plan = read_schedule_plan(record);
+    EXPECT_EQ(plan.work_hours, WorkHours{});
+    EXPECT_EQ(plan.unreadable_work_hours, part);
+    const Config before = record;
+    toggle_paused(record);
+    EXPECT_EQ(record["work_hours"], before["work_hours"]) << "kept as written until a save";
   }
+  EXPECT_EQ(read_schedule_plan(DEFAULT_CONFIG()).unreadable_work_hours, std::nullopt)
+      << "no entry, nothing to say";
+  EXPECT_EQ(unreadable_work_hours_line(R"("from": "25:00")", as_written),
+            R"(Рабочие часы в config.json не прочитаны: "from": "25:00")");
   EXPECT_FALSE(read_schedule_plan(DEFAULT_CONFIG()).work_hours.enabled);
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <ctime>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -95,6 +96,25 @@ TEST_F(AppTest, OnePollServesEveryQueuedCommandInOrder) {
   EXPECT_EQ(library_win(), nullptr);
 }
 
+TEST_F(AppTest, UnreadableWorkingHoursAreSaidOnceAtStartAndKeptInTheFile) {
+  const std::string entry = R"({"enabled": "true", "days": [1], "from": "09:00", "to": "18:00"})";
+  { std::ofstream(dir_ / "config.json") << R"({"work_hours": )" << entry << "}"; }
+  testing::internal::CaptureStderr();
+  start();
+  click("На паузе");
+  app_->serve_pending();
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string line = R"(Рабочие часы в config.json не прочитаны: "enabled": "true")";
+  const std::size_t first = said.find(line);
+  ASSERT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "once";
+  std::ifstream file(dir_ / "config.json");
+  const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(file);
+  EXPECT_EQ(saved["paused"], true);
+  EXPECT_EQ(saved["work_hours"], nlohmann::ordered_json::parse(entry))
+      << "the pause's save writes its own key alone";
+}
+
 TEST_F(AppTest, SecondOpenReusesTheWindowAndRestoresIt) {
   for (const auto& [item, title] :
        {std::pair{SETTINGS, "Настройки"}, std::pair{STATISTICS, "Статистика"}}) {
@@ -155,11 +175,11 @@ TEST_F(AppTest, EachWindowStandsOnItsOwn) {
 // Stands in for the claim on the settings folder: keeps what serves a later copy's request.
 class HeldClaim : public platform::InstanceClaim {
  public:
-  void serve_requests(std::function<void(const platform::InstanceRequest&)> on_request,
+  void serve_requests(std::function<std::string(const platform::InstanceRequest&)> on_request,
                       const platform::WatchReadable&) override {
     serve = std::move(on_request);
   }
-  std::function<void(const platform::InstanceRequest&)> serve;
+  std::function<std::string(const platform::InstanceRequest&)> serve;
 };
 
 // A later copy asks for the settings, or hands over the answer to a toast that an earlier run
@@ -177,10 +197,12 @@ TEST_F(AppTest, ALaterCopysRequestsOpenTheSettingsAndAnswerAnEarlierRunsReminder
   app_->serve_later_copies(claim);
   ASSERT_TRUE(claim.serve);
 
-  claim.serve(platform::ReminderAnswer{EARLIER, platform::ReminderOutcome::done});
-  claim.serve(platform::ShowSettings{});
+  EXPECT_EQ(claim.serve(platform::ReminderAnswer{EARLIER, platform::ReminderOutcome::done}), "ok");
+  EXPECT_EQ(claim.serve(platform::OpenWindow{platform::Window::settings}), "ok");
+  EXPECT_EQ(claim.serve(platform::OpenWindow{platform::Window::library}), "ok");
   app_->serve_pending();
   EXPECT_NE(settings_win(), nullptr);
+  EXPECT_NE(library_win(), nullptr);
   app_.reset();
   const std::vector<HistoryRow> rows = test::stored_rows(dir_ / "history.sqlite3");
   ASSERT_EQ(rows.size(), 1U);

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -52,7 +54,14 @@ class AppTrayIcon : public ::testing::Test {
   test::NotificationServer notifications{{"body"}};
   TempSettings settings;
   std::unique_ptr<QApplication> qt = qt_unless_running();
-  std::unique_ptr<App> app = std::make_unique<App>(settings.locations());
+  // Each click comes a spacing after the one before, as a person's would.
+  std::unique_ptr<App> app =
+      std::make_unique<App>(settings.locations(), [](platform::TrayIconSpec spec) {
+        spec.clock = [clicks = std::make_shared<std::atomic<int>>(0)] {
+          return std::chrono::steady_clock::time_point(platform::CLICK_SPACING * ++*clicks);
+        };
+        return platform::make_tray_icon(std::move(spec));
+      });
   test::TrayClient client{panel.wait_for_item()};
 
   // The record as the App holds it, read back from the file it saves to.

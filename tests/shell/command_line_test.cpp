@@ -14,7 +14,7 @@ namespace {
 
 using platform::ConsoleStream;
 
-TEST(CommandLine, OptionsAreThoseStartingWithTwoDashesAndTheSystemsArgumentsAreNot) {
+TEST(CommandLine, EveryWordStartingWithADashIsAnOptionExceptTheSystemsWords) {
   using Args = std::vector<std::string>;
   const std::vector<std::pair<Args, Invocation>> cases = {
       {{}, Invocation::run},
@@ -28,6 +28,13 @@ TEST(CommandLine, OptionsAreThoseStartingWithTwoDashesAndTheSystemsArgumentsAreN
       {{"--versions"}, Invocation::unknown_option},
       {{"--help", "--bogus"}, Invocation::unknown_option},
       {{"--"}, Invocation::unknown_option},
+      {{"-h"}, Invocation::help},
+      {{"-"}, Invocation::unknown_option},
+      {{"-x"}, Invocation::unknown_option},
+      {{"-help"}, Invocation::unknown_option},
+      {{"-embedding"}, Invocation::unknown_option},
+      {{"-Embedding", "-ToastActivated", "-session", "-x"}, Invocation::run},
+      {{"-session"}, Invocation::run},
   };
   for (const auto& [arguments, invocation] : cases) {
     EXPECT_EQ(parse_command_line(arguments), invocation)

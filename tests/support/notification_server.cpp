@@ -38,8 +38,9 @@ NotificationServer::NotificationServer(std::vector<std::string> capabilities, Mo
           std::uint32_t id = 0;
           {
             std::lock_guard lock(_mutex);
-            _calls.push_back(
-                {app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
+            _calls.push_back({app_name, replaces_id, app_icon, summary, body, actions, hints,
+                              expire_timeout,
+                              _object->getCurrentlyProcessedMessage()->getSender()});
             id = static_cast<std::uint32_t>(_calls.size());
             _changed.notify_all();
           }

@@ -23,6 +23,7 @@ struct NotifyCall {
   std::vector<std::string> actions;
   std::map<std::string, sdbus::Variant> hints;
   std::int32_t expire_timeout = 0;
+  std::string sender;  // the caller's unique name
 };
 
 // Plays org.freedesktop.Notifications on the session bus. An answering server records every

@@ -1,12 +1,13 @@
 # Sourced by the tests that run the built program on an X server of their own: the test runs
 # again inside a private session bus. Gives $exe (the program), $work (a folder that goes at the
-# end, with the processes $server and $program), settings with a movement reminder every minute,
-# $faketime_lib, start_x, the program's runs and their checks (start_program, fail, finish...),
-# and needs (tests/support/needs.sh) for the tools the test calls itself.
+# end, with the processes $server and $program), settings with a movement reminder every minute
+# in the run's language (tests/support/catalog.sh), $faketime_lib, start_x, the program's runs and
+# their checks (start_program, shown_text, reminder_times, fail, finish...), and needs
+# (tests/support/needs.sh) for the tools the test calls itself.
 # The source tree, wherever below tests/ the test lies.
 here=$(dirname "$(realpath "$0")")
 source "${here%/tests*}/tests/support/needs.sh"
-needs dbus-run-session Xvfb setpriv libfaketime || exit 1
+needs dbus-run-session Xvfb setpriv libfaketime python3 || exit 1
 if [[ "${1:-}" != --inside ]]; then
   exec dbus-run-session -- "$0" --inside "$@"
 fi
@@ -35,11 +36,15 @@ mkdir -p "$work/appdata/Tessaloon" "$work/home"
 # A session's own runtime folder, without which Qt makes one in the temporary folder and leaves it.
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-cat >"$work/appdata/Tessaloon/config.json" <<'JSON'
+source "${here%/tests*}/tests/support/catalog.sh"
+cat >"$work/appdata/Tessaloon/config.json" <<JSON
 {"intervals_min": {"movement": 1, "eye": 20, "posture": 60, "water": 45},
  "enabled": {"movement": true, "eye": false, "posture": false, "water": false},
- "autostart": false, "paused": false}
+ "autostart": false, "paused": false, "language": "$run_language"}
 JSON
+
+movement_title=$(shown_text Reminder 'Пора размяться!')
+eye_title=$(shown_text Reminder 'Дай отдых глазам')
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -56,6 +61,15 @@ start_program() {
     > >(while IFS= read -r line; do echo "$(elapsed_ms) $line"; done >>"$work/$name.out") \
     2>"$work/$name.err" &
   program=$!
+}
+# The times (ms since the start) of the reminders in run output $1, a line "[title] message" each,
+# whose title is one of those that follow.
+reminder_times() {
+  local file=$1
+  shift
+  printf '%s\n' "$@" | awk 'FNR == NR {wanted["[" $0 "]"]; next}
+    {line = substr($0, index($0, " ") + 1); title = substr(line, 1, index(line, "] "))}
+    title in wanted {print $1}' - "$file"
 }
 # Milliseconds since the latest start_program.
 elapsed_ms() { echo $((($(date +%s%N) - run_started) / 1000000)); }

@@ -9,12 +9,14 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -204,7 +206,8 @@ TEST_F(SettingsWindowTest, ShowsItsElementsInOrderInAFixedWindow) {
   EXPECT_EQ(check_texts, (std::vector<std::string>{
                              "🏃 Разминка", "👁️ Отдых для глаз",
                              "🪑 Осанка", "💧 Вода", autostart_text,
-                             "Не напоминать поверх полноэкранных окон и в режиме «Не беспокоить»",
+                             "Не напоминать поверх полноэкранных окон, во время звонков и в "
+                             "режиме «Не беспокоить»",
                              "Только в рабочее время"}));
   const std::vector<QPushButton*> buttons = in_reading_order<QPushButton>();
   EXPECT_EQ(texts_of({buttons.begin(), buttons.end()}),
@@ -330,6 +333,7 @@ TEST_F(SettingsWindowTest, WorkingHoursAreGreyedWhileOffAndSavedWithTheBusySwitc
   record()["work_hours"] =
       Config::parse(R"({"enabled": false, "days": [6], "from": "21:45", "to": "06:00"})");
   open_window();
+  EXPECT_EQ(window->findChild<QLabel*>("unreadable_work_hours"), nullptr);
   const std::vector<QToolButton*> days = in_reading_order<QToolButton>();
   ASSERT_EQ(days.size(), 7u);
   std::vector<std::string> names;
@@ -372,6 +376,46 @@ TEST_F(SettingsWindowTest, WorkingHoursAreGreyedWhileOffAndSavedWithTheBusySwitc
   EXPECT_EQ(key("work_hours"), key("hold_when_busy") + 1);
 }
 
+TEST_F(SettingsWindowTest, HowToRemindShowsTheRecordsChoiceAndSavesTheNewOne) {
+  for (const auto& [stored, shown, chosen] : {std::tuple{R"("window")", "Окном", "notification"},
+                                              std::tuple{R"("toast")", "Уведомлением", "window"}}) {
+    SCOPED_TRACE(stored);
+    record()["remind_with"] = Config::parse(stored);
+    open_window();
+    auto* choice = window->findChild<QComboBox*>("remind_with");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->currentText().toStdString(), shown);
+    ASSERT_EQ(choice->count(), 2);
+    EXPECT_EQ(choice->itemText(0).toStdString(), "Уведомлением");
+    EXPECT_EQ(choice->itemText(1).toStdString(), "Окном");
+    const auto* label = qobject_cast<QLabel*>(
+        window->findChild<QWidget*>("when_to_remind")->findChildren<QLabel*>().at(1));
+    EXPECT_EQ(label->text().toStdString(), "Как напоминать");
+    EXPECT_EQ(label->buddy(), choice) << "named for the screen reader and the keyboard";
+    choice->setCurrentIndex(1 - choice->currentIndex());
+    BoxCloser closer;
+    button("Сохранить")->click();
+    closer.dismiss();
+    EXPECT_EQ(record()["remind_with"], chosen);
+    EXPECT_EQ(load_config(SETTINGS_FILE)["remind_with"], chosen);
+    delete window.data();
+  }
+}
+
+TEST_F(SettingsWindowTest, UnreadableWorkingHoursAreSaidUnderTheirSwitch) {
+  record()["work_hours"] =
+      Config::parse(R"({"enabled": true, "days": [1], "from": "25:00", "to": "18:00"})");
+  open_window();
+  const auto* said = window->findChild<QLabel*>("unreadable_work_hours");
+  ASSERT_NE(said, nullptr);
+  EXPECT_EQ(said->text().toStdString(),
+            R"(Рабочие часы в config.json не прочитаны: "from": "25:00")");
+  const QCheckBox* only_work_hours = check_boxes()[6];
+  EXPECT_FALSE(only_work_hours->isChecked()) << "they count as off";
+  EXPECT_EQ(said->geometry().top(), only_work_hours->geometry().bottom() + 1 + 6);
+  EXPECT_TRUE(said->isVisible());
+}
+
 TEST_F(SettingsWindowTest, IntervalBoxesStepWithinOneToTwoHundredForty) {
   open_window();
   for (const IntervalSpinBox* box : interval_boxes()) {
@@ -412,7 +456,8 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
     "autostart": true,
     "paused": true,
     "hold_when_busy": true,
-    "work_hours": {"enabled": false, "days": [1, 2, 3, 4, 5], "from": "09:00", "to": "18:00"}
+    "work_hours": {"enabled": false, "days": [1, 2, 3, 4, 5], "from": "09:00", "to": "18:00"},
+    "remind_with": "notification"
   })");
   test::expect_same_record(record(), expected);
   // Every key that Save wrote loads back.

@@ -33,6 +33,12 @@ BusySignal x11_full_screen() {
           FULL_SCREEN};
 }
 
+BusySignal camera() {
+  const auto own_pid = static_cast<unsigned>(getpid());
+  const auto uid = static_cast<unsigned>(getuid());
+  return {"camera", [own_pid, uid] { return camera_held_open("/proc", own_pid, uid); }, IN_A_CALL};
+}
+
 }  // namespace
 
 std::vector<BusySignal> busy_signals() {
@@ -48,6 +54,8 @@ std::vector<BusySignal> busy_signals() {
                      {"org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                       "org.freedesktop.portal.Settings", "Read", "org.gnome.desktop.notifications",
                       "show-banners", false}),
+      camera(),
+      {"microphone", [] { return capture_running("/proc"); }, IN_A_CALL},
       x11_full_screen(),
   };
 }

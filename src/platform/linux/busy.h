@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,16 @@ namespace tessaloon::platform {
 // Whether the window the X display's window manager names active is full screen; one of this
 // process's own windows never counts. Nothing without a display or a window manager's answer.
 std::optional<bool> x11_full_screen_in_front(unsigned own_pid);
+
+// Whether a process of user uid other than own_pid holds a camera (/dev/video*) open, as
+// proc_root/<pid>/fd tells; a process whose descriptors may not be read is skipped. Nothing when
+// proc_root cannot be read.
+std::optional<bool> camera_held_open(const std::filesystem::path& proc_root, unsigned own_pid,
+                                     unsigned uid);
+
+// Whether a capture stream of an ALSA card runs (PipeWire and PulseAudio open them too): a
+// proc_root/asound/card*/pcm*c/sub*/status saying "state: RUNNING". Nothing without ALSA.
+std::optional<bool> capture_running(const std::filesystem::path& proc_root);
 
 // A desktop's do-not-disturb, kept as a setting that one method call of a running service reads.
 struct BusSetting {

@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "platform/display.h"
 #include "platform/system.h"
@@ -13,14 +16,27 @@ namespace tessaloon::platform {
 
 namespace {
 
-bool x_display_usable() {
+// xcb_connect has no timeout of its own, so it runs on a thread that is left behind when the
+// server keeps silent past the deadline; the process ends soon after, without a display. A probe
+// that answered in time is joined, as libXau's buffers are not for two threads at once.
+bool x_display_usable(std::chrono::milliseconds deadline) {
   if (environment_path("DISPLAY").empty()) {
     return false;
   }
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool usable = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return usable;
+  auto answer = std::make_shared<std::promise<bool>>();
+  std::future<bool> usable = answer->get_future();
+  std::thread probe([answer] {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    answer->set_value(connected);
+  });
+  if (usable.wait_for(deadline) != std::future_status::ready) {
+    probe.detach();
+    return false;
+  }
+  probe.join();
+  return usable.get();
 }
 
 // The socket as libwayland finds it: WAYLAND_DISPLAY itself when absolute, else under
@@ -50,8 +66,8 @@ bool wayland_display_usable() {
 
 }  // namespace
 
-bool graphical_session_available() {
-  return !environment_path("QT_QPA_PLATFORM").empty() || x_display_usable() ||
+bool graphical_session_available(std::chrono::milliseconds deadline) {
+  return !environment_path("QT_QPA_PLATFORM").empty() || x_display_usable(deadline) ||
          wayland_display_usable();
 }
 

@@ -7,6 +7,8 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "platform/linux/freed_memory.h"
+
 namespace tessaloon::platform {
 
 // A desktop service that does not answer at once must not hold up the reminders.
@@ -23,21 +25,31 @@ class SessionBus {
 
   template <class Question>
   auto ask(Question&& question) -> decltype(question(std::declval<sdbus::IConnection&>())) {
+    decltype(question(std::declval<sdbus::IConnection&>())) answer;
     try {
       if (!_bus)
         _bus = _connect();
-      if (auto answer = question(*_bus))
-        return answer;
-      _bus->processPendingRequest();  // throws once the bus closed the connection
+      answer = question(*_bus);
+      drop_the_rest();  // throws once the bus closed the connection
     } catch (const sdbus::Error&) {
       _bus.reset();  // no session bus, or not any more
     }
-    return std::nullopt;
+    return answer;
   }
 
  private:
+  // Only questions use the connection, so whatever else reached it (signals sent to it alone, which
+  // no match rule keeps out) is read and dropped now, not left to pile up in its queue.
+  void drop_the_rest() {
+    while (_bus->processPendingRequest()) {
+      _floods.served();
+    }
+    _floods.drained();
+  }
+
   Connect _connect;
   std::shared_ptr<sdbus::IConnection> _bus;
+  FloodWatch _floods;
 };
 
 // One method call with its arguments; nothing when the service is not there or fails.

@@ -32,7 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view ANSWER = "ok\n";
 // What a later copy may take to send its whole request, however it spreads it out.
 constexpr std::chrono::milliseconds REQUEST_TIMEOUT(1000);
 
@@ -171,7 +170,7 @@ class PosixInstanceClaim : public InstanceClaim {
   // The file goes before the lock.
   ~PosixInstanceClaim() override { ::unlink(_address.path()); }
 
-  void serve_requests(std::function<void(const InstanceRequest&)> on_request,
+  void serve_requests(std::function<std::string(const InstanceRequest&)> on_request,
                       const WatchReadable& watch) override {
     _on_request = std::move(on_request);
     watch(_ready.get(), [this] { serve_ready(); });
@@ -217,6 +216,7 @@ class PosixInstanceClaim : public InstanceClaim {
         return;
       }
       if (!peer_is_this_user(connection.get())) {
+        count_refused_request();
         continue;
       }
       if (_visitors.size() == MAX_VISITORS) {
@@ -234,6 +234,7 @@ class PosixInstanceClaim : public InstanceClaim {
     std::size_t end = 0;
     while ((end = visitor.received.find('\n')) == std::string::npos) {
       if (visitor.received.size() > REQUEST_TEXT_LIMIT) {
+        count_refused_request();
         return true;
       }
       const ssize_t got = ::read(visitor.connection.get(), buffer, sizeof buffer);
@@ -246,14 +247,18 @@ class PosixInstanceClaim : public InstanceClaim {
       visitor.received.append(buffer, static_cast<std::size_t>(got));
     }
     const std::string_view line(visitor.received.data(), end);
-    if (const std::optional<InstanceRequest> request = request_of_text(line)) {
-      try {
-        _on_request(*request);
-        (void)::send(visitor.connection.get(), ANSWER.data(), ANSWER.size(),
-                     MSG_NOSIGNAL | MSG_DONTWAIT);
-      } catch (...) {
-        report_exception("Request of another copy failed");
-      }
+    const std::optional<InstanceRequest> request = request_of_text(line);
+    if (!request) {
+      count_refused_request();
+      return true;
+    }
+    try {
+      std::string answer = _on_request(*request).substr(0, ANSWER_TEXT_LIMIT) + "\n";
+      // Within the socket's buffer, so it never waits on the asker.
+      (void)::send(visitor.connection.get(), answer.data(), answer.size(),
+                   MSG_NOSIGNAL | MSG_DONTWAIT);
+    } catch (...) {
+      report_exception("Request of another copy failed");
     }
     return true;
   }
@@ -279,7 +284,7 @@ class PosixInstanceClaim : public InstanceClaim {
   Descriptor _listener;
   Descriptor _ready;
   Descriptor _timer;
-  std::function<void(const InstanceRequest&)> _on_request;
+  std::function<std::string(const InstanceRequest&)> _on_request;
   std::list<Visitor> _visitors;
   bool _resting = false;
   Clock::time_point _rest_until;
@@ -318,8 +323,36 @@ std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path
                                               std::move(listener));
 }
 
-bool ask_running_copy(const std::filesystem::path& folder, const InstanceRequest& request,
-                      std::chrono::milliseconds timeout) {
+namespace {
+
+// The answer's line without its end, read until deadline; none when it does not come whole.
+std::optional<std::string> read_answer(int connection, Clock::time_point deadline) {
+  std::string answer;
+  char buffer[512];
+  while (readable_before(connection, deadline)) {
+    const ssize_t got = ::read(connection, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+      continue;
+    }
+    if (got <= 0) {
+      return std::nullopt;
+    }
+    answer.append(buffer, static_cast<std::size_t>(got));
+    if (const std::size_t end = answer.find('\n'); end != std::string::npos) {
+      return answer.substr(0, end);
+    }
+    if (answer.size() > ANSWER_TEXT_LIMIT) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ask_running_copy(const std::filesystem::path& folder,
+                                            const InstanceRequest& request,
+                                            std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   const std::string line = request_text(request) + "\n";
   const SocketAddress address(folder);
@@ -332,14 +365,11 @@ bool ask_running_copy(const std::filesystem::path& folder, const InstanceRequest
     }
     if (::send(connection.get(), line.data(), line.size(), MSG_NOSIGNAL) !=
         static_cast<ssize_t>(line.size())) {
-      return false;
+      return std::nullopt;
     }
-    char answer[8] = {};
-    return readable_before(connection.get(), deadline) &&
-           ::read(connection.get(), answer, sizeof answer) == static_cast<ssize_t>(ANSWER.size()) &&
-           ANSWER == std::string_view(answer, ANSWER.size());
+    return read_answer(connection.get(), deadline);
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace tessaloon::platform

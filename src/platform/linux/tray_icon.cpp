@@ -26,6 +26,7 @@
 
 #include "platform/console.h"
 #include "platform/linux/clock_changes.h"
+#include "platform/linux/freed_memory.h"
 #include "platform/tray_icon.h"
 
 namespace tessaloon::platform {
@@ -113,7 +114,7 @@ sdbus::Error unknown_item(std::int32_t id) {
 // Reads an array argument one element at a time: a request costs its own message and no copy of
 // it, however many elements it carries.
 template <typename Element, typename Visit>
-void read_each(sdbus::Message& message, Visit&& visit) {
+void read_each(sdbus::Message& message, FloodWatch& floods, Visit&& visit) {
   if (!message.enterContainer(sdbus::signature_of<Element>::str())) {
     throw sdbus::Error(INVALID_ARGS, "an array was expected");
   }
@@ -122,6 +123,7 @@ void read_each(sdbus::Message& message, Visit&& visit) {
     if (!(message >> element)) {
       break;
     }
+    floods.served();
     visit(element);
   }
   message.clearFlags();
@@ -140,9 +142,9 @@ struct WantedProperties {
 
   static WantedProperties only(std::vector<std::string> names) { return {false, std::move(names)}; }
 
-  static WantedProperties read(sdbus::Message& message) {
+  static WantedProperties read(sdbus::Message& message, FloodWatch& floods) {
     WantedProperties wanted;
-    read_each<std::string>(message, [&wanted](const std::string& name) {
+    read_each<std::string>(message, floods, [&wanted](const std::string& name) {
       wanted.all = false;
       const bool known =
           std::find(PROPERTY_NAMES.begin(), PROPERTY_NAMES.end(), name) != PROPERTY_NAMES.end();
@@ -306,7 +308,9 @@ class SniTrayIcon final : public TrayIcon {
         _tooltip(std::move(definition.tooltip)),
         _greyed(std::move(definition.greyed)),
         _clock_changed(std::move(definition.clock_changed)),
+        _clock(std::move(definition.clock)),
         _menu(std::move(definition.menu)),
+        _clicks(_menu.item_count()),
         _stop_signal(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
   void run() override {
@@ -428,7 +432,9 @@ class SniTrayIcon final : public TrayIcon {
   void serve_events(sdbus::IConnection& connection) {
     for (;;) {
       while (connection.processPendingRequest()) {
+        _floods.served();
       }
+      _floods.drained();
       const sdbus::IConnection::PollData bus = connection.getEventLoopPollData();
       pollfd watched[] = {
           {bus.fd, bus.events, 0}, {_stop_signal.get(), POLLIN, 0}, {_clock_watch.fd(), POLLIN, 0}};
@@ -557,15 +563,16 @@ class SniTrayIcon final : public TrayIcon {
              [this](sdbus::MethodCall& call, sdbus::MethodReply& reply) {
                std::int32_t parent = 0, depth = 0;
                call >> parent >> depth;
-               const WantedProperties wanted = WantedProperties::read(call);
+               const WantedProperties wanted = WantedProperties::read(call, _floods);
                require_item(parent);
                reply << _menu.revision() << _menu.layout(parent, depth, wanted);
              });
     streamed("GetGroupProperties", "aias", "a(ia{sv})",
              [this](sdbus::MethodCall& call, sdbus::MethodReply& reply) {
                NamedItems named(_menu);
-               read_each<std::int32_t>(call, [&named](std::int32_t id) { named.note(id); });
-               const WantedProperties wanted = WantedProperties::read(call);
+               read_each<std::int32_t>(call, _floods,
+                                       [&named](std::int32_t id) { named.note(id); });
+               const WantedProperties wanted = WantedProperties::read(call, _floods);
                std::vector<ItemProperties> found;
                for (std::int32_t id : named.ids()) {
                  found.emplace_back(id, _menu.properties(id, wanted));
@@ -587,7 +594,7 @@ class SniTrayIcon final : public TrayIcon {
            });
     streamed("EventGroup", "a(isvu)", "ai",
              [this](sdbus::MethodCall& call, sdbus::MethodReply& reply) {
-               read_each<MenuEvent>(call, [this](const MenuEvent& event) {
+               read_each<MenuEvent>(call, _floods, [this](const MenuEvent& event) {
                  if (_menu.has(event.get<0>())) {
                    handle_event(event.get<0>(), event.get<1>());
                  }
@@ -601,7 +608,8 @@ class SniTrayIcon final : public TrayIcon {
     streamed("AboutToShowGroup", "ai", "aiai",
              [this](sdbus::MethodCall& call, sdbus::MethodReply& reply) {
                NamedItems named(_menu);
-               read_each<std::int32_t>(call, [&named](std::int32_t id) { named.note(id); });
+               read_each<std::int32_t>(call, _floods,
+                                       [&named](std::int32_t id) { named.note(id); });
                const bool changed = refresh_before_showing();
                reply << (changed ? named.ids() : std::vector<std::int32_t>{})
                      << std::vector<std::int32_t>{};
@@ -651,7 +659,8 @@ class SniTrayIcon final : public TrayIcon {
   }
 
   void handle_event(std::int32_t id, const std::string& event) {
-    if (event != "clicked" || id == 0) {
+    if (event != "clicked" || id == 0 ||
+        !_clicks.admits(static_cast<std::size_t>(id - 1), _clock())) {
       return;
     }
     const TrayMenuEntry& entry = _menu.entry(id);
@@ -667,9 +676,12 @@ class SniTrayIcon final : public TrayIcon {
   const std::function<bool()> _greyed;
 
   const std::function<void()> _clock_changed;
+  const TrayClock _clock;
 
   // Touched only on the thread inside run().
   MenuModel _menu;
+  ClickSpacing _clicks;
+  FloodWatch _floods;
   ClockChangeWatch _clock_watch;
   std::string _bus_name;
 

@@ -1,6 +1,9 @@
 #include "platform/windows/busy.h"
 
 #include <cstdint>
+#include <string>
+
+#include "platform/system.h"
 
 namespace tessaloon::platform {
 
@@ -24,6 +27,24 @@ BusySignal shell_says(std::string_view name, ShellState wanted, BusyReason reaso
             return shell_state_of(static_cast<int>(state)) == wanted;
           },
           reason};
+}
+
+std::uint64_t filetime_now() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+// The system's own record of which apps use the camera or the microphone.
+BusySignal device_in_use(std::string_view name, const wchar_t* capability) {
+  return {name,
+          [store = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\"
+                                L"CapabilityAccessManager\\ConsentStore\\") +
+                   capability,
+           own = executable_path().wstring()] {
+            return capability_in_use(HKEY_CURRENT_USER, store, own, filetime_now());
+          },
+          IN_A_CALL};
 }
 
 }  // namespace
@@ -65,6 +86,8 @@ std::vector<BusySignal> busy_signals() {
       shell_says("shell-not-present", ShellState::nobody_there, NOBODY_THERE),
       {"focus-assist", focus_assist_on, DO_NOT_DISTURB},
       shell_says("shell-presentation", ShellState::presentation, PRESENTATION),
+      device_in_use("webcam", L"webcam"),
+      device_in_use("microphone", L"microphone"),
       shell_says("shell-full-screen", ShellState::full_screen, FULL_SCREEN),
   };
 }

@@ -4,7 +4,9 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/busy.h"
 
@@ -20,5 +22,13 @@ ShellState shell_state_of(int state);
 // Focus Assist's profile from its notification-state value: 1 (priority only) and 2 (alarms only)
 // are busy. Nothing where ntdll has no NtQueryWnfStateData (Wine) or the value cannot be read.
 std::optional<bool> focus_assist_on();
+
+// Whether an app other than own_executable uses the device whose consent store is root\store
+// (CapabilityAccessManager\ConsentStore\webcam or \microphone): a packaged app's key directly
+// below it, a desktop app's under NonPackaged named by its path with # for \, each with
+// LastUsedTimeStart set and LastUsedTimeStop 0; a start older than three hours is a stale entry.
+// now: a FILETIME. Nothing when there is no such store.
+std::optional<bool> capability_in_use(HKEY root, const std::wstring& store,
+                                      const std::wstring& own_executable, std::uint64_t now);
 
 }  // namespace tessaloon::platform

@@ -2,7 +2,7 @@
 
 namespace tessaloon::platform {
 
-bool graphical_session_available() {
+bool graphical_session_available(std::chrono::milliseconds) {
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/windows/registry_key.h"
 
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -103,6 +104,21 @@ std::optional<RegistryKey::Value> RegistryKey::get_value(const std::wstring& nam
     }
   }
   return value;
+}
+
+std::vector<std::wstring> RegistryKey::subkeys() const {
+  std::vector<std::wstring> names;
+  wchar_t name[256];  // a key's name has at most 255 characters
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(std::size(name));
+    const LSTATUS status =
+        RegEnumKeyExW(_key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS)
+      return names;
+    if (status != ERROR_SUCCESS)
+      throw_system_error("cannot list the keys of " + _description, static_cast<DWORD>(status));
+    names.emplace_back(name, length);
+  }
 }
 
 }  // namespace tessaloon::platform

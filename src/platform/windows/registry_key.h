@@ -36,6 +36,8 @@ class RegistryKey {
     std::vector<BYTE> data;
   };
   std::optional<Value> get_value(const std::wstring& name) const;
+  // The names of its subkeys.
+  std::vector<std::wstring> subkeys() const;
 
  private:
   RegistryKey(HKEY key, std::string description);

@@ -84,7 +84,9 @@ void register_window_class(WNDPROC procedure) {
 class WinTrayIcon final : public TrayIcon {
  public:
   explicit WinTrayIcon(TrayIconSpec definition)
-      : _definition(std::move(definition)), _tip(to_wide(_definition.title)) {}
+      : _definition(std::move(definition)),
+        _tip(to_wide(_definition.title)),
+        _clicks(_definition.menu.size()) {}
 
   void run() override {
     HWND window = create_window();
@@ -367,7 +369,7 @@ class WinTrayIcon final : public TrayIcon {
   void run_action(UINT command_id) {
     const std::size_t index = command_id - TRAY_FIRST_COMMAND_ID;
     if (command_id < TRAY_FIRST_COMMAND_ID || index >= _definition.menu.size() ||
-        !_definition.menu[index].action) {
+        !_definition.menu[index].action || !_clicks.admits(index, _definition.clock())) {
       return;
     }
     failure_reported(std::cerr, "Tray menu action failed",
@@ -417,6 +419,7 @@ class WinTrayIcon final : public TrayIcon {
   // Used on the thread inside run() only.
   HICON _icon = nullptr;
   std::wstring _tip;
+  ClickSpacing _clicks;
   bool _greyed = false;
   ULONGLONG _status_read_at = 0;
   HICON _greyed_icon = nullptr;

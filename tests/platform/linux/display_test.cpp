@@ -1,5 +1,9 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +21,21 @@ using test::TempDir;
 
 const std::vector<std::string> SESSION_VARIABLES = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
                                                     "XDG_RUNTIME_DIR"};
+
+TEST(GraphicalSession, AnXServerThatNeverAnswersIsNoDisplayOnceTheDeadlinePasses) {
+  // Where libxcb looks first for display 4713.
+  const auto silent = ListeningSocket::abstract("/tmp/.X11-unix/X4713");
+  test::ScopedEnvironment environment(SESSION_VARIABLES, {{"DISPLAY", ":4713"}});
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // In a process of its own, which ends at once, as the program does, with the probe that the
+  // silent server holds left behind; the alarm ends a start held past its deadline.
+  EXPECT_EXIT(
+      {
+        ::alarm(3);
+        std::_Exit(platform::graphical_session_available(std::chrono::milliseconds(200)) ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST(GraphicalSession, AvailableOnlyWhenQtIsToldAPlatformOrADisplayAnswers) {
   TempDir runtime;

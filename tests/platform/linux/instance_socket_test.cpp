@@ -152,17 +152,21 @@ bool squat(const fs::path& path, int ready) {
 class Served {
  public:
   explicit Served(InstanceClaim& claim) {
-    claim.serve_requests([this](const InstanceRequest&) { ++requests; },
-                         [this](int descriptor, std::function<void()> on_ready) {
-                           _loop = std::thread([this, descriptor, on_ready = std::move(on_ready)] {
-                             while (!_stop) {
-                               pollfd ready{descriptor, POLLIN, 0};
-                               if (::poll(&ready, 1, 10) > 0) {
-                                 on_ready();
-                               }
-                             }
-                           });
-                         });
+    claim.serve_requests(
+        [this](const InstanceRequest&) {
+          ++requests;
+          return std::string("ok");
+        },
+        [this](int descriptor, std::function<void()> on_ready) {
+          _loop = std::thread([this, descriptor, on_ready = std::move(on_ready)] {
+            while (!_stop) {
+              pollfd ready{descriptor, POLLIN, 0};
+              if (::poll(&ready, 1, 10) > 0) {
+                on_ready();
+              }
+            }
+          });
+        });
   }
   ~Served() {
     _stop = true;
@@ -237,7 +241,7 @@ TEST(InstanceSocket, ASettingsPathLongerThanASocketNameStillServes) {
   const ScopedEnvironment env({"XDG_RUNTIME_DIR"}, {});
   const auto claim = claimed(settings);
   Served served(*claim);
-  EXPECT_TRUE(ask_running_copy(settings, ShowSettings{}, 5s));
+  EXPECT_TRUE(ask_running_copy(settings, OpenWindow{Window::settings}, 5s));
   EXPECT_EQ(served.requests.load(), 1);
   EXPECT_EQ(claim_settings_folder(settings), nullptr);
 }
@@ -251,13 +255,13 @@ TEST(InstanceSocket, AnotherUsersServerIsNeitherBelievedNorInTheWay) {
   AsAnotherUser squatter(
       [&](int ready) { return squat(folders.socket_in(folders.settings), ready); });
   ASSERT_TRUE(squatter.ready());
-  EXPECT_FALSE(ask_running_copy(folders.settings, ShowSettings{}, 500ms))
+  EXPECT_FALSE(ask_running_copy(folders.settings, OpenWindow{Window::settings}, 500ms))
       << "a squatter's \"ok\" was believed";
 
   const auto claim = claim_settings_folder(folders.settings);
   ASSERT_NE(claim, nullptr) << "the folder's lock decides who runs";
   Served served(*claim);
-  EXPECT_TRUE(ask_running_copy(folders.settings, ShowSettings{}, 5s));
+  EXPECT_TRUE(ask_running_copy(folders.settings, OpenWindow{Window::settings}, 5s));
   EXPECT_EQ(served.requests.load(), 1);
 }
 
@@ -275,7 +279,8 @@ TEST_F(ServedCopy, AnotherUsersRequestIsNotServed) {
   ASSERT_TRUE(intruder.ready());
   EXPECT_EQ(intruder.status(), 1) << "another user's request was answered";
   EXPECT_EQ(served.requests.load(), 0);
-  EXPECT_TRUE(ask_running_copy(folders.settings, ShowSettings{}, 5s)) << "this user's is";
+  EXPECT_TRUE(ask_running_copy(folders.settings, OpenWindow{Window::settings}, 5s))
+      << "this user's is";
   EXPECT_EQ(served.requests.load(), 1);
 }
 
@@ -299,7 +304,7 @@ TEST(InstanceSocket, ACopyThatTakesNoConnectionsHoldsNoLaterOne) {
   ASSERT_LT(queued.size(), 64u) << "the backlog never filled";
 
   auto asked = std::async(std::launch::async, [&] {
-    return ask_running_copy(folders.settings, ShowSettings{}, 300ms);
+    return ask_running_copy(folders.settings, OpenWindow{Window::settings}, 300ms);
   });
   ASSERT_EQ(asked.wait_for(10s), std::future_status::ready) << "the ask waited for ever";
   EXPECT_FALSE(asked.get());
@@ -320,7 +325,7 @@ TEST_F(ServedCopy, ASlowClientCannotHoldTheDoor) {
     }
   });
   std::this_thread::sleep_for(200ms);
-  EXPECT_TRUE(ask_running_copy(folders.settings, ShowSettings{}, 3s))
+  EXPECT_TRUE(ask_running_copy(folders.settings, OpenWindow{Window::settings}, 3s))
       << "the slow client held the door";
   EXPECT_EQ(served.requests.load(), 1);
   done = true;

@@ -75,11 +75,18 @@ TrayImage filled(int size, std::uint32_t argb) {
   return {size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size * size), argb)};
 }
 
-std::shared_ptr<TrayIcon> probe_icon(const std::shared_ptr<MenuProbe>& probe) {
-  return make_tray_icon({"probe.id",
-                         {filled(16, 0x80112233), filled(32, 0xFF00FF00)},
-                         "Probe title",
-                         probe_menu(probe)});
+// The tray's time, moved on by the test alone.
+using TrayTime = std::atomic<std::chrono::steady_clock::time_point>;
+
+std::shared_ptr<TrayIcon> probe_icon(
+    const std::shared_ptr<MenuProbe>& probe,
+    const std::shared_ptr<TrayTime>& now = std::make_shared<TrayTime>()) {
+  TrayIconSpec spec{"probe.id",
+                    {filled(16, 0x80112233), filled(32, 0xFF00FF00)},
+                    "Probe title",
+                    probe_menu(probe)};
+  spec.clock = [now] { return now->load(); };
+  return make_tray_icon(std::move(spec));
 }
 
 int line_count(const std::string& text) {
@@ -112,7 +119,8 @@ class ServedTray : public ::testing::Test {
   PrivateBus bus;
   TrayPanel panel;
   std::shared_ptr<MenuProbe> probe = std::make_shared<MenuProbe>();
-  std::shared_ptr<TrayIcon> icon = probe_icon(probe);
+  std::shared_ptr<TrayTime> now = std::make_shared<TrayTime>();
+  std::shared_ptr<TrayIcon> icon = probe_icon(probe, now);
   ServingThread loop{icon};
   std::string item_name = panel.wait_for_item();
   TrayClient client{item_name};
@@ -236,17 +244,29 @@ TEST_F(ServedTray, FailingActionIsReportedAndTheLoopGoesOn) {
   EXPECT_EQ(probe->plain_clicks, 1);
 }
 
-TEST_F(ServedTray, EventGroupRunsKnownItemsAndSkipsUnknownOnes) {
+TEST_F(ServedTray, EventGroupRunsKnownItemsOncePerSpacingAndSkipsUnknownOnes) {
   using Event = sdbus::Struct<std::int32_t, std::string, sdbus::Variant, std::uint32_t>;
   const sdbus::Variant none{std::int32_t{0}};
-  std::vector<std::int32_t> unknown;
-  client.menu()
-      .callMethod("EventGroup")
-      .onInterface("com.canonical.dbusmenu")
-      .withArguments(std::vector<Event>{
-          {1, "clicked", none, 0u}, {42, "clicked", none, 0u}, {1, "clicked", none, 0u}})
-      .storeResultsTo(unknown);
-  EXPECT_EQ(unknown, std::vector<std::int32_t>{}) << "no list grows with a request's unknown ids";
+  const auto send = [&](const std::vector<Event>& events) {
+    std::vector<std::int32_t> unknown;
+    client.menu()
+        .callMethod("EventGroup")
+        .onInterface("com.canonical.dbusmenu")
+        .withArguments(events)
+        .storeResultsTo(unknown);
+    EXPECT_EQ(unknown, std::vector<std::int32_t>{}) << "no list grows with a request's unknown ids";
+  };
+  std::vector<Event> flood(10'000, Event{1, "clicked", none, 0u});
+  flood[1] = Event{42, "clicked", none, 0u};
+  flood[2] = Event{2, "clicked", none, 0u};
+  send(flood);
+  EXPECT_EQ(probe->plain_clicks, 1);
+  EXPECT_TRUE(probe->toggled) << "each item is spaced on its own";
+  *now = now->load() + CLICK_SPACING - std::chrono::milliseconds(1);
+  send({{1, "clicked", none, 0u}});
+  EXPECT_EQ(probe->plain_clicks, 1);
+  *now = now->load() + std::chrono::milliseconds(1);
+  send(flood);
   EXPECT_EQ(probe->plain_clicks, 2);
 }
 
