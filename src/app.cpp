@@ -333,8 +333,13 @@ void App::_open_statistics_window() {
     return;
   }
   StatisticsSource source;
-  source.day_counts = [history = _history] { return history->day_counts(); };
-  source.rows = [history = _history] { return history->rows(); };
+  source.figures = [history = _history](const std::string& today,
+                                        const std::vector<std::string>& enabled) {
+    return read_figures(*history, today, enabled);
+  };
+  source.each_row = [history = _history](const std::function<void(const HistoryRow&)>& take) {
+    return history->each_row(take);
+  };
   source.enabled_categories = [scheduler = _scheduler] {
     std::vector<std::string> keys;
     for (const CategoryCountdown& countdown : scheduler->status().countdowns) {

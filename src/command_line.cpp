@@ -2,10 +2,7 @@
 #include "identity.h"
 
 #include <algorithm>
-#include <exception>
-#include <sstream>
 
-#include "history/csv.h"
 #include "history/history.h"
 #include "platform/toast.h"
 
@@ -18,16 +15,47 @@ constexpr int USAGE_ERROR = 2;
 
 using platform::ConsoleStream;
 
-int export_history(const std::filesystem::path& history_file, const StreamWriter& write) {
-  std::ostringstream csv;
-  try {
-    write_csv(read_history(history_file), csv);
-  } catch (const std::exception& error) {
-    write(ConsoleStream::err, std::string(APP_NAME) + ": cannot read the history " +
-                                  history_file.string() + ": " + error.what() + "\n");
-    return 1;
+// What the export tells on standard error when it did not write the whole history.
+std::string export_failure(const ExportOutcome& outcome, const std::filesystem::path& file,
+                           const Translate& localized) {
+  switch (outcome.end) {
+    case ExportEnd::not_a_file:
+      return fill_in(localized(USER_TEXT("Export",
+                                         "%1: история %2 — не обычный файл; её не "
+                                         "выгрузить.")),
+                     {APP_NAME, file.string()});
+    case ExportEnd::busy:
+      return fill_in(localized(USER_TEXT("Export",
+                                         "%1: историю %2 держит другая программа; "
+                                         "попробуйте ещё раз чуть позже.")),
+                     {APP_NAME, file.string()});
+    case ExportEnd::unreadable:
+      return fill_in(localized(USER_TEXT("Export", "%1: не удалось прочитать историю %2: %3")),
+                     {APP_NAME, file.string(), outcome.reason});
+    case ExportEnd::write_failed:
+    case ExportEnd::done:
+      break;
   }
-  return write(ConsoleStream::out, csv.str()) ? 0 : 1;
+  return fill_in(localized(USER_TEXT("Export",
+                                     "%1: не удалось записать историю в стандартный "
+                                     "вывод (закрыт, полон или диск заполнен); "
+                                     "выведено не всё.")),
+                 {APP_NAME});
+}
+
+int export_history(const std::filesystem::path& history_file, const StreamWriter& write,
+                   const Translate& localized) {
+  // Opened on the null device at start, where the rows would go unseen.
+  const ExportOutcome outcome = platform::standard_stream_was_closed(ConsoleStream::out)
+                                    ? ExportOutcome{ExportEnd::write_failed, {}}
+                                    : export_csv(history_file, [&](std::string_view piece) {
+                                        return write(ConsoleStream::out, piece);
+                                      });
+  if (outcome.end == ExportEnd::done) {
+    return 0;
+  }
+  write(ConsoleStream::err, export_failure(outcome, history_file, localized) + "\n");
+  return 1;
 }
 
 // What Windows adds to the command line when it starts the program for a toast's answer or COM.
@@ -87,7 +115,7 @@ std::optional<int> carry_out(Invocation invocation, const std::filesystem::path&
     case Invocation::run:
       return std::nullopt;
     case Invocation::export_history:
-      return export_history(history_file, write);
+      return export_history(history_file, write, localized);
     case Invocation::help:
       write(ConsoleStream::out, usage_text(localized));
       return 0;

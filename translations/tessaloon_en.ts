@@ -176,6 +176,25 @@
     </message>
 </context>
 <context>
+    <name>Export</name>
+    <message>
+        <source>%1: история %2 — не обычный файл; её не выгрузить.</source>
+        <translation>%1: the history %2 is not a regular file; it cannot be exported.</translation>
+    </message>
+    <message>
+        <source>%1: историю %2 держит другая программа; попробуйте ещё раз чуть позже.</source>
+        <translation>%1: another program holds the history %2; try again in a moment.</translation>
+    </message>
+    <message>
+        <source>%1: не удалось прочитать историю %2: %3</source>
+        <translation>%1: cannot read the history %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: не удалось записать историю в стандартный вывод (закрыт, полон или диск заполнен); выведено не всё.</source>
+        <translation>%1: cannot write the history to standard output (closed, full or out of disk space); not all of it was written.</translation>
+    </message>
+</context>
+<context>
     <name>Library</name>
     <message>
         <source>Библиотека упражнений</source>
@@ -409,6 +428,18 @@ Could not set up starting at log-in.
     <message>
         <source>Сохранить в CSV…</source>
         <translation>Save as CSV…</translation>
+    </message>
+    <message>
+        <source>История сейчас занята другой программой; сохраните файл чуть позже.</source>
+        <translation>Another program holds the history just now; save the file in a moment.</translation>
+    </message>
+    <message>
+        <source>История сейчас занята другой программой — цифры появятся, когда она освободится.</source>
+        <translation>Another program holds the history just now; the figures will show once it lets go.</translation>
+    </message>
+    <message>
+        <source>История напоминаний недоступна.</source>
+        <translation>The reminder history is not available.</translation>
     </message>
 </context>
 <context>

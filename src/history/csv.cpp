@@ -35,13 +35,15 @@ std::string csv_field(std::string_view text) {
   return quoted += '"';
 }
 
-void write_csv(const std::vector<HistoryRow>& rows, std::ostream& out) {
-  out << "time,local_date,category,item,shown_by,outcome\r\n";
-  for (const HistoryRow& row : rows) {
-    out << iso_utc(row.time) << ',' << csv_field(row.local_date) << ',' << csv_field(row.category)
-        << ',' << csv_field(row.item) << ',' << csv_field(row.shown_by) << ','
-        << csv_field(row.outcome) << "\r\n";
+void append_csv_line(std::string& out, const HistoryRow& row) {
+  for (const std::string& field :
+       {iso_utc(row.time), csv_field(row.local_date), csv_field(row.category), csv_field(row.item),
+        csv_field(row.shown_by)}) {
+    out += field;
+    out += ',';
   }
+  out += csv_field(row.outcome);
+  out += "\r\n";
 }
 
 }  // namespace tessaloon

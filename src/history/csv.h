@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "history/history.h"
 
@@ -16,7 +14,10 @@ std::string iso_utc(std::int64_t time);
 // One CSV field, quoted as RFC 4180 asks where it holds a comma, a quote or a line end.
 std::string csv_field(std::string_view text);
 
-// The rows as CSV with the header time,local_date,category,item,shown_by,outcome; CRLF line ends.
-void write_csv(const std::vector<HistoryRow>& rows, std::ostream& out);
+// The first line of the history's CSV; every line ends in CRLF.
+inline constexpr std::string_view CSV_HEADER = "time,local_date,category,item,shown_by,outcome\r\n";
+
+// Appends the row's line to out.
+void append_csv_line(std::string& out, const HistoryRow& row);
 
 }  // namespace tessaloon

@@ -1,158 +1,53 @@
 #include "history/history.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <mutex>
-#include <optional>
-#include <system_error>
+#include <thread>
+#include <variant>
 
+#include "history/csv.h"
 #include "history/sqlite.h"
+#include "history/store.h"
 
 namespace tessaloon {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char* SCHEMA =
-    "CREATE TABLE IF NOT EXISTS reminders ("
-    "time INTEGER NOT NULL, local_date TEXT NOT NULL, category TEXT NOT NULL, "
-    "item TEXT NOT NULL, shown_by TEXT NOT NULL, outcome TEXT NOT NULL, reminder INTEGER)";
-// Files made before rows named their reminder gain the column; their rows keep none.
-constexpr const char* REMINDER_COLUMN_CHECK =
-    "SELECT count(*) FROM pragma_table_info('reminders') WHERE name = 'reminder'";
-constexpr const char* REMINDER_COLUMN_ADDITION =
-    "ALTER TABLE reminders ADD COLUMN reminder INTEGER";
-
-// The page cache in KiB: the program writes a row now and then and reads a few hundred at most.
-constexpr const char* SMALL_CACHE = "PRAGMA cache_size = -64";
-
 constexpr std::array<std::string_view, 5> OUTCOME_NAMES = {"done", "snoozed", "closed", "expired",
                                                            "none"};
+
+constexpr std::int64_t DAY = 24 * 60 * 60;
 
 // SQLite keeps signed integers; the same bits name the reminder either way.
 std::int64_t stored_id(std::uint64_t reminder) {
   return static_cast<std::int64_t>(reminder);
 }
 
-bool is_damage(const sqlite::Error& error) {
-  return error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB;
+std::int64_t whole_seconds(double time) {
+  return static_cast<std::int64_t>(std::floor(time));
 }
 
-// The failures of a file system whose shared memory WAL cannot use (a network folder).
-bool is_shared_memory_failure(const sqlite::Error& error) {
-  switch (error.extended_code()) {
-    case SQLITE_IOERR_SHMOPEN:
-    case SQLITE_IOERR_SHMSIZE:
-    case SQLITE_IOERR_SHMMAP:
-    case SQLITE_IOERR_SHMLOCK:
-      return true;
-    default:
-      // A file left in WAL mode cannot be opened without the shared memory.
-      return error.code() == SQLITE_CANTOPEN || error.code() == SQLITE_PROTOCOL;
-  }
+// A thread for each task: tasks are rare (an open, a retry while the file is held).
+void on_thread_of_its_own(std::chrono::milliseconds delay, std::function<void()> task) {
+  std::thread([delay, task = std::move(task)] {
+    std::this_thread::sleep_for(delay);
+    task();
+  }).detach();
 }
 
-void use_rollback_journal(sqlite3* db) {
-  // Exclusive for the switch: SQLite then keeps the WAL index in memory, so a file left in WAL
-  // mode converts without the shared memory.
-  sqlite::exec(db, "PRAGMA locking_mode = EXCLUSIVE");
-  sqlite::exec(db, "PRAGMA journal_mode = DELETE");
-  sqlite::exec(db, "PRAGMA locking_mode = NORMAL; PRAGMA synchronous = FULL");
-}
-
-// The schema and the removal of old rows: the first reads and writes, where a damaged file or
-// a file system without WAL's shared memory shows.
-void prepare(sqlite3* db, double now) {
-  // Reads the schema, so only once the journal is chosen.
-  sqlite::exec(db, SMALL_CACHE);
-  sqlite::exec(db, SCHEMA);
-  sqlite::Statement(db, "DELETE FROM reminders WHERE time < ?1")
-      .bind(1, static_cast<std::int64_t>(std::floor(now)) - HISTORY_KEEP_SECONDS)
-      .step();
-  // After the first read of the table, so that a damaged file is kept aside as it was.
-  if (sqlite::text_of(db, REMINDER_COLUMN_CHECK) == "0") {
-    sqlite::exec(db, REMINDER_COLUMN_ADDITION);
-  }
-}
-
-sqlite::Database open_writable(const HistoryOptions& options) {
-  const auto open = [&] {
-    sqlite::Database db =
-        sqlite::open(options.file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                     options.vfs);
-    // Closing keeps the -wal, so that a damaged file's goes aside with it as it was.
-    int persist = 1;
-    sqlite3_file_control(db.get(), nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
-    sqlite3_busy_timeout(db.get(), static_cast<int>(options.busy_timeout.count()));
-    return db;
-  };
-  sqlite::Database db = open();
-  try {
-    if (sqlite::text_of(db.get(), "PRAGMA journal_mode = WAL") == "wal") {
-      // A kill loses no committed row in WAL mode; a power cut may lose the last ones.
-      sqlite::exec(db.get(), "PRAGMA synchronous = NORMAL");
-    } else {
-      use_rollback_journal(db.get());
-    }
-    prepare(db.get(), options.now);
-    return db;
-  } catch (const sqlite::Error& error) {
-    if (!is_shared_memory_failure(error)) {
-      throw;
-    }
-  }
-  db.reset();  // before the second opening, which would otherwise share its locks
-  db = open();
-  use_rollback_journal(db.get());
-  prepare(db.get(), options.now);
-  return db;
-}
-
-fs::path beside(const fs::path& file, const char* suffix) {
-  fs::path other = file;
-  other += suffix;
-  return other;
-}
-
-// The file and its companions as <file>.bak, <file>.bak-wal and <file>.bak-shm, replacing an
-// earlier copy.
-void keep_damaged(const fs::path& file) {
-  for (const char* part : {"", "-wal", "-shm"}) {
-    const fs::path from = beside(file, part);
-    const fs::path to = beside(file, (std::string(".bak") + part).c_str());
-    std::error_code ignored;
-    fs::remove(to, ignored);
-    if (fs::exists(from, ignored)) {
-      fs::rename(from, to);
-    }
-  }
-}
-
-std::vector<HistoryRow> select_rows(sqlite3* db) {
-  sqlite::Statement select(
-      db,
-      "SELECT time, local_date, category, item, shown_by, outcome FROM reminders ORDER BY rowid");
-  std::vector<HistoryRow> rows;
-  while (select.step()) {
-    rows.push_back({select.integer(0), select.text(1), select.text(2), select.text(3),
-                    select.text(4), select.text(5)});
-  }
-  return rows;
-}
-
-std::vector<DayCount> select_day_counts(sqlite3* db) {
-  sqlite::Statement select(db,
-                           "SELECT local_date, category, count(*), sum(outcome = 'done') "
-                           "FROM reminders GROUP BY local_date, category ORDER BY local_date");
-  std::vector<DayCount> counts;
-  while (select.step()) {
-    counts.push_back({select.text(0), select.text(1), static_cast<int>(select.integer(2)),
-                      static_cast<int>(select.integer(3))});
-  }
-  return counts;
-}
+struct Shown {
+  HistoryRow row;
+  std::int64_t reminder;
+};
+struct Answer {
+  std::int64_t reminder;
+  Outcome outcome;
+};
+using Write = std::variant<Shown, Answer>;
 
 }  // namespace
 
@@ -182,11 +77,22 @@ std::string local_date_of(std::int64_t time, const LocalTime& local_time) {
   return text.data();
 }
 
-struct History::State {
+// Shared with the tasks in the background, which end without touching the file once it is closed.
+struct History::State : std::enable_shared_from_this<State> {
+  // waiting: held by another program, tried again later; off: none for the run.
+  enum class Phase { waiting, open, off, closed };
+
   HistoryOptions options;
   mutable std::mutex mutex;
+  Phase phase = Phase::waiting;
   sqlite::Database db;
+  std::deque<Write> pending;  // in order, while the file is held
+  std::size_t lost = 0;       // writes past the limit of pending
+  bool retry_scheduled = false;
+  std::string pruned_on;  // the local date old rows last went on
+  bool busy_told = false;
   bool write_failure_told = false;
+  bool clock_behind_told = false;
 
   void report(const std::string& line) const {
     if (options.report) {
@@ -194,75 +100,224 @@ struct History::State {
     }
   }
 
-  void open() {
+  // One attempt at opening the file; without the lock, as it may wait for another program.
+  void try_open(std::chrono::milliseconds wait) {
+    std::optional<sqlite::Database> opened;
+    std::string failure;
+    bool damaged = false;
     try {
-      db = open_writable(options);
+      opened = store::open_writable(options, wait);
     } catch (const sqlite::Error& error) {
-      if (!is_damage(error)) {
-        report_unavailable(error.what());
+      if (store::is_busy(error)) {
+        std::lock_guard lock(mutex);
+        wait_for_file(error.what());
         return;
       }
-      start_anew(error.what());
+      damaged = store::is_damage(error);
+      failure = error.what();
     } catch (const std::exception& error) {
-      report_unavailable(error.what());
+      failure = error.what();
     }
+    std::lock_guard lock(mutex);
+    if (phase == Phase::closed) {
+      return;
+    }
+    if (opened) {
+      take_file(std::move(*opened));
+    } else if (damaged) {
+      start_anew(failure);
+    } else {
+      turn_off(failure);
+    }
+  }
+
+  void wait_for_file(const std::string& reason) {
+    if (phase == Phase::closed) {
+      return;
+    }
+    if (!busy_told) {
+      busy_told = true;
+      report("History: " + options.file.string() + " is held by another program (" + reason +
+             "); reminders are kept in memory until it opens");
+    }
+    schedule_retry();
+  }
+
+  void take_file(sqlite::Database opened) {
+    sqlite3_busy_timeout(opened.get(), static_cast<int>(options.busy_timeout.count()));
+    db = std::move(opened);
+    phase = Phase::open;
+    write_pending();
+    in_background([](State& state) { state.keep_in_order(); });
   }
 
   void start_anew(const std::string& reason) {
     db.reset();
     try {
-      keep_damaged(options.file);
-      db = open_writable(options);
+      store::keep_damaged(options.file);
+      take_file(store::open_writable(options, options.busy_timeout));
       report("History: " + options.file.string() + " is damaged (" + reason + "); kept as " +
-             beside(options.file, ".bak").filename().string() + ", a new one is started");
+             store::kept_damaged_name(options.file).filename().string() + ", a new one is started");
     } catch (const std::exception& error) {
-      db.reset();
-      report_unavailable(reason + "; " + error.what());
+      turn_off(reason + "; " + error.what());
     }
   }
 
-  void report_unavailable(const std::string& reason) const {
+  void turn_off(const std::string& reason) {
+    db.reset();
+    phase = Phase::off;
+    pending.clear();
     report("History: cannot open " + options.file.string() + " (" + reason +
            "); reminders go on without a history");
   }
 
-  // Runs one write; a damaged file is replaced and the write tried once more in the new one.
-  template <typename Write>
-  void write(const Write& body) {
-    if (!db) {
+  void in_background(void (*task)(State&)) {
+    try {
+      options.later(std::chrono::milliseconds(0), [self = shared_from_this(), task] {
+        std::lock_guard lock(self->mutex);
+        if (self->phase == Phase::open) {
+          task(*self);
+        }
+      });
+    } catch (const std::exception& error) {
+      report(std::string("History: cannot start its background work (") + error.what() + ")");
+    }
+  }
+
+  void schedule_retry() {
+    if (retry_scheduled) {
       return;
     }
     try {
-      body();
-      return;
-    } catch (const sqlite::Error& error) {
-      if (!is_damage(error)) {
-        tell_write_failure(error.what());
+      options.later(options.retry_after, [self = shared_from_this()] { self->retry(); });
+      retry_scheduled = true;
+    } catch (const std::exception& error) {
+      turn_off(std::string("cannot try again: ") + error.what());
+    }
+  }
+
+  void retry() {
+    {
+      std::lock_guard lock(mutex);
+      retry_scheduled = false;
+      if (phase != Phase::waiting) {
+        if (phase == Phase::open) {
+          write_pending();
+        }
         return;
       }
-      start_anew(error.what());
     }
-    if (db) {
-      try {
-        body();
-      } catch (const sqlite::Error& error) {
-        tell_write_failure(error.what());
+    try_open(options.busy_timeout);
+  }
+
+  // The indexes that files from before them lack, then the removal of old rows: off the start,
+  // as both read the whole table once.
+  void keep_in_order() {
+    try {
+      store::add_indexes(db.get());
+      prune(whole_seconds(options.now));
+    } catch (const sqlite::Error& error) {
+      if (store::is_damage(error)) {
+        start_anew(error.what());
+      } else {
+        report(std::string("History: cannot tidy the file (") + error.what() + ")");
       }
     }
   }
 
-  // What the query gives; nothing without a file or when it fails.
-  template <typename Result, typename Query>
-  Result read(const Query& query) const {
-    if (!db) {
-      return {};
+  // Removes the rows kept long enough before the earlier of now and the latest row, so that a
+  // clock set ahead for a while takes no row with it.
+  void prune(std::int64_t now) {
+    pruned_on = local_date_of(now, options.local_time);
+    const std::optional<std::int64_t> newest = store::newest_time(db.get());
+    if (!newest) {
+      return;
     }
+    if (now < *newest - DAY && !clock_behind_told) {
+      clock_behind_told = true;
+      report("History: the computer's clock seems to be behind: it says " + iso_utc(now) +
+             ", the latest reminder was shown at " + iso_utc(*newest));
+    }
+    sqlite::Statement(db.get(), store::PRUNE)
+        .bind(1, std::min(now, *newest) - HISTORY_KEEP_SECONDS)
+        .step();
+  }
+
+  void apply(const Write& write) {
+    if (const auto* shown = std::get_if<Shown>(&write)) {
+      if (shown->row.local_date > pruned_on) {
+        prune(shown->row.time);
+      }
+      store::insert_row(db.get(), shown->row, shown->reminder);
+    } else {
+      const auto& answer = std::get<Answer>(write);
+      store::update_outcome(db.get(), answer.reminder, answer.outcome);
+    }
+  }
+
+  // Writes at once when nothing waits, else after what waits.
+  void submit(Write write) {
+    if (phase == Phase::open && pending.empty()) {
+      if (!try_write(write)) {
+        keep_for_later(std::move(write));
+        schedule_retry();
+      }
+    } else if (phase == Phase::waiting || phase == Phase::open) {
+      keep_for_later(std::move(write));
+    }
+  }
+
+  void keep_for_later(Write write) {
+    if (pending.size() < HISTORY_PENDING_LIMIT) {
+      pending.push_back(std::move(write));
+    } else {
+      ++lost;
+    }
+  }
+
+  void write_pending() {
+    while (!pending.empty()) {
+      if (!try_write(pending.front())) {
+        schedule_retry();
+        return;
+      }
+      pending.pop_front();
+    }
+    tell_lost("the history was held by another program");
+  }
+
+  void tell_lost(const std::string& why) {
+    if (lost + pending.size() > 0) {
+      report("History: " + std::to_string(lost + pending.size()) +
+             " reminders were not recorded (" + why + ")");
+      lost = 0;
+    }
+  }
+
+  // Runs one write; a damaged file is replaced and the write tried once more in the new one.
+  // False when the file is held by another program, so the write is to wait.
+  bool try_write(const Write& write) {
     try {
-      return query(db.get());
+      apply(write);
+      return true;
     } catch (const sqlite::Error& error) {
-      report(std::string("History: cannot read (") + error.what() + ")");
-      return {};
+      if (store::is_busy(error)) {
+        return false;
+      }
+      if (!store::is_damage(error)) {
+        tell_write_failure(error.what());
+        return true;
+      }
+      start_anew(error.what());
     }
+    if (phase == Phase::open) {
+      try {
+        apply(write);
+      } catch (const sqlite::Error& error) {
+        tell_write_failure(error.what());
+      }
+    }
+    return true;
   }
 
   void tell_write_failure(const std::string& reason) {
@@ -271,83 +326,93 @@ struct History::State {
       report("History: a reminder was not recorded (" + reason + ")");
     }
   }
+
+  HistoryState state() const {
+    switch (phase) {
+      case Phase::open:
+        return HistoryState::open;
+      case Phase::waiting:
+        return HistoryState::busy;
+      case Phase::off:
+      case Phase::closed:
+        break;
+    }
+    return HistoryState::off;
+  }
+
+  template <typename Query>
+  HistoryState read(const Query& query) const {
+    std::lock_guard lock(mutex);
+    if (phase != Phase::open) {
+      return state();
+    }
+    try {
+      query(db.get());
+      return HistoryState::open;
+    } catch (const sqlite::Error& error) {
+      if (store::is_busy(error)) {
+        return HistoryState::busy;
+      }
+      report(std::string("History: cannot read (") + error.what() + ")");
+      return HistoryState::off;
+    }
+  }
 };
 
-History::History(HistoryOptions options) : _state(std::make_unique<State>()) {
-  _state->options = std::move(options);
-  _state->open();
+History::History(HistoryOptions options) : _state(std::make_shared<State>()) {
+  State& state = *_state;
+  state.options = std::move(options);
+  if (!state.options.later) {
+    state.options.later = on_thread_of_its_own;
+  }
+  state.pruned_on = local_date_of(whole_seconds(state.options.now), state.options.local_time);
+  // No wait here: a file held by another program is tried again in the background.
+  state.try_open(std::chrono::milliseconds(0));
 }
 
-History::~History() = default;
+History::~History() {
+  close();
+}
 
-bool History::available() const {
+HistoryState History::state() const {
   std::lock_guard lock(_state->mutex);
-  return static_cast<bool>(_state->db);
+  return _state->state();
 }
 
 void History::close() {
   std::lock_guard lock(_state->mutex);
-  _state->db.reset();
+  State& state = *_state;
+  if (state.phase == State::Phase::closed) {
+    return;
+  }
+  state.tell_lost("the history was still held by another program at exit");
+  state.pending.clear();
+  state.phase = State::Phase::closed;
+  state.db.reset();
 }
 
 void History::record_shown(std::uint64_t reminder, double when, std::string_view category,
                            std::string_view item, std::string_view shown_by) {
   std::lock_guard lock(_state->mutex);
-  State& state = *_state;
-  const auto time = static_cast<std::int64_t>(std::floor(when));
-  state.write([&] {
-    sqlite::Statement(state.db.get(),
-                      "INSERT INTO reminders (time, local_date, category, item, shown_by, outcome, "
-                      "reminder) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        .bind(1, time)
-        .bind(2, local_date_of(time, state.options.local_time))
-        .bind(3, category)
-        .bind(4, item)
-        .bind(5, shown_by)
-        .bind(6, name_of(Outcome::none))
-        .bind(7, stored_id(reminder))
-        .step();
-  });
+  const std::int64_t time = whole_seconds(when);
+  _state->submit(
+      Shown{{time, local_date_of(time, _state->options.local_time), std::string(category),
+             std::string(item), std::string(shown_by), std::string(name_of(Outcome::none))},
+            stored_id(reminder)});
 }
 
 void History::record_outcome(std::uint64_t reminder, Outcome outcome) {
   std::lock_guard lock(_state->mutex);
-  State& state = *_state;
-  state.write([&] {
-    sqlite::Statement(
-        state.db.get(),
-        "UPDATE reminders SET outcome = ?1 WHERE reminder = ?2 AND outcome IN (?3, ?4)")
-        .bind(1, name_of(outcome))
-        .bind(2, stored_id(reminder))
-        .bind(3, name_of(Outcome::none))
-        .bind(4, name_of(Outcome::expired))
-        .step();
-  });
+  _state->submit(Answer{stored_id(reminder), outcome});
 }
 
-std::vector<HistoryRow> History::rows() const {
-  std::lock_guard lock(_state->mutex);
-  return _state->read<std::vector<HistoryRow>>(select_rows);
+HistoryState History::each_row(const std::function<void(const HistoryRow&)>& take) const {
+  return _state->read([&](sqlite3* db) { store::each_row(db, take); });
 }
 
-std::vector<DayCount> History::day_counts() const {
-  std::lock_guard lock(_state->mutex);
-  return _state->read<std::vector<DayCount>>(select_day_counts);
-}
-
-std::vector<HistoryRow> read_history(const fs::path& file) {
-  std::error_code unknown;
-  if (!fs::exists(file, unknown)) {
-    return {};
-  }
-  const sqlite::Database db = sqlite::open(file, SQLITE_OPEN_READONLY);
-  sqlite3_busy_timeout(db.get(), 2000);
-  // A file the running copy has only just made may not hold the table yet.
-  if (sqlite::text_of(db.get(), "SELECT count(*) FROM sqlite_master WHERE name = 'reminders'") ==
-      "0") {
-    return {};
-  }
-  return select_rows(db.get());
+HistoryState History::each_day_back_from(std::string_view date,
+                                         const std::function<bool(const DayCount&)>& take) const {
+  return _state->read([&](sqlite3* db) { store::each_day_back_from(db, date, take); });
 }
 
 }  // namespace tessaloon

@@ -66,6 +66,10 @@ std::int64_t Statement::integer(int column) const {
   return sqlite3_column_int64(_statement.get(), column);
 }
 
+bool Statement::is_null(int column) const {
+  return sqlite3_column_type(_statement.get(), column) == SQLITE_NULL;
+}
+
 std::string Statement::text(int column) const {
   const auto* bytes = sqlite3_column_text(_statement.get(), column);
   return bytes

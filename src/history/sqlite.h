@@ -45,6 +45,7 @@ class Statement {
   // True while a row is at hand; false once the statement is done.
   bool step();
   std::int64_t integer(int column) const;
+  bool is_null(int column) const;
   std::string text(int column) const;
 
  private:

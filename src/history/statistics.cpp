@@ -20,13 +20,6 @@ std::chrono::sys_days parse_date(std::string_view date) {
                                      std::chrono::day(day)};
 }
 
-bool every_category_done(const std::vector<DayCount>& counts, std::string_view date,
-                         const std::vector<std::string>& enabled) {
-  return std::all_of(enabled.begin(), enabled.end(), [&](const std::string& category) {
-    return tally_of(counts, date, category).done > 0;
-  });
-}
-
 }  // namespace
 
 std::string days_before(std::string_view date, int days) {
@@ -49,28 +42,56 @@ Tally tally_of(const std::vector<DayCount>& counts, std::string_view date,
   return tally;
 }
 
-int done_streak(const std::vector<DayCount>& counts, const std::vector<std::string>& enabled,
-                std::string_view today) {
-  if (enabled.empty()) {
-    return 0;
+DoneStreak::DoneStreak(std::vector<std::string> enabled, std::string today)
+    : _enabled(std::move(enabled)), _today(std::move(today)), _over(_enabled.empty()) {}
+
+bool DoneStreak::take(const DayCount& count) {
+  if (_over) {
+    return false;
   }
-  std::vector<std::string> dates;
-  for (const DayCount& count : counts) {
-    if (count.local_date <= today) {
-      dates.push_back(count.local_date);
+  if (count.local_date != _date) {
+    if (!_date.empty()) {
+      if (date_complete()) {
+        ++_days;
+      } else if (_date != _today) {
+        _over = true;
+        return false;
+      }
     }
+    _date = count.local_date;
+    _done_on_date.clear();
   }
-  std::sort(dates.begin(), dates.end(), std::greater<>());
-  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
-  int streak = 0;
-  for (const std::string& date : dates) {
-    if (every_category_done(counts, date, enabled)) {
-      ++streak;
-    } else if (date != today) {
-      break;
+  if (count.done > 0) {
+    _done_on_date.push_back(count.category);
+  }
+  return true;
+}
+
+int DoneStreak::days() const {
+  return _days + (!_over && !_date.empty() && date_complete() ? 1 : 0);
+}
+
+bool DoneStreak::date_complete() const {
+  return std::all_of(_enabled.begin(), _enabled.end(), [&](const std::string& category) {
+    return std::find(_done_on_date.begin(), _done_on_date.end(), category) != _done_on_date.end();
+  });
+}
+
+StatisticsFigures read_figures(const History& history, const std::string& today,
+                               const std::vector<std::string>& enabled) {
+  StatisticsFigures figures;
+  const std::string week_starts = days_before(today, DAYS_SHOWN - 1);
+  DoneStreak streak(enabled, today);
+  figures.state = history.each_day_back_from(today, [&](const DayCount& count) {
+    figures.empty = false;
+    const bool in_week = count.local_date >= week_starts;
+    if (in_week) {
+      figures.week.push_back(count);
     }
-  }
-  return streak;
+    return streak.take(count) || in_week;
+  });
+  figures.streak = streak.days();
+  return figures;
 }
 
 }  // namespace tessaloon

@@ -56,6 +56,10 @@ void open_missing_standard_descriptors() noexcept;
 
 enum class ConsoleStream { out, err };
 
+// Whether the stream was closed when open_missing_standard_descriptors ran, so that what is
+// written to it goes nowhere.
+bool standard_stream_was_closed(ConsoleStream stream) noexcept;
+
 // Writes all of text to the real standard output or error, waiting as long as the stream does;
 // false when the stream refuses it.
 bool write_to_stream(ConsoleStream stream, std::string_view text) noexcept;

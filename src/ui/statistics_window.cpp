@@ -4,7 +4,8 @@
 #include <array>
 #include <chrono>
 #include <fstream>
-#include <sstream>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include <QFileDialog>
@@ -13,18 +14,18 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include "history/csv.h"
 #include "history/statistics.h"
 #include "reminders/categories.h"
 #include "reminders/exercises.h"
+#include "ui/background.h"
 #include "ui/translations.h"
 
 namespace tessaloon {
 
 namespace {
-
-constexpr int DAYS_SHOWN = 7;
 
 // Sunday first, as std::chrono::weekday counts.
 constexpr std::array<SourceText, 7> WEEKDAYS = {
@@ -156,6 +157,27 @@ QWidget* today_table(const std::vector<DayCount>& counts, const std::string& tod
   return table;
 }
 
+// Streams the rows to the file; what went wrong in the words of the window, or none.
+std::optional<QString> write_csv_file(const QString& name, const StatisticsSource& source) {
+  std::ofstream file(std::filesystem::path(name.toStdU16String()), std::ios::binary);
+  file << CSV_HEADER;
+  std::string line;
+  const HistoryState state = source.each_row([&](const HistoryRow& row) {
+    line.clear();
+    append_csv_line(line, row);
+    file << line;
+  });
+  file.close();
+  if (state == HistoryState::busy) {
+    return translated(USER_TEXT(
+        "Statistics", "История сейчас занята другой программой; сохраните файл чуть позже."));
+  }
+  if (!file || state != HistoryState::open) {
+    return translated(USER_TEXT("Statistics", "Не удалось сохранить файл\n%1")).arg(name);
+  }
+  return std::nullopt;
+}
+
 void save_csv(QWidget* window, const StatisticsSource& source) {
   const QString name = source.choose_file
                            ? source.choose_file(window)
@@ -165,15 +187,8 @@ void save_csv(QWidget* window, const StatisticsSource& source) {
   if (name.isEmpty()) {
     return;
   }
-  std::ostringstream csv;
-  write_csv(source.rows(), csv);
-  std::ofstream file(std::filesystem::path(name.toStdU16String()), std::ios::binary);
-  file << csv.str();
-  file.close();
-  if (!file) {
-    QMessageBox::warning(
-        window, window->windowTitle(),
-        translated(USER_TEXT("Statistics", "Не удалось сохранить файл\n%1")).arg(name));
+  if (const std::optional<QString> failure = write_csv_file(name, source)) {
+    QMessageBox::warning(window, window->windowTitle(), *failure);
   }
 }
 
@@ -182,33 +197,70 @@ void add_heading(QBoxLayout& column, const QString& text) {
                    Placement::left);
 }
 
+QLabel* note(const SourceText& text) {
+  QLabel* label = text_label(translated(text), segoe_ui(10, false));
+  label->setWordWrap(true);
+  return label;
+}
+
+// What the figures say, or why there are none.
+QWidget* figures_view(const StatisticsFigures& figures, const std::string& today) {
+  auto* view = new QWidget();
+  QBoxLayout* column = new_box(QBoxLayout::TopToBottom, view, QMargins());
+  const auto say = [&](const SourceText& text) {
+    add_with_margins(*column, note(text), QMargins(0, 16, 0, 16), Placement::left);
+  };
+  if (figures.state == HistoryState::busy) {
+    say(USER_TEXT("Statistics",
+                  "История сейчас занята другой программой — цифры появятся, когда она "
+                  "освободится."));
+  } else if (figures.state == HistoryState::off) {
+    say(USER_TEXT("Statistics", "История напоминаний недоступна."));
+  } else if (figures.empty) {
+    say(USER_TEXT("Statistics", "Пока нет данных — напоминания появятся здесь."));
+  } else {
+    add_heading(*column, translated(USER_TEXT("Statistics", "Сегодня")));
+    column->addWidget(today_table(figures.week, today));
+    add_heading(*column, translated(LAST_WEEK));
+    column->addWidget(new WeekChart(figures.week, today), 1);
+    add_heading(*column, translated(USER_TEXT("Statistics", "Дней подряд, когда сделано всё: %1"))
+                             .arg(figures.streak));
+  }
+  return view;
+}
+
+// Reads the figures off the UI thread and puts them in place of the area's view; while the
+// history is busy, again after a while.
+void load_figures(QWidget* area, const std::shared_ptr<const StatisticsSource>& source) {
+  const std::string today = source->today();
+  const std::vector<std::string> enabled = source->enabled_categories();
+  in_background(area, [area, source, today, enabled]() -> std::function<void()> {
+    StatisticsFigures figures = source->figures(today, enabled);
+    return [area, source, today, figures = std::move(figures)] {
+      delete area->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+      area->layout()->addWidget(figures_view(figures, today));
+      if (figures.state == HistoryState::busy) {
+        QTimer::singleShot(source->retry_after, area,
+                           [area, source] { load_figures(area, source); });
+      }
+    };
+  });
+}
+
 }  // namespace
 
 QWidget* create_statistics_window(const WindowIdentity& identity, StatisticsSource source) {
   auto* window = new QWidget(nullptr, Qt::Window);
   init_top_level(*window, identity, USER_TEXT("Statistics", "Статистика"));
   QBoxLayout* column = new_box(QBoxLayout::TopToBottom, window, QMargins(16, 8, 16, 16));
-  const std::vector<DayCount> counts = source.day_counts();
-  if (counts.empty()) {
-    add_with_margins(*column,
-                     text_label(translated(USER_TEXT(
-                                    "Statistics", "Пока нет данных — напоминания появятся здесь.")),
-                                segoe_ui(10, false)),
-                     QMargins(0, 16, 0, 16), Placement::left);
-  } else {
-    const std::string today = source.today();
-    add_heading(*column, translated(USER_TEXT("Statistics", "Сегодня")));
-    column->addWidget(today_table(counts, today));
-    add_heading(*column, translated(LAST_WEEK));
-    column->addWidget(new WeekChart(counts, today), 1);
-    const int streak = done_streak(counts, source.enabled_categories(), today);
-    add_heading(
-        *column,
-        translated(USER_TEXT("Statistics", "Дней подряд, когда сделано всё: %1")).arg(streak));
-  }
+  auto* area = new QWidget();
+  new_box(QBoxLayout::TopToBottom, area, QMargins());
+  column->addWidget(area, 1);
+  const auto shared = std::make_shared<const StatisticsSource>(std::move(source));
+  load_figures(area, shared);
   auto* save = new QPushButton(translated(USER_TEXT("Statistics", "Сохранить в CSV…")));
   QObject::connect(save, &QPushButton::clicked, window,
-                   [window, source = std::move(source)] { save_csv(window, source); });
+                   [window, shared] { save_csv(window, *shared); });
   add_with_margins(*column, save, QMargins(0, 12, 0, 0), Placement::left);
   return window;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,25 +8,31 @@
 #include <QString>
 #include <QWidget>
 
-#include "history/history.h"
+#include "history/statistics.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
 
-// What the statistics window reads when it opens.
+// What the statistics window reads.
 struct StatisticsSource {
-  std::function<std::vector<DayCount>()> day_counts;
-  std::function<std::vector<HistoryRow>()> rows;  // what "Сохранить в CSV…" saves
+  // The figures for a local date and the categories enabled; called on a thread of its own.
+  std::function<StatisticsFigures(const std::string& today, const std::vector<std::string>&)>
+      figures;
+  // Hands over every row, for "Сохранить в CSV…", and says how the history stood.
+  std::function<HistoryState(const std::function<void(const HistoryRow&)>&)> each_row;
   // The catalog keys of the categories enabled now.
   std::function<std::vector<std::string>()> enabled_categories;
   std::function<std::string()> today;  // the local date, YYYY-MM-DD
   // The file to save to; none: the system's save dialog. An empty name: cancelled.
   std::function<QString(QWidget* parent)> choose_file;
+  // How long the window waits before reading again while another program holds the history.
+  std::chrono::milliseconds retry_after{1000};
 };
 
 // The statistics window as a top-level window of its own: today's reminders and those done
-// by category, the last seven days as bars, and the run of days with everything done. It deletes
-// itself when closed.
+// by category, the last seven days as bars, and the run of days with everything done, once they
+// are read off the UI thread; while another program holds the history it says so and tries again.
+// It deletes itself when closed.
 QWidget* create_statistics_window(const WindowIdentity& identity, StatisticsSource source);
 
 }  // namespace tessaloon

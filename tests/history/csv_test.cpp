@@ -1,7 +1,5 @@
 #include "history/csv.h"
 
-#include <sstream>
-
 #include <gtest/gtest.h>
 
 namespace tessaloon {
@@ -32,11 +30,13 @@ TEST(Csv, TimesAreIso8601Utc) {
 }
 
 TEST(Csv, TheHeaderThenOneLinePerRowWithCrlfLineEnds) {
-  std::ostringstream out;
-  write_csv({{1743299999, "2025-03-30", "eye", "Взгляд вдаль, \"20-20-20\"", "toast", "done"},
-             {0, "1970-01-01", "water", "Стакан", "console", "none"}},
-            out);
-  EXPECT_EQ(out.str(),
+  std::string out(CSV_HEADER);
+  for (const HistoryRow& row :
+       {HistoryRow{1743299999, "2025-03-30", "eye", "Взгляд вдаль, \"20-20-20\"", "toast", "done"},
+        HistoryRow{0, "1970-01-01", "water", "Стакан", "console", "none"}}) {
+    append_csv_line(out, row);
+  }
+  EXPECT_EQ(out,
             "time,local_date,category,item,shown_by,outcome\r\n"
             "2025-03-30T01:59:59Z,2025-03-30,eye,\"Взгляд вдаль, \"\"20-20-20\"\"\",toast,done\r\n"
             "1970-01-01T00:00:00Z,1970-01-01,water,Стакан,console,none\r\n");

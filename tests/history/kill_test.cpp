@@ -13,13 +13,20 @@
 #include "history/sqlite.h"
 #include "platform/local_time.h"
 #include "support/files.h"
+#include "support/history_rows.h"
 
 namespace tessaloon {
 namespace {
 
 // Writes rows named first, first + 1, ... until killed.
 [[noreturn]] void write_until_killed(const std::filesystem::path& file, std::size_t first) {
-  History history({file, 1.7e9, platform::to_local_tm, {}, nullptr});
+  History history({file,
+                   1.7e9,
+                   platform::to_local_tm,
+                   {},
+                   nullptr,
+                   HISTORY_BUSY_TIMEOUT,
+                   test::nothing_in_background});
   for (std::size_t n = first;; ++n) {
     history.record_shown(n, 1.7e9, "eye", std::to_string(n), "console");
     history.record_outcome(n, Outcome::expired);
@@ -46,7 +53,7 @@ TEST(HistoryKill, AKillAtAnyMomentLosesAtMostTheRowBeingWritten) {
 
     const sqlite::Database db = sqlite::open(file, SQLITE_OPEN_READWRITE);
     ASSERT_EQ(sqlite::text_of(db.get(), "PRAGMA integrity_check"), "ok") << "round " << round;
-    const std::vector<HistoryRow> read = read_history(file);
+    const std::vector<HistoryRow> read = test::stored_rows(file);
     ASSERT_GE(read.size(), rows) << "round " << round << " lost rows written before";
     for (std::size_t i = 0; i < read.size(); ++i) {
       ASSERT_EQ(read[i].item, std::to_string(i)) << "round " << round;

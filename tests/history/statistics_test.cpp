@@ -1,5 +1,8 @@
 #include "history/statistics.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace tessaloon {
@@ -62,8 +65,27 @@ TEST(Statistics, TheStreakCountsDaysWithEveryEnabledCategoryDone) {
        join({day("2025-03-30", 1, 1), day("2025-04-02", 0, 0)}), both, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(done_streak(c.counts, c.enabled, c.today), c.streak) << c.what;
+    // As the history hands them over: the latest first, none after today.
+    std::vector<DayCount> counts;
+    std::copy_if(c.counts.rbegin(), c.counts.rend(), std::back_inserter(counts),
+                 [&](const DayCount& count) { return count.local_date <= c.today; });
+    DoneStreak streak(c.enabled, c.today);
+    std::size_t taken = 0;
+    while (taken < counts.size() && streak.take(counts[taken])) {
+      ++taken;
+    }
+    EXPECT_EQ(streak.days(), c.streak) << c.what;
   }
+}
+
+// The history stops reading once a day breaks the run.
+TEST(Statistics, TheStreakAsksForNoDayPastTheOneThatBreaksIt) {
+  DoneStreak streak({"eye"}, "2025-03-30");
+  EXPECT_TRUE(streak.take({"2025-03-30", "eye", 2, 1}));
+  EXPECT_TRUE(streak.take({"2025-03-29", "eye", 2, 0}));
+  EXPECT_FALSE(streak.take({"2025-03-28", "eye", 2, 2}));
+  EXPECT_FALSE(streak.take({"2025-03-27", "eye", 2, 2}));
+  EXPECT_EQ(streak.days(), 1);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "platform/local_time.h"
 #include "platform/single_instance.h"
 #include "support/fake_tray.h"
+#include "support/history_rows.h"
+#include "support/qt_tsan.h"
 #include "support/scoped_environment.h"
 #include "support/top_level.h"
 
@@ -202,7 +204,7 @@ TEST_F(AppTest, ALaterCopysRequestsOpenTheSettingsAndAnswerAnEarlierRunsReminder
   EXPECT_NE(settings_win(), nullptr);
   EXPECT_NE(library_win(), nullptr);
   app_.reset();
-  const std::vector<HistoryRow> rows = read_history(dir_ / "history.sqlite3");
+  const std::vector<HistoryRow> rows = test::stored_rows(dir_ / "history.sqlite3");
   ASSERT_EQ(rows.size(), 1U);
   EXPECT_EQ(rows[0].outcome, "done");
 }

@@ -19,6 +19,7 @@
 #include "support/config_files.h"
 #include "support/notification_server.h"
 #include "support/qt_runtime_dir.h"
+#include "support/qt_tsan.h"
 #include "support/temp_settings.h"
 #include "support/top_level.h"
 #include "support/tray_host.h"

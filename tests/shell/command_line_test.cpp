@@ -86,7 +86,7 @@ TEST_F(CarryOut, EachInvocationWritesItsStreamAndGivesItsStatus) {
 TEST_F(CarryOut, TheExportWritesTheWholeHistoryAsCsvWhileTheRunningCopyHoldsIt) {
   EXPECT_EQ(run(Invocation::export_history), 0);
   EXPECT_EQ(written[ConsoleStream::out], "time,local_date,category,item,shown_by,outcome\r\n");
-  History running({file, 1743336000, platform::to_local_tm, {}, nullptr});
+  History running({file, 1743336000, platform::to_local_tm, {}});
   running.record_shown(1, 1743336000, "posture", "Плечи \"вниз\"", "notification");
   running.record_outcome(1, Outcome::done);
   written.clear();
@@ -100,7 +100,9 @@ TEST_F(CarryOut, TheExportWritesTheWholeHistoryAsCsvWhileTheRunningCopyHoldsIt) 
 TEST_F(CarryOut, AnUnreadableHistoryIsAnErrorOnStandardError) {
   std::ofstream(file) << "not a database, not at all, and long enough to be read as one";
   EXPECT_EQ(run(Invocation::export_history), 1);
-  EXPECT_NE(written[ConsoleStream::err].find("cannot read the history"), std::string::npos);
+  EXPECT_NE(written[ConsoleStream::err].find("Tessaloon: не удалось прочитать историю"),
+            std::string::npos)
+      << written[ConsoleStream::err];
   EXPECT_TRUE(written[ConsoleStream::out].empty());
 }
 

@@ -11,6 +11,7 @@
 #include "platform/local_time.h"
 #include "settings/language.h"
 #include "support/config_files.h"
+#include "support/history_rows.h"
 #include "ui/translations.h"
 #include "ui/tray_menu.h"
 
@@ -95,12 +96,12 @@ TEST(LanguageCatalog, StoredDataStaysRussianUnderEnglish) {
 
   EXPECT_EQ(shown.str().rfind("[Check your posture] 🖥️ Monitor height: The top edge", 0), 0u)
       << shown.str();
-  const std::vector<HistoryRow> rows = read_history(dir.path() / "history.sqlite3");
+  const std::vector<HistoryRow> rows = test::stored_rows(dir.path() / "history.sqlite3");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].item, "Уровень монитора");
-  std::ostringstream csv;
-  write_csv(rows, csv);
-  EXPECT_NE(csv.str().find(",Уровень монитора,"), std::string::npos) << csv.str();
+  std::string csv;
+  append_csv_line(csv, rows[0]);
+  EXPECT_NE(csv.find(",Уровень монитора,"), std::string::npos) << csv;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app.h"
 #include "platform/local_time.h"
 #include "support/config_files.h"
+#include "support/history_rows.h"
 #include "support/top_level.h"
 
 namespace tessaloon {
@@ -67,7 +68,7 @@ TEST(ReminderWindowAnswers, ReachTheSchedulerAndTheHistory) {
   EXPECT_EQ(shown->findChildren<QLabel*>().at(1)->text(), exercise);
   answer_button(*shown, "Сделано")->click();
 
-  const std::vector<HistoryRow> rows = history->rows();
+  const std::vector<HistoryRow> rows = test::rows_of(*history);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].shown_by, "window");
   EXPECT_EQ(rows[0].outcome, "snoozed");

@@ -1,8 +1,11 @@
 #include "ui/statistics_window.h"
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -10,12 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/files.h"
-
-// Painting hands parts of an image to Qt's own thread pool, whose locking lives in uninstrumented
-// Qt, where ThreadSanitizer cannot see it. Read only by ThreadSanitizer.
-extern "C" const char* __tsan_default_suppressions() {
-  return "race:libQt6Gui.so\nrace:libQt6Core.so\n";
-}
+#include "support/qt_tsan.h"
 
 namespace tessaloon {
 namespace {
@@ -33,39 +31,93 @@ bool has_text(const QWidget& window, const QString& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+// Runs the UI thread's events until the condition holds; false after a few seconds.
+template <typename Condition>
+bool shows(Condition condition) {
+  const QDeadlineTimer deadline(5000);
+  while (!condition()) {
+    if (deadline.hasExpired()) {
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
 class StatisticsWindowTest : public ::testing::Test {
  protected:
   test::TempDir dir;
-  std::vector<DayCount> counts;
+  // What the history gives at each read, the last one again and again.
+  std::vector<StatisticsFigures> answers = {{HistoryState::open, {}, 0, true}};
+  std::atomic<std::size_t> reads{0};
   std::vector<HistoryRow> rows;
   std::filesystem::path chosen = dir.path() / "saved.csv";
 
   std::unique_ptr<QWidget> open() {
     StatisticsSource source;
-    source.day_counts = [this] { return counts; };
-    source.rows = [this] { return rows; };
+    source.figures = [this](const std::string& today, const std::vector<std::string>& enabled) {
+      EXPECT_EQ(today, "2025-03-30");
+      EXPECT_EQ(enabled, (std::vector<std::string>{"movement", "eye"}));
+      return answers.at(std::min(reads++, answers.size() - 1));
+    };
+    source.each_row = [this](const std::function<void(const HistoryRow&)>& take) {
+      std::for_each(rows.begin(), rows.end(), take);
+      return HistoryState::open;
+    };
     source.enabled_categories = [] { return std::vector<std::string>{"movement", "eye"}; };
     source.today = [] { return std::string("2025-03-30"); };
     source.choose_file = [this](QWidget*) { return QString::fromStdU16String(chosen.u16string()); };
+    source.retry_after = std::chrono::milliseconds(1);
     return std::unique_ptr<QWidget>(create_statistics_window({"Tessaloon", {}}, std::move(source)));
   }
 };
 
+const QString NO_DATA = "Пока нет данных — напоминания появятся здесь.";
+const QString BUSY =
+    "История сейчас занята другой программой — цифры появятся, когда она освободится.";
+
 TEST_F(StatisticsWindowTest, WithoutHistoryItSaysSo) {
   const auto window = open();
   EXPECT_EQ(window->windowTitle(), "Tessaloon — Статистика");
-  EXPECT_TRUE(has_text(*window, "Пока нет данных — напоминания появятся здесь."));
+  EXPECT_TRUE(shows([&] { return has_text(*window, NO_DATA); }));
   EXPECT_FALSE(has_text(*window, "Сегодня"));
 }
 
-TEST_F(StatisticsWindowTest, ShowsTodayByCategoryTheWeekAndTheStreak) {
-  counts = {{"2025-03-28", "movement", 3, 1}, {"2025-03-28", "eye", 2, 1},
-            {"2025-03-29", "movement", 4, 2}, {"2025-03-29", "eye", 5, 1},
-            {"2025-03-30", "movement", 2, 2}, {"2025-03-30", "eye", 6, 3},
-            {"2025-03-30", "water", 1, 0}};
+// Another program holds the history: the window says so, never that there is nothing, and shows
+// the figures once it is free.
+TEST_F(StatisticsWindowTest, WhileTheHistoryIsBusyItSaysSoAndShowsTheFiguresOnceItIsFree) {
+  StatisticsFigures busy{HistoryState::busy, {}, 0, true};
+  answers = {busy, busy, {HistoryState::open, {{"2025-03-30", "eye", 6, 3}}, 2, false}};
   const auto window = open();
-  EXPECT_FALSE(has_text(*window, "Пока нет данных — напоминания появятся здесь."));
-  EXPECT_TRUE(has_text(*window, "Сегодня"));
+  EXPECT_TRUE(shows([&] { return has_text(*window, BUSY); }));
+  EXPECT_FALSE(has_text(*window, NO_DATA));
+  EXPECT_TRUE(shows([&] { return has_text(*window, "Дней подряд, когда сделано всё: 2"); }));
+  EXPECT_FALSE(has_text(*window, BUSY));
+  EXPECT_TRUE(has_text(*window, "показано: 6"));
+  EXPECT_EQ(reads, 3U);
+}
+
+TEST_F(StatisticsWindowTest, AHistoryThatCannotBeOpenedIsNotTakenForAnEmptyOne) {
+  answers = {{HistoryState::off, {}, 0, true}};
+  const auto window = open();
+  EXPECT_TRUE(shows([&] { return has_text(*window, "История напоминаний недоступна."); }));
+  EXPECT_FALSE(has_text(*window, NO_DATA));
+}
+
+TEST_F(StatisticsWindowTest, ShowsTodayByCategoryTheWeekAndTheStreak) {
+  answers = {{HistoryState::open,
+              {{"2025-03-30", "water", 1, 0},
+               {"2025-03-30", "movement", 2, 2},
+               {"2025-03-30", "eye", 6, 3},
+               {"2025-03-29", "movement", 4, 2},
+               {"2025-03-29", "eye", 5, 1},
+               {"2025-03-28", "movement", 3, 1},
+               {"2025-03-28", "eye", 2, 1}},
+              3,
+              false}};
+  const auto window = open();
+  ASSERT_TRUE(shows([&] { return has_text(*window, "Сегодня"); }));
+  EXPECT_FALSE(has_text(*window, NO_DATA));
   EXPECT_TRUE(has_text(*window, "показано: 6"));
   EXPECT_TRUE(has_text(*window, "сделано: 3"));
   EXPECT_TRUE(has_text(*window, "Дней подряд, когда сделано всё: 3"));
@@ -87,6 +139,7 @@ TEST_F(StatisticsWindowTest, ShowsTodayByCategoryTheWeekAndTheStreak) {
 TEST_F(StatisticsWindowTest, SavesTheCsvToTheChosenFile) {
   rows = {{1743299999, "2025-03-30", "eye", "a, b", "toast", "done"}};
   const auto window = open();
+  ASSERT_TRUE(shows([&] { return has_text(*window, NO_DATA); }));
   auto* save = window->findChild<QPushButton*>();
   ASSERT_NE(save, nullptr);
   EXPECT_EQ(save->text(), "Сохранить в CSV…");

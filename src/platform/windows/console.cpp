@@ -11,6 +11,11 @@ namespace tessaloon::platform {
 // A Windows program without a console has no standard descriptors to take over.
 void open_missing_standard_descriptors() noexcept {}
 
+// A stream that is missing refuses every write instead.
+bool standard_stream_was_closed(ConsoleStream) noexcept {
+  return false;
+}
+
 bool write_to_stream(ConsoleStream stream, std::string_view text) noexcept {
   const int descriptor = _fileno(stream == ConsoleStream::out ? stdout : stderr);
   if (descriptor < 0) {
