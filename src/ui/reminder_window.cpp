@@ -194,7 +194,9 @@ void ReminderWindow::_show_current() {
   _title->setText(to_qstring(shown->title));
   if (shown->category) {
     const Exercise& item = category(*shown->category).items[shown->item];
-    _item->setText(to_qstring(item.emoji) + " " + translated(item.name));
+    const EmojiLed name = led_by_emoji(item.emoji, " ", translated(item.name), segoe_ui(10, true));
+    _item->setText(name.text);
+    _item->setFont(name.font);
     _description->setText(translated(item.desc));
   } else {
     _item->clear();
