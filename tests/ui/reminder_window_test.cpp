@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "reminders/reminder.h"
+#include "support/emoji_lead.h"
 #include "ui/reminder_window.h"
 
 namespace tessaloon {
@@ -112,7 +113,7 @@ TEST_F(ReminderWindowTest, ShowsTheExerciseOnTopWithoutTakingFocusFramedAndWitho
 
   EXPECT_EQ(texts(),
             (std::vector<std::string>{
-                "Дай отдых глазам", "👀 Правило 20-20-20",
+                "Дай отдых глазам", emoji_lead("👀", " ") + "Правило 20-20-20",
                 "Посмотрите на предмет на расстоянии примерно 6 метров в течение 20 секунд.",
                 "Осталось 20 с"}));
   EXPECT_NE(button("Сделано"), nullptr);
@@ -177,7 +178,7 @@ TEST_F(ReminderWindowTest, ANewReminderOfTheShownCategoryReplacesItAsExpired) {
   window->add(reminder(CategoryId::eye, 1));
   window->add(reminder(CategoryId::eye, 2));
   EXPECT_EQ(answers, (std::vector<ReminderAnswer>{{1, ReminderOutcome::expired}}));
-  EXPECT_EQ(texts()[1], "🤲 Пальминг");
+  EXPECT_EQ(texts()[1], emoji_lead("🤲", " ") + "Пальминг");
 }
 
 TEST_F(ReminderWindowTest, GoesAfterFiveMinutesUnansweredAndTheNextHasItsOwnFive) {
