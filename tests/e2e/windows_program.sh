@@ -125,9 +125,10 @@ tooltip_says() {
 }
 sleep 70
 # Each reminder is also a line of the program's output.
-reminder_shown() { file_has_text "$WINEPREFIX/desktop.log" '[Дай отдых глазам]'; }
+eye_title=$(shown_text Reminder 'Дай отдых глазам')
+reminder_shown() { file_has_text "$WINEPREFIX/desktop.log" "[$eye_title]"; }
 ! reminder_shown || fail "a reminder came during the call"
-poll tooltip_says 'Напоминания ждут: идёт звонок' || fail "the tooltip says [$tip]"
+poll tooltip_says "$(shown_text Tooltip 'Напоминания ждут: идёт звонок')" || fail "the tooltip says [$tip]"
 shot 5-call-holds
 set_webcam LastUsedTimeStop "$(filetime_now)"
 xdotool mousemove 500 300
