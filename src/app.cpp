@@ -91,6 +91,17 @@ ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<Histo
   };
 }
 
+WindowWanted window_wanted(PlanSource plans, std::shared_ptr<platform::DesktopNotifier> notifier) {
+  return [plans = std::move(plans), notifier = std::move(notifier)] {
+    if (plans().remind_with == RemindWith::window)
+      return true;
+    if (!notifier->unreachable())
+      return false;
+    notifier->ask_again();
+    return true;
+  };
+}
+
 namespace {
 
 // Safe from any thread. Posted to the application rather than the root, as a pass of the
@@ -154,11 +165,19 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
                                           locations.config_file)) {
   report_unreadable_work_hours(read_schedule_plan(_cfg->read().cfg));
   std::vector<platform::TrayImage> images = tray_images(locations.icon_file);
-  _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file}, post_to_ui_thread);
   const auto notifier = platform::make_desktop_notifier(
       desktop_identity(std::string(APP_NAME), locations.icon_file, std::string(DESKTOP_ID), images),
       [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); });
-  _delivery->add(desktop_display(notifier));
+  _window_display =
+      std::make_shared<WindowDisplay>(_identity, window_wanted(plan_source(_cfg), notifier));
+  _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file}, post_to_ui_thread,
+                                {_window_display});
+  // What no server showed after all goes to the window, at most a reply timeout late.
+  _delivery->add(desktop_display(notifier, [delivery = std::weak_ptr(_delivery),
+                                            window = _window_display](const Reminder& unshown) {
+    if (const auto shown = delivery.lock())
+      shown->show_on(window, unshown);
+  }));
   _history = std::make_shared<History>(HistoryOptions{
       locations.config_file.parent_path() / HISTORY_FILE_NAME, system_wall_clock(),
       platform::to_local_tm,
@@ -184,6 +203,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _scheduler->set_text_language(translated_text);
   _pausing = std::make_shared<const Pausing>(_cfg, _scheduler, _notify, std::string(APP_NAME));
   notifier->set_answer_sink(answer_sink());
+  _window_display->set_answer_sink(answer_sink());
   // Every answer is kept, also one to a reminder that is no longer its category's latest.
   _scheduler->set_answer_listener([history = _history](const platform::ReminderAnswer& answer) {
     history->record_outcome(answer.reminder_id, outcome_of(answer.outcome));
@@ -306,6 +326,7 @@ void App::_do_exit() {
   delete _settings_win.data();
   delete _library_win.data();
   delete _statistics_win.data();
+  _window_display->dismiss();
   _root.reset();
   QCoreApplication::quit();
 }

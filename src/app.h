@@ -16,6 +16,7 @@
 #include "reminders/scheduler.h"
 #include "settings/config.h"
 #include "ui/command_queue.h"
+#include "ui/window_display.h"
 #include "ui/window_kit.h"
 
 namespace tessaloon {
@@ -29,6 +30,11 @@ class ToastActivations;
 // Shows each reminder and records the scheduler's, with the display that took them, in the
 // history; the settings window's test reminder and the program's own notices are not recorded.
 ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history);
+
+// Whether a reminder goes to the reminder window: when the record chooses it, and wherever no
+// notification server answers, as the console line would be all that shows. A server out of reach
+// is asked again, so that the reminder after its return is a notification.
+WindowWanted window_wanted(PlanSource plans, std::shared_ptr<platform::DesktopNotifier> notifier);
 
 using TrayFactory = std::function<std::shared_ptr<platform::TrayIcon>(platform::TrayIconSpec)>;
 
@@ -99,6 +105,7 @@ class App {
   void _open_statistics_window();
 
   WindowIdentity _identity;
+  std::shared_ptr<WindowDisplay> _window_display;
   std::shared_ptr<Delivery> _delivery;
   ReminderSink _notify;
   std::shared_ptr<SharedConfig> _cfg;

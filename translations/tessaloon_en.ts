@@ -221,6 +221,29 @@
     </message>
 </context>
 <context>
+    <name>ReminderWindow</name>
+    <message>
+        <source>Ещё: %1</source>
+        <translation>Next: %1</translation>
+    </message>
+    <message>
+        <source>Напоминание</source>
+        <translation>Reminder</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Осталось %1 с</source>
+        <translation>%1 s left</translation>
+    </message>
+    <message>
+        <source>Готово</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>Запускать при входе в систему</source>
@@ -291,6 +314,18 @@ Could not set up starting at log-in.
 %1</source>
         <translation>Could not save the settings.
 %1</translation>
+    </message>
+    <message>
+        <source>Как напоминать</source>
+        <translation>Remind with</translation>
+    </message>
+    <message>
+        <source>Уведомлением</source>
+        <translation>A notification</translation>
+    </message>
+    <message>
+        <source>Окном</source>
+        <translation>A window</translation>
     </message>
     <message>
         <source>Не напоминать поверх полноэкранных окон, во время звонков и в режиме «Не беспокоить»</source>

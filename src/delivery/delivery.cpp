@@ -37,16 +37,31 @@ void Delivery::add(std::shared_ptr<Display> display) {
 
 std::string_view Delivery::deliver(const Reminder& reminder) const {
   for (const auto& display : _displays) {
-    if (display->traits().showing == Showing::alone && shown(display, reminder))
+    if (display->traits().showing == Showing::alone && taken(display, reminder)) {
+      // Whether the UI thread shows it is known only there: the line is on the console anyway.
+      if (display->traits().thread == ShownOn::ui_thread)
+        shown(_console, reminder);
       return display->traits().name;
+    }
   }
   shown(_console, reminder);
   std::optional<std::string_view> richest;
   for (const auto& display : _displays) {
-    if (display->traits().showing == Showing::beside && shown(display, reminder) && !richest)
+    if (display->traits().showing == Showing::beside && taken(display, reminder) && !richest)
       richest = display->traits().name;
   }
   return richest.value_or(_console->traits().name);
+}
+
+void Delivery::show_on(const std::shared_ptr<Display>& display, const Reminder& reminder) const {
+  shown(display, reminder);
+}
+
+bool Delivery::taken(const std::shared_ptr<Display>& display, const Reminder& reminder) const {
+  bool wanted = false;
+  platform::failure_reported(_errors, NOTIFICATION_ERROR,
+                             [&] { wanted = display->takes(reminder); });
+  return wanted && shown(display, reminder);
 }
 
 bool Delivery::shown(const std::shared_ptr<Display>& display, const Reminder& reminder) const {
@@ -56,9 +71,13 @@ bool Delivery::shown(const std::shared_ptr<Display>& display, const Reminder& re
   return true;
 }
 
-std::shared_ptr<Delivery> standard_delivery(const NotificationSender& sender, UiPoster to_ui) {
+std::shared_ptr<Delivery> standard_delivery(
+    const NotificationSender& sender, UiPoster to_ui,
+    const std::vector<std::shared_ptr<Display>>& preferred) {
   auto delivery =
       std::make_shared<Delivery>(console_display(std::cout), std::cout, std::move(to_ui));
+  for (const auto& display : preferred)
+    delivery->add(display);
   if (NOTIFICATIONS_AVAILABLE())
     delivery->add(toast_display(sender.app_name, sender.icon));
   return delivery;

@@ -17,11 +17,13 @@ namespace tessaloon {
 using UiPoster = std::function<void(std::function<void()>)>;
 
 // Where a reminder shows, decided in one place from what each display declares: on the first
-// display that takes reminders alone and takes this one (a toast); when none does, as the console
-// line and then on every display that shows beside others, in the order added (the desktop's
-// notification, the tray's balloon). A display for the UI thread is posted there and counts as
-// having taken the reminder. A display that fails is the line "Notification error: <reason>" on
-// errors and the rest go on; only running out of memory throws.
+// display that takes reminders alone and takes this one (the reminder window, a toast); when none
+// does, as the console line and then on every display that shows beside others and takes it, in
+// the order added (the desktop's notification, the tray's balloon). A display for the UI thread
+// that takes it is posted there and counts as having taken the reminder; one that takes it alone
+// has the console line beside it. A display that fails is
+// the line "Notification error: <reason>" on errors and the rest go on; only running out of memory
+// throws.
 class Delivery {
  public:
   // errors must outlive the delivery and every task it posts.
@@ -33,7 +35,12 @@ class Delivery {
   // The name of the richest display that took it: the console's when no other did.
   std::string_view deliver(const Reminder& reminder) const;
 
+  // Shows it on that display whether it takes it or not, as deliver would: for a reminder that
+  // another display could not show after all. From any thread.
+  void show_on(const std::shared_ptr<Display>& display, const Reminder& reminder) const;
+
  private:
+  bool taken(const std::shared_ptr<Display>& display, const Reminder& reminder) const;
   bool shown(const std::shared_ptr<Display>& display, const Reminder& reminder) const;
 
   std::shared_ptr<Display> _console;
@@ -48,9 +55,11 @@ struct NotificationSender {
   std::filesystem::path icon;
 };
 
-// The delivery of this system: a toast where the facility is present, else the line on standard
-// output, where the error lines go too.
-std::shared_ptr<Delivery> standard_delivery(const NotificationSender& sender, UiPoster to_ui = {});
+// The delivery of this system: the preferred displays first (the reminder window), then a toast
+// where the facility is present, else the line on standard output, where the error lines go too.
+std::shared_ptr<Delivery> standard_delivery(
+    const NotificationSender& sender, UiPoster to_ui = {},
+    const std::vector<std::shared_ptr<Display>>& preferred = {});
 
 // Sets the identity toasts are shown under, at start-up before any window or icon exists, as
 // Windows wants. A failure is the line "Notification error: ..." on standard output.

@@ -10,14 +10,6 @@ namespace tessaloon {
 
 namespace {
 
-// The id the answers to a reminder name; the test reminder and the program's notices take none.
-std::optional<std::uint64_t> answerable_id(const Reminder& reminder) {
-  if (reminder.test || !reminder.category) {
-    return std::nullopt;
-  }
-  return reminder.id;
-}
-
 class ConsoleDisplay final : public Display {
  public:
   explicit ConsoleDisplay(std::ostream& out) : _out(out) {}
@@ -52,18 +44,22 @@ class ToastDisplay final : public Display {
 
 class DesktopDisplay final : public Display {
  public:
-  explicit DesktopDisplay(std::shared_ptr<platform::DesktopNotifier> notifier)
-      : _notifier(std::move(notifier)) {}
+  DesktopDisplay(std::shared_ptr<platform::DesktopNotifier> notifier, UnshownSink unshown)
+      : _notifier(std::move(notifier)), _unshown(std::move(unshown)) {}
   DisplayTraits traits() const override {
     return {"notification", Showing::beside, ShownOn::any_thread};
   }
   bool show(const Reminder& reminder) override {
-    return _notifier->post(
-        {reminder.title, reminder.message, answerable_id(reminder), reminder.action_labels});
+    platform::DesktopNotice notice{reminder.title, reminder.message, answerable_id(reminder),
+                                   reminder.action_labels};
+    if (_unshown)
+      notice.unshown = [unshown = _unshown, reminder] { unshown(reminder); };
+    return _notifier->post(notice);
   }
 
  private:
   std::shared_ptr<platform::DesktopNotifier> _notifier;
+  UnshownSink _unshown;
 };
 
 class BalloonDisplay final : public Display {
@@ -121,8 +117,9 @@ std::shared_ptr<Display> toast_display(std::string app_id, std::filesystem::path
   return std::make_shared<ToastDisplay>(std::move(app_id), std::move(icon), std::move(show));
 }
 
-std::shared_ptr<Display> desktop_display(std::shared_ptr<platform::DesktopNotifier> notifier) {
-  return std::make_shared<DesktopDisplay>(std::move(notifier));
+std::shared_ptr<Display> desktop_display(std::shared_ptr<platform::DesktopNotifier> notifier,
+                                         UnshownSink unshown) {
+  return std::make_shared<DesktopDisplay>(std::move(notifier), std::move(unshown));
 }
 
 std::shared_ptr<Display> balloon_display(std::weak_ptr<platform::TrayIcon> icon) {

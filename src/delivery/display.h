@@ -31,6 +31,9 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual DisplayTraits traits() const = 0;
+  // Whether it wants this reminder, asked on the delivering thread before it is shown there or
+  // posted to the UI thread; a display that wants every reminder need not say.
+  virtual bool takes(const Reminder&) const { return true; }
   // Shows the reminder, on the thread its traits name; false when it had nowhere to (no
   // notification queue, no tray icon). Throws with the reason it could not.
   virtual bool show(const Reminder& reminder) = 0;
@@ -49,8 +52,13 @@ using ToastShower = std::function<void(const platform::ToastRequest&)>;
 std::shared_ptr<Display> toast_display(std::string app_id, std::filesystem::path icon,
                                        ToastShower show = platform::show_toast);
 
+// Hears, on the notifier's thread, a reminder that the desktop's notification service could not
+// show after all.
+using UnshownSink = std::function<void(const Reminder& reminder)>;
+
 // Through the desktop's notification service; queues and returns at once.
-std::shared_ptr<Display> desktop_display(std::shared_ptr<platform::DesktopNotifier> notifier);
+std::shared_ptr<Display> desktop_display(std::shared_ptr<platform::DesktopNotifier> notifier,
+                                         UnshownSink unshown = {});
 
 // The tray icon's balloon. Held weakly, as the icon's menu holds what delivers reminders; nothing
 // is shown once the icon has gone.

@@ -40,6 +40,8 @@ struct DesktopNotice {
   // The reminder its actions answer, on servers that show actions; none: no actions.
   std::optional<std::uint64_t> answers = std::nullopt;
   ActionLabels action_labels = platform::action_labels();
+  // Called on the notifier's thread when no server showed it (at worst after the reply timeout).
+  std::function<void()> unshown = nullptr;
 };
 
 // Shows notifications through the desktop's notification service on a thread of its own, with its
@@ -54,6 +56,11 @@ class DesktopNotifier {
   // Hears, on the notifier's thread, how each notice that answers a reminder was answered: an
   // action, a click on its body, the person closing it or its expiry.
   virtual void set_answer_sink(AnswerSink sink) = 0;
+  // Whether the service is known to be out of reach: the last notice or question got no answer
+  // (no bus, no server, no reply in time). From any thread.
+  virtual bool unreachable() const = 0;
+  // Asks the service again, on the notifier's thread, whether it answers now; returns at once.
+  virtual void ask_again() = 0;
 };
 
 std::shared_ptr<DesktopNotifier> make_desktop_notifier(

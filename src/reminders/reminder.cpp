@@ -91,6 +91,13 @@ ReminderText item_text(CategoryId id, std::size_t item, const Translate& localiz
   return {localized(shown_category.reminder_title), std::move(message), item};
 }
 
+std::optional<std::uint64_t> answerable_id(const Reminder& reminder) {
+  if (reminder.test || !reminder.category) {
+    return std::nullopt;
+  }
+  return reminder.id;
+}
+
 Reminder make_reminder(CategoryId category, double due, const Translate& localized, bool test) {
   return reminder_of(category, build_reminder_text(category, localized), due, localized, test);
 }

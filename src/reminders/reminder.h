@@ -42,6 +42,9 @@ struct Reminder {
   bool test = false;  // the settings window's test reminder
 };
 
+// The id the answers to a reminder name; the test reminder and the program's notices take none.
+std::optional<std::uint64_t> answerable_id(const Reminder& reminder);
+
 // A reminder of the category naming an item picked at random, with an id of its own. Safe to
 // call from several threads at once.
 Reminder make_reminder(CategoryId category, double due, const Translate& localized,

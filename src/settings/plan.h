@@ -13,6 +13,9 @@
 
 namespace tessaloon {
 
+// What shows a reminder: the system's notification, or the program's own reminder window.
+enum class RemindWith { notification, window };
+
 struct CategoryPlan {
   bool enabled = false;
   double interval_seconds = 0;
@@ -31,6 +34,7 @@ struct SchedulePlan {
   WorkHours work_hours;
   // The part of the file's work_hours that could not be read, which leaves the hours off.
   std::optional<std::string> unreadable_work_hours;
+  RemindWith remind_with = RemindWith::notification;
   Language language = Language::russian;  // of what a person reads
 
   CategoryPlan& of(CategoryId id) { return categories[index_of(id)]; }

@@ -190,6 +190,16 @@ void read_language(const Config* value, SchedulePlan& plan) {
   plan.language = value != nullptr && *value == "en" ? Language::english : Language::russian;
 }
 
+// A window only for exactly "window": anything else keeps today's notifications.
+void read_remind_with(const Config* value, SchedulePlan& plan) {
+  plan.remind_with =
+      value != nullptr && *value == "window" ? RemindWith::window : RemindWith::notification;
+}
+
+void write_remind_with(const SchedulePlan& plan, Config& value) {
+  value = plan.remind_with == RemindWith::window ? "window" : "notification";
+}
+
 constexpr std::array SCHEMA = {
     SettingKey{"intervals_min", Scope::per_category, per_category<default_interval>, read_intervals,
                write_intervals, WrittenBy::settings_window},
@@ -205,6 +215,8 @@ constexpr std::array SCHEMA = {
                read_switch<&SchedulePlan::hold_when_busy, true>,
                write_switch<&SchedulePlan::hold_when_busy>, WrittenBy::settings_window},
     SettingKey{"work_hours", Scope::value, nullptr, read_work_hours_value, write_work_hours_value,
+               WrittenBy::settings_window},
+    SettingKey{"remind_with", Scope::value, nullptr, read_remind_with, write_remind_with,
                WrittenBy::settings_window},
     SettingKey{"language", Scope::value, nullptr, read_language, nullptr, WrittenBy::person},
 };

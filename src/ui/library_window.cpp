@@ -15,23 +15,6 @@ namespace {
 
 constexpr int DESCRIPTION_WRAP_WIDTH = 420;
 
-QLabel* new_label(const QString& text, const QFont& font) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(font);
-  return label;
-}
-
-// Breaks the label's text into lines of at most max_width pixels and sizes the label to them:
-// as wide as the widest line. The toolkit's own choice of width for wrapped text is narrower.
-void wrap_at(QLabel& label, int max_width) {
-  label.setWordWrap(true);
-  label.ensurePolished();
-  const QRect lines = label.fontMetrics().boundingRect(
-      QRect(0, 0, max_width, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::TextWordWrap, label.text());
-  label.setFixedSize(lines.size());
-}
-
 QWidget* build_item(const Exercise& item) {
   auto* block = new QWidget();
   QBoxLayout* stack = new_box(QBoxLayout::TopToBottom, block, QMargins(16, 4, 16, 4));

@@ -83,9 +83,7 @@ class SettingsWindow : public QWidget {
     _autostart->setChecked(_services.autostart_enabled());
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
-    _when =
-        new WhenToRemindGroup(shown.hold_when_busy, shown.work_hours, shown.unreadable_work_hours,
-                              WINDOW_SIZE - PAD.left() - PAD.right());
+    _when = new WhenToRemindGroup(shown, WINDOW_SIZE - PAD.left() - PAD.right());
     add_with_margins(*column, _when, PAD, Placement::stretched);
 
     add_with_margins(*column, _build_buttons(), QMargins(12, 16, 12, 16), Placement::stretched);
@@ -169,8 +167,7 @@ class SettingsWindow : public QWidget {
       fields.categories[i].interval_text = _rows[i].interval->field_text().toStdString();
     }
     fields.autostart = autostart;
-    fields.hold_when_busy = _when->hold_when_busy();
-    fields.work_hours = _when->work_hours();
+    _when->write_to(fields);
     _cfg->update([&](Config& record) { write_plan(record, fields, WrittenBy::settings_window); });
   }
 

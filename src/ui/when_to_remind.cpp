@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QStringList>
 #include <QTimeEdit>
@@ -63,8 +64,7 @@ void set_wrapped_text(QCheckBox& box, const QString& text, int width) {
 
 // A plain widget under a heading of the window's own kind: a group box would start a thread pool
 // of the toolkit's to draw its frame.
-WhenToRemindGroup::WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours,
-                                     const std::optional<std::string>& unreadable, int width) {
+WhenToRemindGroup::WhenToRemindGroup(const SchedulePlan& shown, int width) {
   setObjectName(QStringLiteral("when_to_remind"));
   QBoxLayout* column = new_box(QBoxLayout::TopToBottom, this);
   column->setSpacing(6);
@@ -72,6 +72,7 @@ WhenToRemindGroup::WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours
   auto* heading = new QLabel(translated(USER_TEXT("Settings", "Когда напоминать")));
   heading->setFont(segoe_ui(12, true));
   column->addWidget(heading);
+  column->addWidget(_build_remind_with(shown.remind_with));
 
   _hold_when_busy = new QCheckBox();
   set_wrapped_text(*_hold_when_busy,
@@ -79,27 +80,46 @@ WhenToRemindGroup::WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours
                                         "Не напоминать поверх полноэкранных окон, во время "
                                         "звонков и в режиме «Не беспокоить»")),
                    width);
-  _hold_when_busy->setChecked(hold_when_busy);
+  _hold_when_busy->setChecked(shown.hold_when_busy);
   column->addWidget(_hold_when_busy);
 
   _only_work_hours = new QCheckBox(translated(USER_TEXT("Settings", "Только в рабочее время")));
-  _only_work_hours->setChecked(hours.enabled);
+  _only_work_hours->setChecked(shown.work_hours.enabled);
   column->addWidget(_only_work_hours);
-  if (unreadable) {
+  if (const std::optional<std::string>& unreadable = shown.unreadable_work_hours) {
     auto* said = new QLabel(to_qstring(unreadable_work_hours_line(*unreadable, translated_text)));
     said->setObjectName(QStringLiteral("unreadable_work_hours"));
     said->setWordWrap(true);
     said->setFixedWidth(width);
     column->addWidget(said);
   }
-  QWidget* days = _build_days(hours);
-  QWidget* times = _build_times(hours);
+  QWidget* days = _build_days(shown.work_hours);
+  QWidget* times = _build_times(shown.work_hours);
   column->addWidget(days);
   column->addWidget(times);
   for (QWidget* greyed : {days, times}) {
-    greyed->setEnabled(hours.enabled);
+    greyed->setEnabled(shown.work_hours.enabled);
     connect(_only_work_hours, &QCheckBox::toggled, greyed, &QWidget::setEnabled);
   }
+}
+
+// "Как напоминать", labelled for the keyboard and the screen reader; the choices in the order of
+// RemindWith.
+QWidget* WhenToRemindGroup::_build_remind_with(RemindWith shown) {
+  auto* row = new QWidget();
+  QBoxLayout* line = new_box(QBoxLayout::LeftToRight, row);
+  auto* label = new QLabel(translated(USER_TEXT("Settings", "Как напоминать")));
+  _remind_with = new QComboBox();
+  _remind_with->setObjectName(QStringLiteral("remind_with"));
+  _remind_with->addItem(translated(USER_TEXT("Settings", "Уведомлением")));
+  _remind_with->addItem(translated(USER_TEXT("Settings", "Окном")));
+  _remind_with->setCurrentIndex(static_cast<int>(shown));
+  label->setBuddy(_remind_with);
+  line->addWidget(label);
+  line->addSpacing(6);
+  line->addWidget(_remind_with);
+  line->addStretch();
+  return row;
 }
 
 // Seven narrow toggles, one a weekday.
@@ -141,18 +161,15 @@ QWidget* WhenToRemindGroup::_build_times(const WorkHours& hours) {
   return row;
 }
 
-bool WhenToRemindGroup::hold_when_busy() const {
-  return _hold_when_busy->isChecked();
-}
-
-WorkHours WhenToRemindGroup::work_hours() const {
-  WorkHours hours;
+void WhenToRemindGroup::write_to(SchedulePlan& fields) const {
+  fields.remind_with = static_cast<RemindWith>(_remind_with->currentIndex());
+  fields.hold_when_busy = _hold_when_busy->isChecked();
+  WorkHours& hours = fields.work_hours;
   hours.enabled = _only_work_hours->isChecked();
   for (std::size_t i = 0; i < _days.size(); ++i)
     hours.days[i] = _days[i]->isChecked();
   hours.from_minute = minute_of(*_from);
   hours.to_minute = minute_of(*_to);
-  return hours;
 }
 
 }  // namespace tessaloon

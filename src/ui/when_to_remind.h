@@ -6,32 +6,33 @@
 
 #include <QWidget>
 
-#include "reminders/work_hours.h"
+#include "settings/plan.h"
 
 class QCheckBox;
+class QComboBox;
 class QTimeEdit;
 class QToolButton;
 
 namespace tessaloon {
 
-// The settings window's "Когда напоминать": the busy hold's switch and the working hours, whose
-// days and times are greyed while their switch is off.
+// The settings window's "Когда напоминать": how reminders show, the busy hold's switch and the
+// working hours, whose days and times are greyed while their switch is off.
 class WhenToRemindGroup : public QWidget {
  public:
-  // width: the group's own, which its lines of text are wrapped to. Its object name is
-  // "when_to_remind".
-  // unreadable: the part of the file's working hours that could not be read, said under their
-  // switch.
-  WhenToRemindGroup(bool hold_when_busy, const WorkHours& hours,
-                    const std::optional<std::string>& unreadable, int width);
+  // Shows the plan's choices, and under the working hours' switch the part of the file's hours
+  // that could not be read. width: the group's own, which its lines of text are wrapped to. Its
+  // object name is "when_to_remind".
+  WhenToRemindGroup(const SchedulePlan& shown, int width);
 
-  bool hold_when_busy() const;
-  WorkHours work_hours() const;
+  // Sets the plan's members that the group shows to what it shows now.
+  void write_to(SchedulePlan& fields) const;
 
  private:
+  QWidget* _build_remind_with(RemindWith shown);
   QWidget* _build_days(const WorkHours& hours);
   QWidget* _build_times(const WorkHours& hours);
 
+  QComboBox* _remind_with = nullptr;
   QCheckBox* _hold_when_busy = nullptr;
   QCheckBox* _only_work_hours = nullptr;
   std::array<QToolButton*, 7> _days{};

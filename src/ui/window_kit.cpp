@@ -17,6 +17,7 @@
 #include <QFontInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QLabel>
 #include <QPixmap>
 #include <QStringList>
 #include <QStyle>
@@ -187,6 +188,21 @@ void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars)
   for (QAbstractButton* button : buttons) {
     button->setFixedWidth(width);
   }
+}
+
+QLabel* new_label(const QString& text, const QFont& font) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  return label;
+}
+
+void wrap_at(QLabel& label, int max_width) {
+  label.setWordWrap(true);
+  label.ensurePolished();
+  const QRect lines = label.fontMetrics().boundingRect(
+      QRect(0, 0, max_width, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::TextWordWrap, label.text());
+  label.setFixedSize(lines.size());
 }
 
 QBoxLayout* new_box(QBoxLayout::Direction direction, QWidget* container, const QMargins& margins) {

@@ -15,6 +15,7 @@
 #include "texts.h"
 
 class QAbstractButton;
+class QLabel;
 
 namespace tessaloon {
 
@@ -60,6 +61,13 @@ std::string save_failure_text(const std::string& reason);
 // Fixes the buttons at one width whose text area holds chars average characters of their own
 // font, widened to the widest button's own text where that needs more, so that none is cut off.
 void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars);
+
+// A label of plain text in that font.
+QLabel* new_label(const QString& text, const QFont& font);
+
+// Breaks the label's text into lines of at most max_width pixels and sizes the label to them:
+// as wide as the widest line. The toolkit's own choice of width for wrapped text is narrower.
+void wrap_at(QLabel& label, int max_width);
 
 // A box layout for container (none: for nesting) with the given margins and no spacing.
 QBoxLayout* new_box(QBoxLayout::Direction direction, QWidget* container = nullptr,

@@ -294,6 +294,33 @@ struct UiQueue {
   }
 };
 
+// A display that wants no reminder, as the reminder window while notifications are chosen.
+class UnwantedDisplay : public RecordingDisplay {
+ public:
+  using RecordingDisplay::RecordingDisplay;
+  bool takes(const Reminder&) const override { return false; }
+};
+
+TEST(Delivery, ADisplayThatDoesNotWantTheReminderIsPassedOverButShowsWhatIsHandedToIt) {
+  std::ostringstream out;
+  UiQueue ui;
+  Delivery delivery(console_display(out), out, ui.poster());
+  auto window = std::make_shared<UnwantedDisplay>(
+      out, "", DisplayTraits{"window", Showing::alone, ShownOn::ui_thread});
+  auto notification = std::make_shared<RecordingDisplay>(out);
+  delivery.add(window);
+  delivery.add(notification);
+  EXPECT_EQ(delivery.deliver(reminder_of("T", "m")), "notification");
+  EXPECT_TRUE(ui.posted.empty());
+  EXPECT_EQ(notification->shown.size(), 1u);
+  // What the notification could not show after all.
+  delivery.show_on(window, reminder_of("T", "m"));
+  ASSERT_EQ(ui.posted.size(), 1u);
+  ui.run_posted();
+  EXPECT_EQ(window->shown, (std::vector<std::pair<std::string, std::string>>{{"T", "m"}}));
+  EXPECT_EQ(out.str(), "[T] m\n");
+}
+
 TEST(Delivery, ADisplayForTheUiThreadIsPostedThereAndItsFailureToldWhenItRuns) {
   for (const Showing showing : {Showing::alone, Showing::beside}) {
     std::ostringstream out;
@@ -304,7 +331,7 @@ TEST(Delivery, ADisplayForTheUiThreadIsPostedThereAndItsFailureToldWhenItRuns) {
     delivery.add(window);
     EXPECT_EQ(delivery.deliver(reminder_of("T", "m")), "window") << "posted counts as taken";
     EXPECT_TRUE(window->shown.empty()) << "not on the delivering thread";
-    EXPECT_EQ(out.str(), showing == Showing::alone ? "" : "[T] m\n");
+    EXPECT_EQ(out.str(), "[T] m\n") << "its showing is learnt only there";
     ASSERT_EQ(ui.posted.size(), 1u);
     const std::string before = out.str();
     std::thread([&ui] { ui.run_posted(); }).join();

@@ -50,11 +50,12 @@ def settings_window():
 
 
 def save_from_keyboard(run, autostart):
-    """Eight steps from the first switch reach the autostart switch; past the two switches of
-    "Когда напоминать" (the days and times greyed), the third step on is "Сохранить"."""
+    """Eight steps from the first switch reach the autostart switch; past the choice and the two
+    switches of "Когда напоминать" (the days and times greyed), the fourth step on is
+    "Сохранить"."""
     if not wait_for(settings_window):
         return fail(run.case, "no settings window")
-    keys = ["Tab"] * 8 + (["space"] if autostart else []) + ["Tab"] * 3 + ["space"]
+    keys = ["Tab"] * 8 + (["space"] if autostart else []) + ["Tab"] * 4 + ["space"]
     subprocess.run(["xdotool", "windowfocus", "--sync", settings_window()[0], "key", *keys])
     if not close_box():
         fail(run.case, "saving showed no box")

@@ -49,9 +49,11 @@ shot 2-settings
 poll has_taskbar_buttons 1 || fail "the settings window has no taskbar button ($(taskbar_buttons))"
 
 # Focus starts on the first category's switch: eight steps reach "Запускать вместе с Windows";
-# past the two switches of "Когда напоминать" (the days and times greyed), the third step on is
-# "Сохранить".
-xdotool key Tab Tab Tab Tab Tab Tab Tab Tab space Tab Tab Tab space
+# past "Как напоминать" and the two switches of "Когда напоминать" (the days and times greyed),
+# the fourth step on is "Сохранить".
+to_autostart=(Tab Tab Tab Tab Tab Tab Tab Tab)
+autostart_to_save=(Tab Tab Tab Tab)
+xdotool key "${to_autostart[@]}" space "${autostart_to_save[@]}" space
 wait_for_file_text "$config" '"autostart": true' || fail "saving did not write autostart on"
 shot 3-saved
 has_crlf_line_ends "$config" || fail "config.json has line ends other than CR LF"
@@ -75,13 +77,13 @@ poll no_window "$settings_title" || fail "Закрыть did not close the setti
 choose_from_tray_menu "$icon" "Открыть настройки"
 wait_for_window "$settings_title" >/dev/null || fail "no settings window"
 shot 3-switch-after-the-run-value-went
-xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+xdotool key "${to_autostart[@]}" "${autostart_to_save[@]}" space
 wait_for_file_text "$config" '"autostart": false' || fail "the switch showed the file, not the missing Run value"
 ! registry_has "$run_key" /v Tessaloon || fail "the Run value came back though the switch was off"
 close_confirmation
 
 # Switched on again from the keyboard.
-xdotool key shift+Tab shift+Tab shift+Tab space Tab Tab Tab space
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab space "${autostart_to_save[@]}" space
 wait_for_file_text "$config" '"autostart": true' || fail "saving did not write autostart on"
 [[ "$(registry_value "$run_key" Tessaloon)" == "$expected" ]] || fail "the Run value is not back"
 close_confirmation

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -118,6 +119,25 @@ TEST(Catalog, SpotChecks) {
             "Ступни полностью стоят на полу или на подставке, колени под углом ~90\u00B0.");
   EXPECT_EQ(std::string_view(category(CategoryId::water).items[1].desc.source),
             "Держите бутылку воды рядом \u2014 так проще не забывать пить в течение дня.");
+}
+
+// The reminder window counts down the one time a description names; a range, repeats or minutes
+// name none (palming's 20 to 30 seconds count its shortest).
+TEST(Catalog, SecondsAreTheOneTimeADescriptionNames) {
+  const std::map<std::pair<std::string_view, std::size_t>, int> timed = {
+      {{"movement", 2}, 15}, {{"movement", 5}, 20}, {{"eye", 0}, 20}, {{"eye", 2}, 20}};
+  for (const Category& cat : CATEGORIES) {
+    for (std::size_t i = 0; i < cat.items.size(); ++i) {
+      const auto expected = timed.find({cat.key, i});
+      const std::optional<int> seconds =
+          expected == timed.end() ? std::nullopt : std::optional(expected->second);
+      EXPECT_EQ(cat.items[i].seconds, seconds) << cat.key << " item " << i + 1;
+      if (seconds) {
+        EXPECT_NE(std::string_view(cat.items[i].desc.source).find(std::to_string(*seconds)),
+                  std::string_view::npos);
+      }
+    }
+  }
 }
 
 }  // namespace

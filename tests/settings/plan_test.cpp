@@ -150,6 +150,22 @@ TEST(SchedulePlan, HoldWhenBusyIsOnUnlessItsEntryCountsAsOff) {
   EXPECT_TRUE(read_schedule_plan(DEFAULT_CONFIG()).hold_when_busy);
 }
 
+TEST(SchedulePlan, RemindWithIsAWindowOnlyForExactlyWindow) {
+  const std::vector<std::pair<std::string, RemindWith>> entries = {
+      {R"("window")", RemindWith::window},       {R"("notification")", RemindWith::notification},
+      {R"("Window")", RemindWith::notification}, {"true", RemindWith::notification},
+      {"null", RemindWith::notification},
+  };
+  for (const auto& [entry, remind_with] : entries) {
+    SCOPED_TRACE(entry);
+    Config record = DEFAULT_CONFIG();
+    record["remind_with"] = Config::parse(entry);
+    EXPECT_EQ(read_schedule_plan(record).remind_with, remind_with);
+  }
+  EXPECT_FALSE(DEFAULT_CONFIG().contains("remind_with"));
+  EXPECT_EQ(read_schedule_plan(DEFAULT_CONFIG()).remind_with, RemindWith::notification);
+}
+
 TEST(SchedulePlan, MissingEntriesCountAsNull) {
   Config record = DEFAULT_CONFIG();
   record.erase("paused");

@@ -24,6 +24,7 @@ SchedulePlan edited_in_the_window() {
   plan.autostart = true;
   plan.hold_when_busy = false;
   plan.work_hours = {true, {false, false, false, false, true, true, true}, 22 * 60 + 15, 6 * 60};
+  plan.remind_with = RemindWith::window;
   return plan;
 }
 
@@ -74,7 +75,8 @@ TEST(WindowSave, WritesEveryFieldAfterTheirKeysAndLeavesTheRestOfTheRecord) {
     "autostart": true,
     "paused": true,
     "hold_when_busy": false,
-    "work_hours": {"enabled": true, "days": [5, 6, 7], "from": "22:15", "to": "06:00"}
+    "work_hours": {"enabled": true, "days": [5, 6, 7], "from": "22:15", "to": "06:00"},
+    "remind_with": "window"
   })"));
 }
 
@@ -82,7 +84,7 @@ TEST(WindowSave, KeysTheDefaultsLackKeepTheFilesOrderAndMissingOnesFollow) {
   const Config reversed = load_bytes(R"({"work_hours": {}, "hold_when_busy": true})");
   EXPECT_EQ(keys_of(saved_by_the_window(reversed)),
             (std::vector<std::string>{"intervals_min", "enabled", "autostart", "paused",
-                                      "work_hours", "hold_when_busy"}));
+                                      "work_hours", "hold_when_busy", "remind_with"}));
   const Config hours_only = load_bytes(R"({"work_hours": {}})");
   EXPECT_EQ(keys_of(saved_by_the_window(hours_only)), keys_of(saved_by_the_window(reversed)));
 }
@@ -101,6 +103,7 @@ TEST(WindowSave, EveryKeyTheWindowWritesSurvivesASaveAndALoad) {
     EXPECT_EQ(plan.autostart, edited.autostart);
     EXPECT_EQ(plan.hold_when_busy, edited.hold_when_busy);
     EXPECT_EQ(plan.work_hours, edited.work_hours);
+    EXPECT_EQ(plan.remind_with, edited.remind_with);
     for (const Category& row : CATEGORIES) {
       EXPECT_EQ(plan.of(row.id).enabled, edited.of(row.id).enabled) << row.key;
       EXPECT_EQ(plan.of(row.id).interval_text, edited.of(row.id).interval_text) << row.key;

@@ -9,12 +9,14 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -374,6 +376,32 @@ TEST_F(SettingsWindowTest, WorkingHoursAreGreyedWhileOffAndSavedWithTheBusySwitc
   EXPECT_EQ(key("work_hours"), key("hold_when_busy") + 1);
 }
 
+TEST_F(SettingsWindowTest, HowToRemindShowsTheRecordsChoiceAndSavesTheNewOne) {
+  for (const auto& [stored, shown, chosen] : {std::tuple{R"("window")", "Окном", "notification"},
+                                              std::tuple{R"("toast")", "Уведомлением", "window"}}) {
+    SCOPED_TRACE(stored);
+    record()["remind_with"] = Config::parse(stored);
+    open_window();
+    auto* choice = window->findChild<QComboBox*>("remind_with");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->currentText().toStdString(), shown);
+    ASSERT_EQ(choice->count(), 2);
+    EXPECT_EQ(choice->itemText(0).toStdString(), "Уведомлением");
+    EXPECT_EQ(choice->itemText(1).toStdString(), "Окном");
+    const auto* label = qobject_cast<QLabel*>(
+        window->findChild<QWidget*>("when_to_remind")->findChildren<QLabel*>().at(1));
+    EXPECT_EQ(label->text().toStdString(), "Как напоминать");
+    EXPECT_EQ(label->buddy(), choice) << "named for the screen reader and the keyboard";
+    choice->setCurrentIndex(1 - choice->currentIndex());
+    BoxCloser closer;
+    button("Сохранить")->click();
+    closer.dismiss();
+    EXPECT_EQ(record()["remind_with"], chosen);
+    EXPECT_EQ(load_config(SETTINGS_FILE)["remind_with"], chosen);
+    delete window.data();
+  }
+}
+
 TEST_F(SettingsWindowTest, UnreadableWorkingHoursAreSaidUnderTheirSwitch) {
   record()["work_hours"] =
       Config::parse(R"({"enabled": true, "days": [1], "from": "25:00", "to": "18:00"})");
@@ -428,7 +456,8 @@ TEST_F(SettingsWindowTest, SaveWritesTheRecordAndTheFileRestartsTimersAndConfirm
     "autostart": true,
     "paused": true,
     "hold_when_busy": true,
-    "work_hours": {"enabled": false, "days": [1, 2, 3, 4, 5], "from": "09:00", "to": "18:00"}
+    "work_hours": {"enabled": false, "days": [1, 2, 3, 4, 5], "from": "09:00", "to": "18:00"},
+    "remind_with": "notification"
   })");
   test::expect_same_record(record(), expected);
   // Every key that Save wrote loads back.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -100,9 +101,12 @@ struct State {
   const std::chrono::milliseconds reply_timeout;
   const int wake_fd;  // readable while the thread has something to do besides the bus
 
+  std::atomic<bool> unreachable = false;
+
   std::mutex mutex;
   std::deque<DesktopNotice> queue;
   std::size_t dropped = 0;  // posts the full queue turned away since the last shown
+  bool asked_again = false;
   bool stopped = false;
   AnswerSink answers;
 };
@@ -113,12 +117,32 @@ class Session {
  public:
   explicit Session(State& state) : _state(state) {}
 
+  // What was queued before the service was found out of reach goes back at once rather than
+  // after a reply timeout each; what comes later tries again.
   void show(const DesktopNotice& notice) {
+    if (_given_back > 0) {
+      --_given_back;
+    } else {
+      try {
+        open();
+        learn_server();
+        notify(notice);
+        _state.unreachable = false;
+        tell_dropped();
+        return;
+      } catch (const std::exception& failure) {
+        forget_server(failure);
+      }
+    }
+    if (notice.unshown)
+      notice.unshown();
+  }
+
+  void ask_again() {
     try {
       open();
       learn_server();
-      notify(notice);
-      tell_dropped();
+      _state.unreachable = false;
     } catch (const std::exception& failure) {
       forget_server(failure);
     }
@@ -335,10 +359,15 @@ class Session {
       _connection.reset();
     }
     _traits.reset();
+    _state.unreachable = true;
+    {
+      std::lock_guard lock(_state.mutex);
+      _given_back = _state.queue.size();
+    }
     if (!_told) {
       _told = true;
       _state.report(std::string("Desktop notifications: no notification server answers (") +
-                    failure.what() + "); reminders go to standard output only");
+                    failure.what() + "); reminders show in the reminder window");
     }
   }
 
@@ -349,6 +378,7 @@ class Session {
   std::optional<ServerTraits> _traits;
   std::string _owner;  // the process _traits were learned from
   bool _told = false;
+  std::size_t _given_back = 0;  // of the queue's first notices, those to give back untried
   FloodWatch _floods;
   // Notification id and the reminder it shows, oldest first.
   std::deque<std::pair<std::uint32_t, std::uint64_t>> _awaited;
@@ -359,17 +389,22 @@ void serve(const std::shared_ptr<State>& state) {
   Session session(*state);
   for (;;) {
     std::optional<DesktopNotice> next;
+    bool asked_again = false;
     {
       std::lock_guard lock(state->mutex);
       if (state->stopped) {
         return;
       }
-      if (!state->queue.empty()) {
+      // The question first: what it learns decides how the queue goes.
+      asked_again = std::exchange(state->asked_again, false);
+      if (!asked_again && !state->queue.empty()) {
         next = std::move(state->queue.front());
         state->queue.pop_front();
       }
     }
-    if (next) {
+    if (asked_again) {
+      session.ask_again();
+    } else if (next) {
       session.show(*next);
     } else {
       session.wait();
@@ -404,6 +439,14 @@ class DbusNotifier final : public DesktopNotifier {
   void set_answer_sink(AnswerSink sink) override {
     std::lock_guard lock(_state->mutex);
     _state->answers = std::move(sink);
+  }
+
+  bool unreachable() const override { return _state->unreachable; }
+
+  void ask_again() override {
+    std::lock_guard lock(_state->mutex);
+    _state->asked_again = true;
+    _state->wake();
   }
 
  private:

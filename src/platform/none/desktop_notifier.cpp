@@ -9,6 +9,9 @@ class NoDesktopNotifier final : public DesktopNotifier {
  public:
   bool post(const DesktopNotice&) override { return false; }
   void set_answer_sink(AnswerSink) override {}
+  // Nothing is tried: the system's reminders take another way.
+  bool unreachable() const override { return false; }
+  void ask_again() override {}
 };
 
 }  // namespace

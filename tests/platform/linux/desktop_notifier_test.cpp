@@ -16,6 +16,7 @@
 #include "platform/desktop_notifier.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
+#include "support/eventually.h"
 #include "support/notification_server.h"
 #include "support/tray_host.h"
 
@@ -116,7 +117,7 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
   silent.reset();
   NotificationServer server({"body"});
   ASSERT_TRUE(notifier->post({"Дай отдых глазам", "после сервера, что молчал"}));
-  // Whatever was still queued reaches the new server first.
+  // What was queued while the silent one was asked went back unshown; what comes later is shown.
   NotifyCall call;
   do {
     call = server.wait_for_call();
@@ -188,21 +189,20 @@ TEST_F(DesktopNotifierTest, ANewOwnerOfTheNameIsAskedAgain) {
 }
 
 TEST_F(DesktopNotifierTest, OnlyWhatOverflowsTheQueueIsDroppedAndTheCountIsToldOnce) {
-  // Slow enough that every post is made while the first call waits.
+  // Slow enough that every later post is made while the first call waits for its answer.
   NotificationServer server({"body"}, Mode::answering, std::chrono::milliseconds(300));
   const auto notifier = make_notifier();
-  const std::size_t posted = DESKTOP_QUEUE_CAPACITY + 5;
+  ASSERT_TRUE(notifier->post({"Пора размяться!", "0"}));
+  ASSERT_EQ(server.wait_for_call().body, "0");
+  // Sixteen wait behind the one the server holds; the rest are dropped.
+  const std::size_t posted = 21;
   std::size_t accepted = 0;
-  for (std::size_t i = 0; i < posted; ++i)
+  for (std::size_t i = 1; i <= posted; ++i)
     accepted += notifier->post({"Пора размяться!", std::to_string(i)}) ? 1 : 0;
-  // The thread may already have taken the first from the queue.
-  ASSERT_GE(accepted, DESKTOP_QUEUE_CAPACITY);
-  ASSERT_LE(accepted, DESKTOP_QUEUE_CAPACITY + 1);
-  const std::string told = lines->wait_for(1)[0];
-  EXPECT_EQ(told, "Desktop notifications: " + std::to_string(posted - accepted) +
-                      " dropped while the queue was full");
+  EXPECT_EQ(accepted, 16U);
+  EXPECT_EQ(lines->wait_for(1)[0], "Desktop notifications: 5 dropped while the queue was full");
   // The first accepted are the ones shown, in order.
-  for (std::size_t i = 0; i < 3; ++i)
+  for (std::size_t i = 1; i <= 3; ++i)
     EXPECT_EQ(server.wait_for_call().body, std::to_string(i));
 }
 
@@ -367,6 +367,41 @@ TEST_F(DesktopNotifierTest, ASnoozeFromTheNotificationBringsThatCategoryBackTenM
   EXPECT_EQ(run_to(31), titles(CategoryId::eye)) << "ten minutes after";
   EXPECT_EQ(run_to(50), titles(CategoryId::water)) << "no other came early";
   EXPECT_EQ(run_to(51), titles(CategoryId::eye)) << "its interval again";
+}
+
+// What no server shows goes back to be shown elsewhere: at once where none owns the name, after
+// the reply timeout where one is silent, and what was queued behind that at once too. Asked again,
+// a server that has come is used.
+TEST_F(DesktopNotifierTest, WhatNoServerShowsGoesBackAndTheServiceIsAskedAgain) {
+  const auto given_back = std::make_shared<HeardLines>();
+  const auto notice = [&](const std::string& title) {
+    DesktopNotice made{title, "сообщение"};
+    made.unshown = [given_back, title] { given_back->add(title); };
+    return made;
+  };
+  const auto notifier = make_notifier(std::chrono::seconds(1));
+  EXPECT_FALSE(notifier->unreachable()) << "nothing is known before the first notice";
+  ASSERT_TRUE(notifier->post(notice("без сервера")));
+  EXPECT_EQ(given_back->wait_for(1), std::vector<std::string>{"без сервера"});
+  EXPECT_TRUE(notifier->unreachable());
+
+  {
+    NotificationServer silent({}, Mode::silent);
+    notifier->ask_again();
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(notifier->post(notice("первое молчащему")));
+    ASSERT_TRUE(notifier->post(notice("второе молчащему")));
+    EXPECT_EQ(given_back->wait_for(3),
+              (std::vector<std::string>{"без сервера", "первое молчащему", "второе молчащему"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(2900))
+        << "one reply timeout for the question, none more for what waited behind it";
+  }
+  NotificationServer server({"body"});
+  notifier->ask_again();
+  EXPECT_TRUE(test::eventually([&] { return !notifier->unreachable(); }));
+  ASSERT_TRUE(notifier->post(notice("серверу")));
+  EXPECT_EQ(server.wait_for_call().summary, "серверу");
+  EXPECT_EQ(given_back->so_far().size(), 3u);
 }
 
 }  // namespace
