@@ -19,9 +19,12 @@
 #include "platform/local_time.h"
 #include "platform/single_instance.h"
 #include "platform/toast.h"
+#include "reminders/status_json.h"
+#include "reminders/status_text.h"
 #include "settings/autostart.h"
 #include "settings/work_hours.h"
 #include "ui/library_window.h"
+#include "ui/pausing.h"
 #include "ui/settings_window.h"
 #include "ui/statistics_window.h"
 #include "ui/translations.h"
@@ -126,6 +129,34 @@ void report_unreadable_work_hours(const SchedulePlan& plan) {
   }
 }
 
+// Serves a later copy's requests with what it shares, as the claim outlives the App.
+struct RequestServer {
+  std::shared_ptr<CommandQueue> queue;
+  platform::AnswerSink answer;
+  std::shared_ptr<const Pausing> pausing;
+  std::shared_ptr<Scheduler> scheduler;
+  std::shared_ptr<SharedConfig> cfg;
+
+  std::string operator()(const platform::InstanceRequest& request) const {
+    if (const auto* handed = std::get_if<platform::ReminderAnswer>(&request)) {
+      answer(*handed);
+    } else if (const auto* open = std::get_if<platform::OpenWindow>(&request)) {
+      queue->post(opening(open->window));
+    } else if (const auto* pause = std::get_if<platform::Pause>(&request)) {
+      pausing->pause(pause->length);
+    } else if (std::holds_alternative<platform::Resume>(request)) {
+      pausing->resume();
+    } else if (std::get<platform::StatusQuery>(request).json) {
+      // Read apart: the status reads the record too, under the same lock.
+      const SchedulePlan plan = read_schedule_plan(cfg->read().cfg);
+      return status_json(scheduler->status(), plan, translated_text);
+    } else {
+      return platform::joined_answer(status_lines(scheduler->status(), translated_text));
+    }
+    return "ok";
+  }
+};
+
 }  // namespace
 
 App::App(const Locations& locations, const TrayFactory& make_tray)
@@ -170,6 +201,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
                                      platform::make_display_kept_awake(), AWAY_AFTER_SECONDS),
       platform::make_busy_source());
   _scheduler->set_text_language(translated_text);
+  _pausing = std::make_shared<const Pausing>(_cfg, _scheduler, _notify, std::string(APP_NAME));
   notifier->set_answer_sink(answer_sink());
   _window_display->set_answer_sink(answer_sink());
   // Every answer is kept, also one to a reminder that is no longer its category's latest.
@@ -234,21 +266,14 @@ std::function<void(Command)> App::command_poster() const {
 }
 
 void App::serve_later_copies(platform::InstanceClaim& claim) {
-  const auto serve = [queue = _cmd_queue,
-                      answer = answer_sink()](const platform::InstanceRequest& request) {
-    if (const auto* handed = std::get_if<platform::ReminderAnswer>(&request)) {
-      answer(*handed);
-    } else {
-      queue->post(opening(std::get<platform::OpenWindow>(request).window));
-    }
-    return std::string("ok");
-  };
-  claim.serve_requests(serve, [root = _root.get()](int descriptor, std::function<void()> on_ready) {
-    // Goes with the root, before the claim.
-    auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, root);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                     [on_ready = std::move(on_ready)] { on_ready(); });
-  });
+  claim.serve_requests(RequestServer{_cmd_queue, answer_sink(), _pausing, _scheduler, _cfg},
+                       [root = _root.get()](int descriptor, std::function<void()> on_ready) {
+                         // Goes with the root, before the claim.
+                         auto* notifier =
+                             new QSocketNotifier(descriptor, QSocketNotifier::Read, root);
+                         QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                                          [on_ready = std::move(on_ready)] { on_ready(); });
+                       });
 }
 
 void App::serve_pending() {

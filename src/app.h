@@ -11,6 +11,7 @@
 #include "delivery/delivery.h"
 #include "history/history.h"
 #include "paths.h"
+#include "platform/single_instance.h"
 #include "platform/tray_icon.h"
 #include "reminders/scheduler.h"
 #include "settings/config.h"
@@ -20,8 +21,9 @@
 
 namespace tessaloon {
 
+class Pausing;
+
 namespace platform {
-class InstanceClaim;
 class ToastActivations;
 }  // namespace platform
 
@@ -90,8 +92,9 @@ class App {
   // Where the answers to reminders go, from any thread, even after the App has gone.
   platform::AnswerSink answer_sink() const;
 
-  // A later copy's request opens the settings window or answers a reminder, served from this
-  // event loop; the claim outlives the App.
+  // A later copy's request opens a window, answers a reminder, pauses or resumes as the tray's
+  // items do, or is answered with the status; served from this event loop, the claim outlives the
+  // App.
   void serve_later_copies(platform::InstanceClaim& claim);
 
  private:
@@ -114,6 +117,7 @@ class App {
   // Shared with the scheduler thread, which records the reminders it delivers.
   std::shared_ptr<History> _history;
   std::shared_ptr<Scheduler> _scheduler;
+  std::shared_ptr<const Pausing> _pausing;
   std::shared_ptr<platform::TrayIcon> _tray_icon;
   std::unique_ptr<platform::ToastActivations> _toast_activations;
   std::thread _tray_thread;

@@ -4,14 +4,19 @@
 #include <algorithm>
 
 #include "history/history.h"
+#include "paths.h"
 #include "platform/toast.h"
 
 namespace tessaloon {
 
 namespace {
 
-// An option the program does not know.
+// An option the program does not know, or one without the value it takes.
 constexpr int USAGE_ERROR = 2;
+constexpr int NOT_RUNNING = 3;
+constexpr int NO_ANSWER = 4;
+
+constexpr std::string_view JSON_FLAG = "--json";
 
 using platform::ConsoleStream;
 
@@ -63,34 +68,131 @@ bool is_system_word(std::string_view argument) {
   return argument == platform::TOAST_ACTIVATED_ARGUMENT || argument == "-Embedding";
 }
 
-}  // namespace
-
-Invocation parse_command_line(const std::vector<std::string>& arguments) {
-  std::optional<Invocation> asked;
+// The words a person wrote: what the system adds left out.
+std::vector<std::string_view> written_words(const std::vector<std::string>& arguments) {
+  std::vector<std::string_view> words;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "-session") {
+    if (arguments[i] == "-session") {
       ++i;  // its id
-      continue;
-    }
-    if (!argument.starts_with('-') || is_system_word(argument)) {
-      continue;
-    }
-    std::optional<Invocation> option;
-    if (argument == "--export-history") {
-      option = Invocation::export_history;
-    } else if (argument == "--help" || argument == "-h") {
-      option = Invocation::help;
-    } else if (argument == "--version") {
-      option = Invocation::version;
-    } else {
-      return Invocation::unknown_option;
-    }
-    if (!asked) {
-      asked = option;
+    } else if (!is_system_word(arguments[i])) {
+      words.emplace_back(arguments[i]);
     }
   }
-  return asked.value_or(Invocation::run);
+  return words;
+}
+
+CommandLine asking(platform::InstanceRequest request) {
+  return {Invocation::ask_running_copy, std::move(request)};
+}
+
+template <Invocation invocation>
+std::optional<CommandLine> invoking(std::string_view) {
+  return CommandLine{invocation};
+}
+
+// An option: what follows it, and what it asks for given that word (empty when none follows).
+struct Option {
+  enum class Takes { nothing, value, json_flag };
+  std::string_view name;
+  Takes takes;
+  std::optional<CommandLine> (*read)(std::string_view following);
+};
+
+const Option OPTIONS[] = {
+    {"--export-history", Option::Takes::nothing, invoking<Invocation::export_history>},
+    {"--help", Option::Takes::nothing, invoking<Invocation::help>},
+    {"-h", Option::Takes::nothing, invoking<Invocation::help>},
+    {"--version", Option::Takes::nothing, invoking<Invocation::version>},
+    {"--pause", Option::Takes::value,
+     [](std::string_view word) -> std::optional<CommandLine> {
+       if (const auto length = platform::pause_of_word(word)) {
+         return asking(platform::Pause{*length});
+       }
+       return std::nullopt;
+     }},
+    {"--resume", Option::Takes::nothing,
+     [](std::string_view) -> std::optional<CommandLine> { return asking(platform::Resume{}); }},
+    {"--status", Option::Takes::json_flag,
+     [](std::string_view flag) -> std::optional<CommandLine> {
+       return asking(platform::StatusQuery{flag == JSON_FLAG});
+     }},
+    {"--open", Option::Takes::value,
+     [](std::string_view word) -> std::optional<CommandLine> {
+       if (const auto window = platform::window_of_word(word)) {
+         return asking(platform::OpenWindow{*window});
+       }
+       return std::nullopt;
+     }},
+};
+
+const Option* option_named(std::string_view name) {
+  const auto found = std::find_if(std::begin(OPTIONS), std::end(OPTIONS),
+                                  [name](const Option& option) { return option.name == name; });
+  return found == std::end(OPTIONS) ? nullptr : found;
+}
+
+// The command line of one option and the word after it, if any; none when they do not fit.
+std::optional<CommandLine> read_option(std::string_view name,
+                                       std::optional<std::string_view> following) {
+  const Option* option = option_named(name);
+  if (!option) {
+    return std::nullopt;
+  }
+  switch (option->takes) {
+    case Option::Takes::nothing:
+      return following ? std::nullopt : option->read({});
+    case Option::Takes::value:
+      return following ? option->read(*following) : std::nullopt;
+    case Option::Takes::json_flag:
+      return !following || following == JSON_FLAG ? option->read(following.value_or(""))
+                                                  : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Whether a copy holds the folder: a claim taken to tell is given back at once.
+bool copy_runs(const std::filesystem::path& folder) {
+  std::error_code unknown;
+  return std::filesystem::is_directory(folder, unknown) &&
+         platform::claim_settings_folder(folder) == nullptr;
+}
+
+int ask_running_copy(const platform::InstanceRequest& request, const InvocationContext& context) {
+  if (!copy_runs(context.settings_folder)) {
+    context.write(ConsoleStream::err,
+                  context.localized(USER_TEXT("CommandLine", "Tessaloon не запущен.")) + "\n");
+    return NOT_RUNNING;
+  }
+  const std::optional<std::string> answer =
+      platform::ask_running_copy(context.settings_folder, request, context.answer_timeout);
+  if (!answer) {
+    context.write(
+        ConsoleStream::err,
+        context.localized(USER_TEXT("CommandLine", "Tessaloon запущен, но не отвечает.")) + "\n");
+    return NO_ANSWER;
+  }
+  if (std::holds_alternative<platform::StatusQuery>(request)) {
+    context.write(ConsoleStream::out, platform::answer_lines(*answer));
+  }
+  return 0;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+  std::vector<std::string_view> words = written_words(arguments);
+  if (words.empty()) {
+    return {};
+  }
+  // The flag may stand before its option as well as after it.
+  if (words.size() == 2 && words[0] == JSON_FLAG) {
+    std::swap(words[0], words[1]);
+  }
+  std::optional<CommandLine> read;
+  if (words.size() <= 2) {
+    read = read_option(words[0], words.size() == 2 ? std::optional(words[1]) : std::nullopt);
+  }
+  return read.value_or(CommandLine{Invocation::unknown_option});
 }
 
 bool started_by_toast(const std::vector<std::string>& arguments) {
@@ -104,28 +206,37 @@ std::string usage_text(const Translate& localized) {
       "Использование: tessaloon [ПАРАМЕТР]\n"
       "Напоминания о перерывах в области уведомлений; без параметров запускает программу.\n"
       "\n"
-      "  --export-history  вывести всю историю напоминаний в формате CSV и выйти\n"
-      "  --help            показать эту справку и выйти\n"
-      "  --version         показать версию и выйти\n"));
+      "  --pause 30m|1h|day|on  пауза на 30 минут, на час, до конца дня или «На паузе»\n"
+      "  --resume               снять паузу\n"
+      "  --status [--json]      показать, что говорит значок (с --json — одной строкой JSON)\n"
+      "  --open settings|library|statistics  открыть настройки, библиотеку или статистику\n"
+      "  --export-history       вывести всю историю напоминаний в формате CSV и выйти\n"
+      "  --help, -h             показать эту справку и выйти\n"
+      "  --version              показать версию и выйти\n"
+      "\n"
+      "Команды --pause, --resume, --status и --open выполняет запущенная копия программы;\n"
+      "код выхода 3 — программа не запущена, 4 — она не ответила.\n"));
 }
 
-std::optional<int> carry_out(Invocation invocation, const std::filesystem::path& history_file,
-                             const StreamWriter& write, const Translate& localized) {
-  switch (invocation) {
+std::optional<int> carry_out(const CommandLine& command_line, const InvocationContext& context) {
+  switch (command_line.invocation) {
     case Invocation::run:
       return std::nullopt;
     case Invocation::export_history:
-      return export_history(history_file, write, localized);
+      return export_history(context.settings_folder / HISTORY_FILE_NAME, context.write,
+                            context.localized);
     case Invocation::help:
-      write(ConsoleStream::out, usage_text(localized));
+      context.write(ConsoleStream::out, usage_text(context.localized));
       return 0;
     case Invocation::version:
-      write(ConsoleStream::out, std::string(APP_NAME) + " " + TESSALOON_VERSION + "\n");
+      context.write(ConsoleStream::out, std::string(APP_NAME) + " " + TESSALOON_VERSION + "\n");
       return 0;
+    case Invocation::ask_running_copy:
+      return ask_running_copy(*command_line.request, context);
     case Invocation::unknown_option:
       break;
   }
-  write(ConsoleStream::err, usage_text(localized));
+  context.write(ConsoleStream::err, usage_text(context.localized));
   return USAGE_ERROR;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -8,16 +9,25 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/single_instance.h"
 #include "texts.h"
 
 namespace tessaloon {
 
-enum class Invocation { run, export_history, help, version, unknown_option };
+enum class Invocation { run, export_history, help, version, unknown_option, ask_running_copy };
 
-// What the arguments (without the program's name) ask for. Every word starting with a dash is an
-// option, except what the system adds (-Embedding, -ToastActivated, -session <id>), which is passed
+struct CommandLine {
+  Invocation invocation = Invocation::run;
+  // What ask_running_copy hands to the copy that runs.
+  std::optional<platform::InstanceRequest> request{};
+  bool operator==(const CommandLine&) const = default;
+};
+
+// What the arguments (without the program's name) ask for: one option, with its value where it
+// takes one (--pause 30m), or with the flag it allows beside it (--status --json); anything else
+// is an unknown option. What the system adds (-Embedding, -ToastActivated, -session <id>) is passed
 // over.
-Invocation parse_command_line(const std::vector<std::string>& arguments);
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 // Whether Windows started this copy to hand it the answer to a toast of a copy that has ended.
 bool started_by_toast(const std::vector<std::string>& arguments);
@@ -29,10 +39,19 @@ std::string usage_text(const Translate& localized);
 // they are, no line ends changed, nothing dropped.
 using StreamWriter = std::function<bool(platform::ConsoleStream, std::string_view)>;
 
-// Carries out an invocation that ends before any display or claim: gives the exit status, or none
-// when the program is to run. The export reads history_file; the usage in the language localized
-// gives.
-std::optional<int> carry_out(Invocation invocation, const std::filesystem::path& history_file,
-                             const StreamWriter& write, const Translate& localized);
+// Where an invocation is carried out: the export reads the settings folder's history, a request
+// goes to the copy that holds the folder and is given up after answer_timeout; texts in the
+// language localized gives.
+struct InvocationContext {
+  std::filesystem::path settings_folder;
+  StreamWriter write;
+  Translate localized;
+  std::chrono::milliseconds answer_timeout;
+};
+
+// Carries out a command line that ends before any display or claim of its own: gives the exit
+// status, or none when the program is to run. A request gives 0 once answered, 3 when no copy
+// runs, 4 when the copy that runs does not answer in time.
+std::optional<int> carry_out(const CommandLine& command_line, const InvocationContext& context);
 
 }  // namespace tessaloon

@@ -110,9 +110,9 @@ std::optional<tessaloon::platform::InstanceRequest> request_for_running_copy(
 int run(int argc, char** argv, ExitRoute& exits) {
   using namespace tessaloon;
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-  const Invocation invocation = parse_command_line(arguments);
-  if (const auto status = carry_out(invocation, settings_dir_path() / HISTORY_FILE_NAME,
-                                    platform::write_to_stream, run_catalog().lookup())) {
+  if (const auto status =
+          carry_out(parse_command_line(arguments), {settings_dir_path(), platform::write_to_stream,
+                                                    run_catalog().lookup(), ANSWER_TIMEOUT})) {
     return *status;
   }
   // Qt would abort and advise reinstalling.

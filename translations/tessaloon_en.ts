@@ -21,6 +21,17 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Tessaloon не запущен.</source>
+        <translation>Tessaloon is not running.</translation>
+    </message>
+    <message>
+        <source>Tessaloon запущен, но не отвечает.</source>
+        <translation>Tessaloon is running but does not answer.</translation>
+    </message>
+</context>
+<context>
     <name>Exercise</name>
     <message>
         <source>Наклоны головы</source>
@@ -542,16 +553,30 @@ Could not set up starting at log-in.
         <source>Использование: tessaloon [ПАРАМЕТР]
 Напоминания о перерывах в области уведомлений; без параметров запускает программу.
 
-  --export-history  вывести всю историю напоминаний в формате CSV и выйти
-  --help            показать эту справку и выйти
-  --version         показать версию и выйти
+  --pause 30m|1h|day|on  пауза на 30 минут, на час, до конца дня или «На паузе»
+  --resume               снять паузу
+  --status [--json]      показать, что говорит значок (с --json — одной строкой JSON)
+  --open settings|library|statistics  открыть настройки, библиотеку или статистику
+  --export-history       вывести всю историю напоминаний в формате CSV и выйти
+  --help, -h             показать эту справку и выйти
+  --version              показать версию и выйти
+
+Команды --pause, --resume, --status и --open выполняет запущенная копия программы;
+код выхода 3 — программа не запущена, 4 — она не ответила.
 </source>
         <translation>Usage: tessaloon [OPTION]
 Break reminders in the notification area; without options, starts the program.
 
-  --export-history  print the whole reminder history as CSV and exit
-  --help            show this help and exit
-  --version         show the version and exit
+  --pause 30m|1h|day|on  pause for 30 minutes, an hour, the rest of the day, or &quot;Paused&quot;
+  --resume               end the pause
+  --status [--json]      show what the icon says (with --json as one line of JSON)
+  --open settings|library|statistics  open the settings, the library or the statistics
+  --export-history       write the whole history of reminders as CSV and exit
+  --help, -h             show this help and exit
+  --version              show the version and exit
+
+--pause, --resume, --status and --open are carried out by the running copy of the program;
+exit status 3: the program is not running, 4: it did not answer.
 </translation>
     </message>
 </context>

@@ -34,4 +34,26 @@ std::string local_hh_mm(double wall_seconds) {
   return text;
 }
 
+std::string local_iso_time(double wall_seconds) {
+  const std::tm local = to_local_tm(whole_seconds(wall_seconds));
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+double next_local_weekday_minute(double wall_seconds, int iso_weekday, int minute) {
+  std::tm moment = to_local_tm(whole_seconds(wall_seconds));
+  const int today = moment.tm_wday == 0 ? 7 : moment.tm_wday;
+  int days_ahead = (iso_weekday - today + 7) % 7;
+  if (days_ahead == 0 && minute <= moment.tm_hour * 60 + moment.tm_min) {
+    days_ahead = 7;
+  }
+  moment.tm_mday += days_ahead;
+  moment.tm_hour = minute / 60;
+  moment.tm_min = minute % 60;
+  moment.tm_sec = 0;
+  moment.tm_isdst = -1;  // that day may keep other daylight-saving time
+  return static_cast<double>(std::mktime(&moment));
+}
+
 }  // namespace tessaloon::platform

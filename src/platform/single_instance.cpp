@@ -1,5 +1,6 @@
 #include "platform/single_instance.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <iostream>
@@ -23,6 +24,16 @@ struct Word {
 constexpr Word<Window> WINDOW_WORDS[] = {{"settings", Window::settings},
                                          {"library", Window::library},
                                          {"statistics", Window::statistics}};
+
+constexpr Word<PauseLength> PAUSE_WORDS[] = {{"30m", PauseLength::half_hour},
+                                             {"1h", PauseLength::hour},
+                                             {"day", PauseLength::rest_of_day},
+                                             {"on", PauseLength::lasting}};
+
+constexpr std::string_view RESUME_TEXT = "resume";
+constexpr std::string_view STATUS_TEXT = "status";
+constexpr std::string_view JSON_STATUS_TEXT = "status json";
+constexpr char JOINED_LINE_END = '\t';
 
 template <typename Value, std::size_t N>
 std::optional<Value> value_of(const Word<Value> (&words)[N], std::string_view word) {
@@ -68,9 +79,22 @@ std::optional<Window> window_of_word(std::string_view word) {
   return value_of(WINDOW_WORDS, word);
 }
 
+std::optional<PauseLength> pause_of_word(std::string_view word) {
+  return value_of(PAUSE_WORDS, word);
+}
+
 std::string request_text(const InstanceRequest& request) {
   if (const auto* open = std::get_if<OpenWindow>(&request)) {
     return "open " + std::string(word_of(WINDOW_WORDS, open->window));
+  }
+  if (const auto* pause = std::get_if<Pause>(&request)) {
+    return "pause " + std::string(word_of(PAUSE_WORDS, pause->length));
+  }
+  if (std::holds_alternative<Resume>(request)) {
+    return std::string(RESUME_TEXT);
+  }
+  if (const auto* status = std::get_if<StatusQuery>(&request)) {
+    return std::string(status->json ? JSON_STATUS_TEXT : STATUS_TEXT);
   }
   return answer_text(std::get<ReminderAnswer>(request));
 }
@@ -78,6 +102,15 @@ std::string request_text(const InstanceRequest& request) {
 std::optional<InstanceRequest> request_of_text(std::string_view text) {
   if (const auto window = after(text, "open ", WINDOW_WORDS)) {
     return OpenWindow{*window};
+  }
+  if (const auto length = after(text, "pause ", PAUSE_WORDS)) {
+    return Pause{*length};
+  }
+  if (text == RESUME_TEXT) {
+    return Resume{};
+  }
+  if (text == STATUS_TEXT || text == JSON_STATUS_TEXT) {
+    return StatusQuery{text == JSON_STATUS_TEXT};
   }
   if (!text.starts_with(ANSWER_PREFIX)) {
     return std::nullopt;
@@ -87,6 +120,23 @@ std::optional<InstanceRequest> request_of_text(std::string_view text) {
     return *answer;
   }
   return std::nullopt;
+}
+
+std::string joined_answer(const std::vector<std::string>& lines) {
+  std::string answer;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) {
+      answer += JOINED_LINE_END;
+    }
+    answer += lines[i];
+  }
+  return answer;
+}
+
+std::string answer_lines(std::string_view answer) {
+  std::string lines(answer);
+  std::replace(lines.begin(), lines.end(), JOINED_LINE_END, '\n');
+  return lines + "\n";
 }
 
 void count_refused_request() {

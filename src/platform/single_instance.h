@@ -8,23 +8,40 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/reminder_answer.h"
 
 namespace tessaloon::platform {
 
 // What a later copy asks of the copy that holds the settings folder: to open one of its windows,
-// as its tray item does, or to take the answer to a toast that the system started the later copy
-// to hand over.
+// to pause or resume as the tray's items do, to tell its state, or to take the answer to a toast
+// that the system started the later copy to hand over.
 enum class Window { settings, library, statistics };
 struct OpenWindow {
   Window window = Window::settings;
   bool operator==(const OpenWindow&) const = default;
 };
-using InstanceRequest = std::variant<OpenWindow, ReminderAnswer>;
+// The tray's four pause items: 30 minutes, an hour, the rest of the day, "На паузе" set on.
+enum class PauseLength { half_hour, hour, rest_of_day, lasting };
+struct Pause {
+  PauseLength length = PauseLength::lasting;
+  bool operator==(const Pause&) const = default;
+};
+// Ends a timed pause and clears "На паузе".
+struct Resume {
+  bool operator==(const Resume&) const = default;
+};
+// What the tooltip says, or with json one JSON object.
+struct StatusQuery {
+  bool json = false;
+  bool operator==(const StatusQuery&) const = default;
+};
+using InstanceRequest = std::variant<OpenWindow, ReminderAnswer, Pause, Resume, StatusQuery>;
 
-// The word that names a window, in a request's text.
+// The word that names a window or a pause, in a request's text and on the command line.
 std::optional<Window> window_of_word(std::string_view word);
+std::optional<PauseLength> pause_of_word(std::string_view word);
 
 // A request as it travels between copies: one line of text, without its end. An answer names the
 // reminder and the action as the toast's button did, so only done and snoozed can travel.
@@ -35,6 +52,12 @@ std::optional<InstanceRequest> request_of_text(std::string_view text);
 inline constexpr std::size_t REQUEST_TEXT_LIMIT = 128;
 // The longest answer a copy gives, one line without its end.
 inline constexpr std::size_t ANSWER_TEXT_LIMIT = 4096 - 1;
+
+// An answer of several lines travels as one, each line end a tab (no line the program writes
+// holds one).
+std::string joined_answer(const std::vector<std::string>& lines);
+// The lines of a joined answer, each with its end.
+std::string answer_lines(std::string_view answer);
 
 // Counts a request that was refused (too long, not one of ours, another user's) and says so on
 // standard error at the first and at every doubling, so that a flood costs a few lines.

@@ -25,8 +25,12 @@ bool is_paused(const Config& record) {
 }
 
 void toggle_paused(Config& record) {
+  set_paused(record, !is_paused(record));
+}
+
+void set_paused(Config& record, bool paused) {
   SchedulePlan plan = read_schedule_plan(record);
-  plan.paused = !plan.paused;
+  plan.paused = paused;
   write_plan(record, plan, WrittenBy::tray_menu);
 }
 

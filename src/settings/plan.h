@@ -52,6 +52,7 @@ void write_plan(Config& record, const SchedulePlan& plan, WrittenBy writer);
 bool is_paused(const Config& record);
 // Turns the lasting pause on when it is off, and off when it is on.
 void toggle_paused(Config& record);
+void set_paused(Config& record, bool paused);
 
 // Gives the plan of the moment; may throw, as reading the record may.
 using PlanSource = std::function<SchedulePlan()>;

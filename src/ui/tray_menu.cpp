@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "reminders/status_text.h"
+#include "ui/pausing.h"
 #include "ui/translations.h"
 #include "ui/window_kit.h"
 
@@ -57,26 +58,14 @@ TrayMenuEntry posting(const SourceText& label, std::shared_ptr<CommandQueue> cmd
 
 // The menu always shows the record's state: after a failed save that is the flipped value,
 // which the scheduler follows, while the file keeps the old one.
-TrayMenuEntry pause_toggle(std::shared_ptr<SharedConfig> cfg, std::shared_ptr<Scheduler> scheduler,
-                           ReminderSink notify, std::string app_name) {
+TrayMenuEntry pause_toggle(std::shared_ptr<const Pausing> pausing) {
   TrayMenuEntry entry;
   entry.kind = TrayMenuEntry::Kind::checkable;
   entry.label = translated_text(USER_TEXT("Tray", "На паузе"));
-  entry.checked = [cfg] { return is_paused(cfg->read().cfg); };
-  entry.action = [cfg, scheduler, notify = std::move(notify),
-                  app_name = std::move(app_name)](TrayIcon& icon) {
-    std::optional<std::string> failure;
-    try {
-      cfg->update(toggle_paused);
-    } catch (const SaveError& error) {
-      platform::write_lines(std::cerr, std::string("Pausing: ") + error.what() + "\n");
-      failure = error.reason();
-    }
-    scheduler->settings_changed();
+  entry.checked = [pausing] { return pausing->lasting(); };
+  entry.action = [pausing](TrayIcon& icon) {
+    pausing->toggle_lasting();
     icon.update_menu();
-    if (failure) {
-      notify(make_notice(app_name, save_failure_text(*failure), system_wall_clock()));
-    }
   };
   return entry;
 }
@@ -108,6 +97,11 @@ std::vector<TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
                                            std::shared_ptr<CommandQueue> cmd_queue,
                                            std::shared_ptr<Scheduler> scheduler,
                                            ReminderSink notify, std::string app_name) {
+  const auto pausing = std::make_shared<const Pausing>(std::move(cfg), scheduler, std::move(notify),
+                                                       std::move(app_name));
+  const auto pausing_for = [pausing](platform::PauseLength length) {
+    return [pausing, length] { pausing->pause(length); };
+  };
   TrayMenuEntry resume = timed_pause_item(USER_TEXT("Tray", "Возобновить"),
                                           [scheduler] { scheduler->end_timed_pause(); });
   resume.visible = [scheduler] { return scheduler->timed_pause().has_value(); };
@@ -116,13 +110,13 @@ std::vector<TrayMenuEntry> build_tray_menu(std::shared_ptr<SharedConfig> cfg,
   return {posting(USER_TEXT("Tray", "Открыть настройки"), cmd_queue, Command::open_settings),
           posting(USER_TEXT("Tray", "Библиотека упражнений"), cmd_queue, Command::open_library),
           posting(USER_TEXT("Tray", "Статистика"), cmd_queue, Command::open_statistics),
-          pause_toggle(std::move(cfg), scheduler, std::move(notify), std::move(app_name)),
+          pause_toggle(pausing),
           timed_pause_item(USER_TEXT("Tray", "Пауза на 30 минут"),
-                           [scheduler] { scheduler->pause_for(30 * 60); }),
+                           pausing_for(platform::PauseLength::half_hour)),
           timed_pause_item(USER_TEXT("Tray", "Пауза на 1 час"),
-                           [scheduler] { scheduler->pause_for(60 * 60); }),
+                           pausing_for(platform::PauseLength::hour)),
           timed_pause_item(USER_TEXT("Tray", "Пауза до конца дня"),
-                           [scheduler] { scheduler->pause_until_end_of_day(); }),
+                           pausing_for(platform::PauseLength::rest_of_day)),
           resume,
           separator,
           posting(USER_TEXT("Tray", "Выход"), cmd_queue, Command::exit)};

@@ -25,9 +25,10 @@ no_display_en=$("$catalog" en "${no_display_entry[@]}")
 
 # Starts the program and waits until its tray icon is on the bus, its failure box shows or it has
 # ended, then until its standard error holds the line $2 if one is given, at most 10 s for each;
-# then sends SIGTERM. The session has no tray host.
+# then runs the script $3, if one is given, with the program and the folder; then sends SIGTERM.
+# The session has no tray host.
 run_and_terminate() {
-  local dir=$1 awaited=${2:-}
+  local dir=$1 awaited=${2:-} while_up=${3:-}
   dbus-run-session -- "$x_display" -screen 0 800x600x24 -- bash -c '
     "$0" >"$1/out" 2>"$1/err" & pid=$!
     tray_up() {
@@ -43,9 +44,10 @@ run_and_terminate() {
       [[ -z $2 ]] || grep -qxF "$2" "$1/err" && break
       sleep 0.1
     done
+    [[ -z $3 ]] || bash "$3" "$0" "$1"
     kill -TERM "$pid" 2>/dev/null
     status=0; wait "$pid" || status=$?
-    echo "$status" >"$1/rc"' "$exe" "$dir" "$awaited"
+    echo "$status" >"$1/rc"' "$exe" "$dir" "$awaited" "$while_up"
 }
 
 # A fresh user: nothing on standard output, the settings folder made, no settings file written, a
@@ -68,6 +70,37 @@ mkdir -p "$empty/home"
 APPDATA= HOME=$empty/home run_and_terminate "$empty"
 ! grep -qF "$no_tray_host" "$empty/err" || fail "the missing tray host was reported before 10 s"
 [ -d "$empty/home/Tessaloon" ] || fail "with APPDATA empty the settings folder belongs under the home folder"
+
+# Commands from a shell reach the running copy: a pause of an hour says until when, the JSON
+# status parses and agrees, resume brings the countdowns back; a bogus option gives 2, and with
+# no copy running a command gives 3.
+commands=$work/commands
+mkdir -p "$commands/home"
+cat >"$commands/while_up.sh" <<'SCRIPT'
+exe=$1 dir=$2
+"$exe" --pause 1h; echo "pause $?" >>"$dir/commands"
+"$exe" --status >"$dir/paused"; echo "status $?" >>"$dir/commands"
+"$exe" --status --json >"$dir/paused.json"
+"$exe" --resume; echo "resume $?" >>"$dir/commands"
+"$exe" --status >"$dir/resumed"
+"$exe" --bogus 2>/dev/null; echo "bogus $?" >>"$dir/commands"
+SCRIPT
+APPDATA=$commands/roaming HOME=$commands/home run_and_terminate "$commands" "" "$commands/while_up.sh"
+[ "$(cat "$commands/commands" 2>/dev/null)" = $'pause 0\nstatus 0\nresume 0\nbogus 2' ] ||
+  fail "commands to the running copy: $(cat "$commands/commands" "$commands/err" 2>/dev/null)"
+python3 - "$commands" "$("$catalog" ru Tooltip 'Пауза до %1')" <<'PY' || fail "the status while paused: $(cat "$commands/paused" "$commands/paused.json")"
+import json, sys
+folder, line = sys.argv[1], sys.argv[2]
+status = json.load(open(folder + "/paused.json"))
+assert status["paused"] is True and status["held_by"] is None, status
+assert open(folder + "/paused").read() == line.replace("%1", status["paused_until"][11:16]) + "\n"
+assert all(entry["next_in_s"] is not None for entry in status["categories"].values() if entry["enabled"])
+PY
+[ "$(wc -l <"$commands/resumed")" = 4 ] || fail "resume brings the four countdowns back: $(cat "$commands/resumed")"
+status=0
+APPDATA=$commands/roaming "$exe" --status 2>"$commands/none" || status=$?
+[ "$status" = 3 ] && [ "$(cat "$commands/none")" = "$("$catalog" ru CommandLine 'Tessaloon не запущен.')" ] ||
+  fail "with no copy running --status gives 3 and says so, got $status: $(cat "$commands/none")"
 
 # A malformed settings file is left exactly as it was.
 broken=$work/broken

@@ -9,14 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <poll.h>
-#endif
-
 #include "platform/single_instance.h"
 #include "support/files.h"
+#include "support/serving_claim.h"
 
 namespace tessaloon::platform {
 namespace {
@@ -24,42 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::TempDir;
 
-// Stands in for the event loop of the thread that serves: what the claim asked it to watch.
-struct Watched {
-  int descriptor = -1;
-  std::function<void()> on_ready;
-
-  WatchReadable watch() {
-    return [this](int given, std::function<void()> callback) {
-      descriptor = given;
-      on_ready = std::move(callback);
-    };
-  }
-};
-
-// What a later copy's ask gives while this thread serves the requests: on Windows the first
-// copy's window hears them through this thread's message loop, elsewhere the watched descriptor.
-std::optional<std::string> ask_while_serving(const std::filesystem::path& folder,
-                                             const InstanceRequest& request,
-                                             [[maybe_unused]] const Watched& watched) {
-  auto answer =
-      std::async(std::launch::async, [&] { return ask_running_copy(folder, request, 10s); });
-  while (answer.wait_for(0ms) != std::future_status::ready) {
-#ifdef _WIN32
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      DispatchMessageW(&message);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-#else
-    pollfd ready{watched.descriptor, POLLIN, 0};
-    if (::poll(&ready, 1, 10) > 0) {
-      watched.on_ready();
-    }
-#endif
-  }
-  return answer.get();
-}
+using test::ask_while_serving;
+using test::Watched;
 
 TEST(SingleInstance, OneClaimPerFolderHoweverItIsSpelled) {
   const TempDir dir;

@@ -13,6 +13,7 @@
 #include "history/history.h"
 #include "platform/local_time.h"
 #include "platform/single_instance.h"
+#include "reminders/categories.h"
 #include "support/fake_tray.h"
 #include "support/history_rows.h"
 #include "support/qt_tsan.h"
@@ -207,6 +208,55 @@ TEST_F(AppTest, ALaterCopysRequestsOpenTheSettingsAndAnswerAnEarlierRunsReminder
   const std::vector<HistoryRow> rows = test::stored_rows(dir_ / "history.sqlite3");
   ASSERT_EQ(rows.size(), 1U);
   EXPECT_EQ(rows[0].outcome, "done");
+}
+
+// The commands of a later copy act as the tray's items do and the status says what the tooltip
+// says: a timed pause writes nothing, "on" sets the lasting pause (twice is still on), resume ends
+// both and saves.
+TEST_F(AppTest, ALaterCopysPauseResumeAndStatusActAsTheTrayDoes) {
+  using namespace platform;
+  HeldClaim claim;
+  app_->serve_later_copies(claim);
+  const auto saved_pause = [this] {
+    std::ifstream file(dir_ / "config.json");
+    return file ? nlohmann::ordered_json::parse(file).value("paused", false) : false;
+  };
+  const auto status = [&] { return nlohmann::json::parse(claim.serve(StatusQuery{true})); };
+  const bool file_before = fs::exists(dir_ / "config.json");
+
+  EXPECT_EQ(claim.serve(Pause{PauseLength::hour}), "ok");
+  const std::vector<std::string> tooltip = tray_->definition.tooltip();
+  ASSERT_EQ(tooltip.size(), 1U);
+  EXPECT_TRUE(tray_->definition.greyed());
+  EXPECT_EQ(claim.serve(StatusQuery{false}), tooltip[0]);
+  nlohmann::json paused = status();
+  EXPECT_TRUE(paused["paused"].get<bool>());
+  // The tooltip's "HH:MM" is the time of day of the ISO time.
+  EXPECT_EQ("Пауза до " + paused["paused_until"].get<std::string>().substr(11, 5), tooltip[0]);
+  EXPECT_TRUE(paused["held_by"].is_null());
+  EXPECT_EQ(fs::exists(dir_ / "config.json"), file_before) << "a timed pause writes nothing";
+
+  EXPECT_EQ(claim.serve(Pause{PauseLength::lasting}), "ok");
+  EXPECT_EQ(claim.serve(Pause{PauseLength::lasting}), "ok");
+  EXPECT_TRUE(saved_pause()) << "on sets the pause, it does not flip it";
+  EXPECT_EQ(claim.serve(StatusQuery{false}), "На паузе");
+
+  EXPECT_EQ(claim.serve(Resume{}), "ok");
+  EXPECT_FALSE(saved_pause());
+  const nlohmann::json resumed = status();
+  EXPECT_FALSE(resumed["paused"].get<bool>());
+  EXPECT_TRUE(resumed["paused_until"].is_null());
+  EXPECT_TRUE(resumed["outside_hours_until"].is_null());
+  const std::string lines = claim.serve(StatusQuery{false});
+  EXPECT_EQ(lines, joined_answer(tray_->definition.tooltip()));
+  for (const Category& shown : CATEGORIES) {
+    const nlohmann::json& entry = resumed["categories"][std::string(shown.key)];
+    EXPECT_EQ(entry["enabled"].get<bool>(), !entry["next_in_s"].is_null()) << shown.key;
+    EXPECT_GT(entry["interval_min"].get<double>(), 0) << shown.key;
+  }
+  EXPECT_EQ(resumed["categories"]["movement"]["interval_min"], 30);
+  EXPECT_LE(resumed["categories"]["movement"]["next_in_s"].get<int>(), 30 * 60);
+  EXPECT_NE(lines.find("через 30 мин"), std::string::npos) << lines;
 }
 
 // What an installer asks through the tray: the program ends as by "Выход".

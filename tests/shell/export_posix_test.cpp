@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "command_line.h"
 #include "history/history.h"
+#include "paths.h"
 #include "platform/console.h"
 #include "platform/local_time.h"
 #include "support/child_process.h"
@@ -33,16 +35,15 @@ std::string export_in_child(const fs::path& file, const std::function<std::strin
       return failed;
     }
     std::string err;
-    const auto status = carry_out(
-        Invocation::export_history, file,
-        [&](ConsoleStream stream, std::string_view text) {
-          if (stream == ConsoleStream::err) {
-            err += text;
-            return true;
-          }
-          return platform::write_to_stream(stream, text);
-        },
-        as_written);
+    const StreamWriter write = [&](ConsoleStream stream, std::string_view text) {
+      if (stream == ConsoleStream::err) {
+        err += text;
+        return true;
+      }
+      return platform::write_to_stream(stream, text);
+    };
+    const auto status = carry_out(CommandLine{Invocation::export_history},
+                                  {file.parent_path(), write, as_written, std::chrono::seconds(1)});
     return std::to_string(status.value_or(-1)) + "\n" + err;
   });
 }
@@ -60,7 +61,7 @@ std::string output_to(const fs::path& file) {
 class ExportPosix : public ::testing::Test {
  protected:
   test::TempDir dir;
-  fs::path file = dir.path() / "history.sqlite3";
+  fs::path file = dir.path() / HISTORY_FILE_NAME;
 
   // Enough rows for several pieces of output.
   void write_rows() {
@@ -79,12 +80,17 @@ class ExportPosix : public ::testing::Test {
 
 // SQLite would wait on a FIFO for a writer, and read a device as an empty history.
 TEST_F(ExportPosix, WhatIsNoRegularFileIsRefusedAtOnce) {
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  fs::create_symlink("/dev/null", dir / "device");
   for (const char* name : {"fifo", "device"}) {
-    SCOPED_TRACE(name);
-    const std::string outcome = export_in_child(dir / name, [] { return std::string(); });
-    EXPECT_EQ(outcome, "1\nTessaloon: история " + (dir / name).string() +
+    fs::create_directory(dir / name);
+  }
+  const fs::path fifo = dir / "fifo" / HISTORY_FILE_NAME;
+  const fs::path device = dir / "device" / HISTORY_FILE_NAME;
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", device);
+  for (const fs::path& history : {fifo, device}) {
+    SCOPED_TRACE(history);
+    const std::string outcome = export_in_child(history, [] { return std::string(); });
+    EXPECT_EQ(outcome, "1\nTessaloon: история " + history.string() +
                            " — не обычный файл; её не выгрузить.\n");
   }
 }
