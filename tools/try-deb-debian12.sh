@@ -50,11 +50,8 @@ fi
 
 cd "$(dirname "$0")/.."
 deb=$(realpath "${1:-$(ls dist/tessaloon_*_amd64.deb | sort -V | tail -n 1)}")
-mirror=http://deb.debian.org/debian
-# As Debian's installer leaves it: apt installs recommended packages.
-mmdebstrap --quiet --aptopt='APT::Install-Recommends "true"' bookworm /dev/null \
-  "deb $mirror bookworm main" "deb $mirror bookworm-updates main" \
-  "deb http://deb.debian.org/debian-security bookworm-security main" \
+source tools/debian12-root.sh
+fresh_debian12_root \
   --customize-hook='mkdir -p "$1/check/tools" "$1/check/bench"' \
   --customize-hook="cp '$deb' \"\$1/check/\"" \
   --customize-hook="cp tools/try-deb-debian12.sh tools/tray_icon_probe.py tools/x-display.sh \"\$1/check/tools/\"" \

@@ -97,11 +97,9 @@ cd "$(dirname "$0")/.."
 command -v mmdebstrap >/dev/null || apt-get install -y -qq --no-install-recommends mmdebstrap
 repo=$PWD
 commit=$(git rev-parse HEAD)
-mirror=http://deb.debian.org/debian
-# As Debian's installer leaves it, with sudo for the user it makes: apt installs recommends.
-mmdebstrap --quiet --include=sudo --aptopt='APT::Install-Recommends "true"' bookworm /dev/null \
-  "deb $mirror bookworm main" "deb $mirror bookworm-updates main" \
-  "deb http://deb.debian.org/debian-security bookworm-security main" \
+source tools/debian12-root.sh
+# With sudo for the user it makes.
+fresh_debian12_root --include=sudo \
   --customize-hook="chroot \"\$1\" useradd --create-home --shell /bin/bash --groups sudo $user" \
   --customize-hook="git clone --quiet --no-hardlinks '$repo' \"\$1$home/tessaloon\"" \
   --customize-hook="git -C \"\$1$home/tessaloon\" checkout --quiet --detach $commit" \

@@ -24,7 +24,8 @@ no_display=$("$catalog" ru "${no_display_entry[@]}")
 no_display_en=$("$catalog" en "${no_display_entry[@]}")
 
 # Starts the program and waits until its tray icon is on the bus, its failure box shows or it has
-# ended, then until its standard error holds the line $2 if one is given, at most 10 s for each;
+# ended, at most 10 s, then until its standard error holds the line $2 if one is given, at most
+# 20 s (the missing tray host is told 10 s after the start, later on a loaded machine);
 # then runs the script $3, if one is given, with the program and the folder; then sends SIGTERM.
 # The session has no tray host.
 run_and_terminate() {
@@ -40,7 +41,7 @@ run_and_terminate() {
       tray_up || box_up || ! kill -0 "$pid" 2>/dev/null && break
       sleep 0.1
     done
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
       [[ -z $2 ]] || grep -qxF "$2" "$1/err" && break
       sleep 0.1
     done

@@ -56,11 +56,11 @@ class AppTrayIcon : public ::testing::Test {
   std::unique_ptr<QApplication> qt = qt_unless_running();
   // Each click comes a spacing after the one before, as a person's would.
   std::unique_ptr<App> app =
-      std::make_unique<App>(settings.locations(), [](platform::TrayIconSpec spec) {
-        spec.clock = [clicks = std::make_shared<std::atomic<int>>(0)] {
+      std::make_unique<App>(settings.locations(), [](platform::TrayIconSpec tray) {
+        tray.clock = [clicks = std::make_shared<std::atomic<int>>(0)] {
           return std::chrono::steady_clock::time_point(platform::CLICK_SPACING * ++*clicks);
         };
-        return platform::make_tray_icon(std::move(spec));
+        return platform::make_tray_icon(std::move(tray));
       });
   test::TrayClient client{panel.wait_for_item()};
 

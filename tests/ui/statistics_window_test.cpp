@@ -50,6 +50,9 @@ class StatisticsWindowTest : public ::testing::Test {
   // What the history gives at each read, the last one again and again.
   std::vector<StatisticsFigures> answers = {{HistoryState::open, {}, 0, true}};
   std::atomic<std::size_t> reads{0};
+  // While set, every read gives the first answer: another program holds the history until the
+  // test lets it go, however slowly the window gets to look.
+  std::atomic<bool> held{false};
   std::vector<HistoryRow> rows;
   std::filesystem::path chosen = dir.path() / "saved.csv";
 
@@ -58,7 +61,8 @@ class StatisticsWindowTest : public ::testing::Test {
     source.figures = [this](const std::string& today, const std::vector<std::string>& enabled) {
       EXPECT_EQ(today, "2025-03-30");
       EXPECT_EQ(enabled, (std::vector<std::string>{"movement", "eye"}));
-      return answers.at(std::min(reads++, answers.size() - 1));
+      const std::size_t read = reads++;
+      return held ? answers.front() : answers.at(std::min(read, answers.size() - 1));
     };
     source.each_row = [this](const std::function<void(const HistoryRow&)>& take) {
       std::for_each(rows.begin(), rows.end(), take);
@@ -87,14 +91,19 @@ TEST_F(StatisticsWindowTest, WithoutHistoryItSaysSo) {
 // the figures once it is free.
 TEST_F(StatisticsWindowTest, WhileTheHistoryIsBusyItSaysSoAndShowsTheFiguresOnceItIsFree) {
   StatisticsFigures busy{HistoryState::busy, {}, 0, true};
-  answers = {busy, busy, {HistoryState::open, {{"2025-03-30", "eye", 6, 3}}, 2, false}};
+  answers = {busy, {HistoryState::open, {{"2025-03-30", "eye", 6, 3}}, 2, false}};
+  held = true;
   const auto window = open();
   EXPECT_TRUE(shows([&] { return has_text(*window, BUSY); }));
   EXPECT_FALSE(has_text(*window, NO_DATA));
+  EXPECT_TRUE(shows([&] { return reads >= 3; })) << "it does not try again while busy";
+  held = false;
   EXPECT_TRUE(shows([&] { return has_text(*window, "Дней подряд, когда сделано всё: 2"); }));
   EXPECT_FALSE(has_text(*window, BUSY));
   EXPECT_TRUE(has_text(*window, "показано: 6"));
-  EXPECT_EQ(reads, 3U);
+  const std::size_t reads_once_free = reads;
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(reads, reads_once_free) << "it goes on reading a history that is free";
 }
 
 TEST_F(StatisticsWindowTest, AHistoryThatCannotBeOpenedIsNotTakenForAnEmptyOne) {

@@ -81,12 +81,12 @@ using TrayTime = std::atomic<std::chrono::steady_clock::time_point>;
 std::shared_ptr<TrayIcon> probe_icon(
     const std::shared_ptr<MenuProbe>& probe,
     const std::shared_ptr<TrayTime>& now = std::make_shared<TrayTime>()) {
-  TrayIconSpec spec{"probe.id",
+  TrayIconSpec tray{"probe.id",
                     {filled(16, 0x80112233), filled(32, 0xFF00FF00)},
                     "Probe title",
                     probe_menu(probe)};
-  spec.clock = [now] { return now->load(); };
-  return make_tray_icon(std::move(spec));
+  tray.clock = [now] { return now->load(); };
+  return make_tray_icon(std::move(tray));
 }
 
 int line_count(const std::string& text) {
