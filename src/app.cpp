@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "first_run.h"
 #include "platform/busy.h"
 #include "platform/console.h"
 #include "platform/desktop_notifier.h"
@@ -163,6 +164,9 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
     : _identity{std::string(APP_NAME), locations.icon_file},
       _cfg(std::make_shared<SharedConfig>(load_config(locations.config_file),
                                           locations.config_file)) {
+  const std::filesystem::path settings_dir = locations.config_file.parent_path();
+  // Before the history makes its file there.
+  const bool first_start = first_start_in(settings_dir);
   report_unreadable_work_hours(read_schedule_plan(_cfg->read().cfg));
   std::vector<platform::TrayImage> images = tray_images(locations.icon_file);
   const auto notifier = platform::make_desktop_notifier(
@@ -179,8 +183,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
       shown->show_on(window, unshown);
   }));
   _history = std::make_shared<History>(HistoryOptions{
-      locations.config_file.parent_path() / HISTORY_FILE_NAME, system_wall_clock(),
-      platform::to_local_tm,
+      settings_dir / HISTORY_FILE_NAME, system_wall_clock(), platform::to_local_tm,
       [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); }});
   _notify = recording(_delivery, _history);
 
@@ -239,6 +242,18 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
     platform::failure_reported(std::cerr, "Tray icon failed", [&] { icon->run(); });
     ended->set_value();
   });
+  if (first_start) {
+    _show_first_run_hint(settings_dir);
+  }
+}
+
+void App::_show_first_run_hint(const std::filesystem::path& settings_dir) {
+  // Read apart: delivering reads the record too, under the same lock.
+  const SchedulePlan plan = read_schedule_plan(_cfg->read().cfg);
+  _notify(first_run_hint(plan, translated_text, system_wall_clock()));
+  if (const std::optional<std::string> failure = mark_first_run(settings_dir, translated_text)) {
+    platform::write_lines(std::cerr, *failure + "\n");
+  }
 }
 
 App::~App() {

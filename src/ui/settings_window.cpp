@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,6 +58,26 @@ class SettingsWindow : public QWidget {
     init_top_level(*this, identity, USER_TEXT("Settings", "Настройки"));
     _build(read_schedule_plan(_cfg->read().cfg));
     setFixedSize(WINDOW_SIZE, std::max(WINDOW_SIZE, layout()->sizeHint().height()));
+  }
+
+ protected:
+  // The close button, Esc and the title bar's close box: unsaved changes are asked about first.
+  void closeEvent(QCloseEvent* event) override {
+    if (_closing_decided || !_has_unsaved_changes()) {
+      event->accept();
+      return;
+    }
+    event->ignore();
+    _ask_to_save();
+  }
+
+  // What the focused field leaves of Esc closes the window, as a dialog's does.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
 
  private:
@@ -141,38 +163,101 @@ class SettingsWindow : public QWidget {
   }
 
   void _on_save() {
-    const bool autostart = _autostart->isChecked();
-    try {
-      _write_record(autostart);
-    } catch (const SaveError& failure) {
-      // The record keeps the new values; the Run value and the timers stay as they were.
-      platform::write_lines(std::cerr, std::string("Save failed: ") + failure.what() + "\n");
-      _show_box(QMessageBox::Critical, to_qstring(save_failure_text(failure.reason())));
-      return;
-    }
-    _show_stored_intervals();
-    const std::optional<std::string> autostart_failure = _services.set_autostart(autostart);
-    _scheduler.reset_all();
-    if (autostart_failure) {
-      _show_box(QMessageBox::Warning,
-                translated(USER_TEXT("Settings",
-                                     "Настройки сохранены.\nНе удалось настроить автозапуск.\n%1"))
-                    .arg(to_qstring(*autostart_failure)));
-    } else {
+    if (_save() == Saved::cleanly) {
       _show_box(QMessageBox::Information,
                 translated(USER_TEXT("Settings", "Настройки сохранены.")));
     }
   }
 
-  void _write_record(bool autostart) {
+  enum class Saved { not_at_all, with_a_warning, cleanly };
+
+  // Saves what the window shows and restarts the timers; what went wrong is shown here.
+  Saved _save() {
+    const SchedulePlan fields = _fields();
+    try {
+      _cfg->update([&](Config& record) { write_plan(record, fields, WrittenBy::settings_window); });
+    } catch (const SaveError& failure) {
+      // The record keeps the new values; the Run value and the timers stay as they were.
+      const std::string text = save_failure_text(failure);
+      platform::write_lines(std::cerr, text + "\n");
+      _show_box(QMessageBox::Critical, to_qstring(text));
+      return Saved::not_at_all;
+    }
+    _show_stored_intervals();
+    const std::optional<std::string> autostart_failure = _services.set_autostart(fields.autostart);
+    _scheduler.reset_all();
+    if (!autostart_failure) {
+      return Saved::cleanly;
+    }
+    _show_box(QMessageBox::Warning,
+              translated(USER_TEXT("Settings",
+                                   "Настройки сохранены.\nНе удалось настроить автозапуск.\n%1"))
+                  .arg(to_qstring(*autostart_failure)));
+    return Saved::with_a_warning;
+  }
+
+  // What Save would write, read from the window's fields.
+  SchedulePlan _fields() const {
     SchedulePlan fields;
     for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
       fields.categories[i].enabled = _rows[i].enabled->isChecked();
       fields.categories[i].interval_text = _rows[i].interval->field_text().toStdString();
     }
-    fields.autostart = autostart;
+    fields.autostart = _autostart->isChecked();
     _when->write_to(fields);
-    _cfg->update([&](Config& record) { write_plan(record, fields, WrittenBy::settings_window); });
+    return fields;
+  }
+
+  // Whether Save would store other than it stores for what the record holds: entries the file
+  // lacks, which Save writes with the values they are read as, are no change.
+  bool _has_unsaved_changes() const {
+    const ConfigView view = _cfg->read();
+    Config as_held = view.cfg;
+    write_plan(as_held, read_schedule_plan(view.cfg), WrittenBy::settings_window);
+    Config as_shown = view.cfg;
+    write_plan(as_shown, _fields(), WrittenBy::settings_window);
+    return as_shown != as_held;
+  }
+
+  // Without a nested event loop, as _show_box; a second close while it is open brings it back.
+  void _ask_to_save() {
+    if (_question) {
+      _question->raise();
+      _question->activateWindow();
+      return;
+    }
+    _question = new QMessageBox(QMessageBox::Question, to_qstring(_app_name),
+                                translated(USER_TEXT("Settings", "Сохранить изменения?")),
+                                QMessageBox::NoButton, this);
+    QPushButton* save = _question->addButton(translated(USER_TEXT("Settings", "Сохранить")),
+                                             QMessageBox::AcceptRole);
+    QPushButton* discard = _question->addButton(translated(USER_TEXT("Settings", "Не сохранять")),
+                                                QMessageBox::DestructiveRole);
+    _question->setEscapeButton(
+        _question->addButton(translated(USER_TEXT("Settings", "Отмена")), QMessageBox::RejectRole));
+    _question->setDefaultButton(save);
+    _question->setAttribute(Qt::WA_DeleteOnClose);
+    _question->setWindowModality(Qt::WindowModal);
+    connect(_question, &QMessageBox::buttonClicked, this, [this, save, discard](auto* clicked) {
+      if (clicked == save) {
+        run_guarded("Save failed", [this] { _save_and_close(); });
+      } else if (clicked == discard) {
+        _close_now();
+      }
+    });
+    _question->show();
+  }
+
+  // A failure or a warning keeps the window open, so that it is read beside what was entered.
+  void _save_and_close() {
+    if (_save() == Saved::cleanly) {
+      _close_now();
+    }
+  }
+
+  void _close_now() {
+    _closing_decided = true;
+    close();
   }
 
   // What Save made of the typed texts, so that the fields match the file.
@@ -204,6 +289,8 @@ class SettingsWindow : public QWidget {
   PerCategory<CategoryRow> _rows{};
   QCheckBox* _autostart = nullptr;
   WhenToRemindGroup* _when = nullptr;
+  QPointer<QMessageBox> _question;
+  bool _closing_decided = false;
 };
 
 }  // namespace
