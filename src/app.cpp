@@ -171,7 +171,8 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   std::vector<platform::TrayImage> images = tray_images(locations.icon_file);
   const auto notifier = platform::make_desktop_notifier(
       desktop_identity(std::string(APP_NAME), locations.icon_file, std::string(DESKTOP_ID), images),
-      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); });
+      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); },
+      translated_text);
   _window_display =
       std::make_shared<WindowDisplay>(_identity, window_wanted(plan_source(_cfg), notifier));
   _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file}, post_to_ui_thread,
@@ -224,6 +225,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   tray.greyed = tray_greyed(_scheduler);
   tray.clock_changed = [scheduler = _scheduler] { scheduler->clock_set(); };
   tray.balloon_answered = answer_sink();
+  tray.localized = translated_text;
   _tray_icon = make_tray(std::move(tray));
   // Before any thread can deliver a reminder.
   _delivery->add(balloon_display(_tray_icon));

@@ -206,10 +206,71 @@
     </message>
 </context>
 <context>
+    <name>FirstRun</name>
+    <message>
+        <source>Значок в области уведомлений: меню по правой кнопке.</source>
+        <translation>The icon is in the notification area: right-click it for the menu.</translation>
+    </message>
+    <message>
+        <source>Первое напоминание — через %1 мин.</source>
+        <translation>The first reminder comes in %1 min.</translation>
+    </message>
+    <message>
+        <source>%1 работает</source>
+        <translation>%1 is running</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1</source>
+        <translation>Could not write the file %1</translation>
+    </message>
+</context>
+<context>
     <name>Library</name>
     <message>
         <source>Библиотека упражнений</source>
         <translation>Exercise Library</translation>
+    </message>
+</context>
+<context>
+    <name>Notifications</name>
+    <message>
+        <source>%1: ответ на уведомление потерян (%2)</source>
+        <translation>%1: the answer to a notification was lost (%2)</translation>
+    </message>
+    <message>
+        <source>%1: не показано уведомлений, пока очередь была полна: %2</source>
+        <translation>%1: notifications not shown while the queue was full: %2</translation>
+    </message>
+    <message>
+        <source>%1: служба уведомлений рабочего стола не отвечает (%2); напоминания показываются в окне напоминаний.</source>
+        <translation>%1: the desktop&apos;s notification service does not answer (%2); reminders show in the reminder window.</translation>
+    </message>
+    <message>
+        <source>%1: уведомления остановлены (%2)</source>
+        <translation>%1: notifications stopped (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>Reason</name>
+    <message>
+        <source>на месте папки лежит файл</source>
+        <translation>a file stands where the folder should be</translation>
+    </message>
+    <message>
+        <source>на месте файла лежит папка</source>
+        <translation>a folder stands where the file should be</translation>
+    </message>
+    <message>
+        <source>нет прав доступа</source>
+        <translation>access is denied</translation>
+    </message>
+    <message>
+        <source>на диске нет места</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>папка доступна только для чтения</source>
+        <translation>the folder is read-only</translation>
     </message>
 </context>
 <context>
@@ -237,6 +298,10 @@
     <message>
         <source>Не забывай пить воду</source>
         <translation>Remember to drink water</translation>
+    </message>
+    <message>
+        <source>[Тест] </source>
+        <translation>[Test] </translation>
     </message>
 </context>
 <context>
@@ -329,12 +394,6 @@ Could not set up starting at log-in.
         <translation>to</translation>
     </message>
     <message>
-        <source>Не удалось сохранить настройки.
-%1</source>
-        <translation>Could not save the settings.
-%1</translation>
-    </message>
-    <message>
         <source>Как напоминать</source>
         <translation>Remind with</translation>
     </message>
@@ -354,6 +413,22 @@ Could not set up starting at log-in.
         <source>Рабочие часы в config.json не прочитаны: %1</source>
         <translation>The working hours in config.json could not be read: %1</translation>
     </message>
+    <message>
+        <source>Сохранить изменения?</source>
+        <translation>Save the changes?</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <translation>Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить настройки в %1</source>
+        <translation>Could not save the settings to %1</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>
@@ -366,6 +441,14 @@ Could not set up starting at log-in.
 %2</source>
         <translation>Could not start %1.
 %2</translation>
+    </message>
+    <message>
+        <source>другая копия программы заняла папку настроек, но не отвечает</source>
+        <translation>another copy of the program holds the settings folder but does not answer</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку настроек %1</source>
+        <translation>Could not create the settings folder %1</translation>
     </message>
 </context>
 <context>
@@ -545,6 +628,10 @@ Could not set up starting at log-in.
     <message>
         <source>Выход</source>
         <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Tessaloon: нет сеансовой шины D-Bus, поэтому нет значка в области уведомлений; напоминания показываются в окне напоминаний.</source>
+        <translation>Tessaloon: no D-Bus session bus, so no icon in the notification area; reminders show in the reminder window.</translation>
     </message>
 </context>
 <context>
