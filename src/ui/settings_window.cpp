@@ -103,7 +103,8 @@ class SettingsWindow : public QWidget {
     add_with_margins(*column, separator, QMargins(12, 8, 12, 8), Placement::stretched);
 
     _autostart = new QCheckBox(translated(platform::AUTOSTART_SWITCH_TEXT));
-    _autostart->setChecked(_services.autostart_enabled());
+    _autostart_opened_with = _services.autostart_enabled();
+    _autostart->setChecked(_autostart_opened_with);
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
     _when = new WhenToRemindGroup(shown, WINDOW_SIZE - PAD.left() - PAD.right());
@@ -209,13 +210,19 @@ class SettingsWindow : public QWidget {
   }
 
   // Whether Save would store other than it stores for what the record holds: entries the file
-  // lacks, which Save writes with the values they are read as, are no change.
+  // lacks, which Save writes with the values they are read as, are no change. The autostart
+  // switch shows the system's entry, which the file may contradict: it counts once it is moved.
   bool _has_unsaved_changes() const {
+    if (_autostart->isChecked() != _autostart_opened_with)
+      return true;
     const ConfigView view = _cfg->read();
+    const SchedulePlan held = read_schedule_plan(view.cfg);
+    SchedulePlan shown = _fields();
+    shown.autostart = held.autostart;
     Config as_held = view.cfg;
-    write_plan(as_held, read_schedule_plan(view.cfg), WrittenBy::settings_window);
+    write_plan(as_held, held, WrittenBy::settings_window);
     Config as_shown = view.cfg;
-    write_plan(as_shown, _fields(), WrittenBy::settings_window);
+    write_plan(as_shown, shown, WrittenBy::settings_window);
     return as_shown != as_held;
   }
 
@@ -288,6 +295,7 @@ class SettingsWindow : public QWidget {
   SettingsServices _services;
   PerCategory<CategoryRow> _rows{};
   QCheckBox* _autostart = nullptr;
+  bool _autostart_opened_with = false;
   WhenToRemindGroup* _when = nullptr;
   QPointer<QMessageBox> _question;
   bool _closing_decided = false;

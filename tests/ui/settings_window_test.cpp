@@ -607,6 +607,23 @@ TEST_F(SettingsWindowTest, EachWayOutClosesAtOnceWithoutChangesAndReopeningShows
     EXPECT_EQ(open_question(), nullptr);
     EXPECT_TRUE(window.isNull());
   }
+  // The switch shows the system's entry, which the file may contradict: as it opened, no change.
+  record()["autostart"] = true;
+  system_autostart = false;
+  open_window();
+  button("Закрыть")->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(open_question(), nullptr);
+  EXPECT_TRUE(window.isNull());
+  // Moved, it is one, even to what the file says.
+  open_window();
+  check_boxes()[4]->setChecked(true);
+  button("Закрыть")->click();
+  ASSERT_NE(open_question(), nullptr);
+  answer(*open_question(), "Не сохранять")->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+
   record()["intervals_min"]["movement"] = 77;
   open_window();
   EXPECT_EQ(interval_boxes()[0]->field_text(), "77");
