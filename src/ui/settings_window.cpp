@@ -103,8 +103,8 @@ class SettingsWindow : public QWidget {
     add_with_margins(*column, separator, QMargins(12, 8, 12, 8), Placement::stretched);
 
     _autostart = new QCheckBox(translated(platform::AUTOSTART_SWITCH_TEXT));
-    _autostart_opened_with = _services.autostart_enabled();
-    _autostart->setChecked(_autostart_opened_with);
+    _autostart_baseline = _services.autostart_enabled();
+    _autostart->setChecked(_autostart_baseline);
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
     _when = new WhenToRemindGroup(shown, WINDOW_SIZE - PAD.left() - PAD.right());
@@ -185,6 +185,7 @@ class SettingsWindow : public QWidget {
       return Saved::not_at_all;
     }
     _show_stored_intervals();
+    _autostart_baseline = fields.autostart;
     const std::optional<std::string> autostart_failure = _services.set_autostart(fields.autostart);
     _scheduler.reset_all();
     if (!autostart_failure) {
@@ -213,7 +214,7 @@ class SettingsWindow : public QWidget {
   // lacks, which Save writes with the values they are read as, are no change. The autostart
   // switch shows the system's entry, which the file may contradict: it counts once it is moved.
   bool _has_unsaved_changes() const {
-    if (_autostart->isChecked() != _autostart_opened_with)
+    if (_autostart->isChecked() != _autostart_baseline)
       return true;
     const ConfigView view = _cfg->read();
     const SchedulePlan held = read_schedule_plan(view.cfg);
@@ -295,7 +296,8 @@ class SettingsWindow : public QWidget {
   SettingsServices _services;
   PerCategory<CategoryRow> _rows{};
   QCheckBox* _autostart = nullptr;
-  bool _autostart_opened_with = false;
+  // What the switch showed when the window opened or was last saved.
+  bool _autostart_baseline = false;
   WhenToRemindGroup* _when = nullptr;
   QPointer<QMessageBox> _question;
   bool _closing_decided = false;

@@ -623,6 +623,16 @@ TEST_F(SettingsWindowTest, EachWayOutClosesAtOnceWithoutChangesAndReopeningShows
   answer(*open_question(), "Не сохранять")->click();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
+  // Saved, it is none.
+  open_window();
+  check_boxes()[4]->setChecked(true);
+  BoxCloser closer;
+  button("Сохранить")->click();
+  closer.dismiss();
+  button("Закрыть")->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(open_question(), nullptr);
+  EXPECT_TRUE(window.isNull());
 
   record()["intervals_min"]["movement"] = 77;
   open_window();
