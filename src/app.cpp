@@ -115,9 +115,13 @@ void post_to_ui_thread(std::function<void()> task) {
 std::vector<platform::TrayImage> tray_images(const std::filesystem::path& icon_file) {
   std::error_code unknown;
   if (!std::filesystem::exists(icon_file, unknown)) {
-    platform::write_lines(std::cerr, std::string(APP_NAME) + ": no icon at " +
-                                         path_to_qstring(icon_file).toStdString() +
-                                         ", so the tray shows a plain square\n");
+    platform::write_lines(
+        std::cerr,
+        fill_in(translated_text(USER_TEXT("Tray",
+                                          "%1: нет значка %2, поэтому в области уведомлений виден "
+                                          "простой квадрат")),
+                {APP_NAME, path_to_qstring(icon_file).toStdString()}) +
+            "\n");
   }
   return load_tray_images(icon_file);
 }
@@ -183,9 +187,11 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
     if (const auto shown = delivery.lock())
       shown->show_on(window, unshown);
   }));
-  _history = std::make_shared<History>(HistoryOptions{
+  HistoryOptions history{
       settings_dir / HISTORY_FILE_NAME, system_wall_clock(), platform::to_local_tm,
-      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); }});
+      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); }};
+  history.localized = translated_text;
+  _history = std::make_shared<History>(std::move(history));
   _notify = recording(_delivery, _history);
 
   QApplication::setQuitOnLastWindowClosed(false);

@@ -225,6 +225,45 @@
     </message>
 </context>
 <context>
+    <name>History</name>
+    <message>
+        <source>История: файл %1 занят другой программой (%2); напоминания хранятся в памяти, пока он не откроется</source>
+        <translation>History: %1 is held by another program (%2); reminders are kept in memory until it opens</translation>
+    </message>
+    <message>
+        <source>История: файл %1 повреждён (%2); он сохранён как %3, начат новый</source>
+        <translation>History: %1 is damaged (%2); kept as %3, a new one is started</translation>
+    </message>
+    <message>
+        <source>История: не удалось открыть %1 (%2); напоминания идут без истории</source>
+        <translation>History: cannot open %1 (%2); reminders go on without a history</translation>
+    </message>
+    <message>
+        <source>История: не удалось начать фоновую работу (%1)</source>
+        <translation>History: cannot start its background work (%1)</translation>
+    </message>
+    <message>
+        <source>История: не удалось убрать старые записи (%1)</source>
+        <translation>History: cannot tidy the file (%1)</translation>
+    </message>
+    <message>
+        <source>История: часы компьютера, похоже, отстают: на них %1, а последнее напоминание показано в %2</source>
+        <translation>History: the computer&apos;s clock seems to be behind: it says %1, the latest reminder was shown at %2</translation>
+    </message>
+    <message>
+        <source>История: не записано напоминаний: %1 (%2)</source>
+        <translation>History: reminders not recorded: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>История: напоминание не записано (%1)</source>
+        <translation>History: a reminder was not recorded (%1)</translation>
+    </message>
+    <message>
+        <source>История: не удалось прочитать (%1)</source>
+        <translation>History: cannot read (%1)</translation>
+    </message>
+</context>
+<context>
     <name>Library</name>
     <message>
         <source>Библиотека упражнений</source>
@@ -632,6 +671,10 @@ Could not set up starting at log-in.
     <message>
         <source>Tessaloon: нет сеансовой шины D-Bus, поэтому нет значка в области уведомлений; напоминания показываются в окне напоминаний.</source>
         <translation>Tessaloon: no D-Bus session bus, so no icon in the notification area; reminders show in the reminder window.</translation>
+    </message>
+    <message>
+        <source>%1: нет значка %2, поэтому в области уведомлений виден простой квадрат</source>
+        <translation>%1: no icon at %2, so the tray shows a plain square</translation>
     </message>
 </context>
 <context>
