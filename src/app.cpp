@@ -219,9 +219,10 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
     history->record_outcome(answer.reminder_id, outcome_of(answer.outcome));
   });
   // A toast's answer comes through this thread's message loop.
-  platform::failure_reported(std::cerr, "Toast answers cannot be heard", [&] {
-    _toast_activations = platform::serve_toast_activations(answer_sink());
-  });
+  platform::failure_reported(
+      std::cerr,
+      translated_text(USER_TEXT("Startup", "Ответы на всплывающие уведомления не будут слышны")),
+      [&] { _toast_activations = platform::serve_toast_activations(answer_sink()); });
 
   platform::TrayIconSpec tray{
       std::string(APP_ID), std::move(images), std::string(APP_NAME),
@@ -247,7 +248,9 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   QTimer::singleShot(TRAY_HOST_GRACE, _root.get(),
                      [icon = _tray_icon] { icon->report_missing_host(translated_text); });
   _tray_thread = std::thread([icon = _tray_icon, ended] {
-    platform::failure_reported(std::cerr, "Tray icon failed", [&] { icon->run(); });
+    platform::failure_reported(
+        std::cerr, translated_text(USER_TEXT("Tray", "Сбой значка в области уведомлений")),
+        [&] { icon->run(); });
     ended->set_value();
   });
   if (first_start) {
@@ -321,7 +324,10 @@ void App::_serve(Command command) {
   };
   // Serving goes on, so the menu (and "exit") keep working after a failed command.
   platform::failure_reported(
-      std::cerr, std::string("Command \"") + command_name(command) + "\" failed", open_window);
+      std::cerr,
+      fill_in(translated_text(USER_TEXT("Startup", "Не удалось выполнить команду «%1»")),
+              {command_name(command)}),
+      open_window);
 }
 
 void App::_do_exit() {

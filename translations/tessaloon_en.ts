@@ -468,6 +468,14 @@ Could not set up starting at log-in.
         <source>Не удалось сохранить настройки в %1</source>
         <translation>Could not save the settings to %1</translation>
     </message>
+    <message>
+        <source>Не удалось сохранить настройки</source>
+        <translation>Could not save the settings</translation>
+    </message>
+    <message>
+        <source>Не удалось показать тестовое напоминание</source>
+        <translation>Could not show the test reminder</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>
@@ -488,6 +496,14 @@ Could not set up starting at log-in.
     <message>
         <source>Не удалось создать папку настроек %1</source>
         <translation>Could not create the settings folder %1</translation>
+    </message>
+    <message>
+        <source>Ответы на всплывающие уведомления не будут слышны</source>
+        <translation>Answers to toasts will not be heard</translation>
+    </message>
+    <message>
+        <source>Не удалось выполнить команду «%1»</source>
+        <translation>Could not carry out the command &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -675,6 +691,18 @@ Could not set up starting at log-in.
     <message>
         <source>%1: нет значка %2, поэтому в области уведомлений виден простой квадрат</source>
         <translation>%1: no icon at %2, so the tray shows a plain square</translation>
+    </message>
+    <message>
+        <source>Сбой значка в области уведомлений</source>
+        <translation>The tray icon failed</translation>
+    </message>
+    <message>
+        <source>Tessaloon: область уведомлений не приняла всплывающую подсказку</source>
+        <translation>Tessaloon: the notification area refused the balloon</translation>
+    </message>
+    <message>
+        <source>Tessaloon: области уведомлений ещё нет; значок появится с ней</source>
+        <translation>Tessaloon: no notification area yet; the icon comes with it</translation>
     </message>
 </context>
 <context>

@@ -37,9 +37,11 @@ constexpr int WINDOW_SIZE = 420;
 
 // Runs one of the window's actions; a failure goes to standard error and the event loop goes on.
 template <typename Action>
-void run_guarded(const char* what, Action action) {
-  platform::failure_reported(std::cerr, what, action);
+void run_guarded(const SourceText& what, Action action) {
+  platform::failure_reported(std::cerr, translated_text(what), action);
 }
+
+constexpr SourceText SAVE_FAILED = USER_TEXT("Settings", "Не удалось сохранить настройки");
 
 struct CategoryRow {
   QCheckBox* enabled;
@@ -145,12 +147,14 @@ class SettingsWindow : public QWidget {
     auto* save = new QPushButton(translated(USER_TEXT("Settings", "Сохранить")));
     set_width_in_chars({save}, 14);
     connect(save, &QPushButton::clicked, this,
-            [this] { run_guarded("Save failed", [this] { _on_save(); }); });
+            [this] { run_guarded(SAVE_FAILED, [this] { _on_save(); }); });
     line->addWidget(save);
 
     auto* test = new QPushButton(translated(USER_TEXT("Settings", "Тест уведомления")));
-    connect(test, &QPushButton::clicked, this,
-            [this] { run_guarded("Test reminder failed", [this] { _send_test_reminder(); }); });
+    connect(test, &QPushButton::clicked, this, [this] {
+      run_guarded(USER_TEXT("Settings", "Не удалось показать тестовое напоминание"),
+                  [this] { _send_test_reminder(); });
+    });
     line->addSpacing(8);
     line->addWidget(test);
     line->addSpacing(8);
@@ -248,7 +252,7 @@ class SettingsWindow : public QWidget {
     _question->setWindowModality(Qt::WindowModal);
     connect(_question, &QMessageBox::buttonClicked, this, [this, save, discard](auto* clicked) {
       if (clicked == save) {
-        run_guarded("Save failed", [this] { _save_and_close(); });
+        run_guarded(SAVE_FAILED, [this] { _save_and_close(); });
       } else if (clicked == discard) {
         _close_now();
       }
