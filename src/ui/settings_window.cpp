@@ -73,7 +73,7 @@ class SettingsWindow : public QWidget {
     _ask_to_save();
   }
 
-  // What the focused field leaves of Esc closes the window, as a dialog's does.
+  // An Esc that no field took closes the window, as in a dialog.
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
       close();
