@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include <QFileDialog>
 #include <QString>
 #include <QWidget>
 
 #include "history/statistics.h"
 #include "ui/window_kit.h"
+
+class QFileDialog;
 
 namespace tessaloon {
 
