@@ -22,6 +22,8 @@ zones=/usr/share/zoneinfo
 mkdir "$work/zone"
 cp "$zones/UTC" "$work/zone/localtime"
 cp "$zones/UTC" "$work/zone/utc"
+# glibc tells a file rewritten in place by its modification time, in whole seconds.
+touch -d '-1 minute' "$work/zone/localtime"
 # Binds file $1 over /etc/localtime; where that is a link, over the file it names. In this
 # namespace only, and taken off again before the files go.
 bound=0
@@ -49,22 +51,24 @@ cat >"$work/appdata/Tessaloon/config.json" <<JSON
 JSON
 outside_until=$(shown_text Tooltip 'Вне рабочего времени до %1' "$from")
 outside=$(shown_text Tooltip 'Вне рабочего времени')
-reminders_since() { reminder_times "$work/zone.out" "$movement_title" | awk -v from="$1" '$1 >= from' | wc -l; }
-has_reminder_since() { (($(reminders_since "$1") > 0)); }
+# The times of the reminders from $1 ms on, and whether there is one.
+reminders_since() {
+  reminder_times "$work/zone.out" "$movement_title" | awk -v from="$1" '$1 >= from'
+}
+has_reminder_since() { [[ -n $(reminders_since "$1") ]]; }
 
 start_program zone env LD_PRELOAD="$faketime_lib" FAKETIME="+0 x60" \
   FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0
 wait_until 20 has_reminder_since 0 || fail "no reminder within the hours in UTC"
 
-# Rewritten in place: glibc tells it by its modification time, in whole seconds.
-touch -d '-1 minute' "$work/zone/localtime"
+# Rewritten in place.
 cp "$zones/Etc/GMT-7" "$work/zone/localtime"
 if wait_until 10 tooltip_has "$outside_until"; then
   # A reminder already on its way when the zone changed may still come: none after a second.
   sleep 1
   quiet_from=$(elapsed_ms)
   sleep 5
-  quiet=$(reminders_since "$quiet_from")
+  quiet=$(reminders_since "$quiet_from" | wc -l)
   echo "zone UTC+7: the tooltip says \"$outside_until\"; $quiet reminders in the 5 minutes after"
   ((quiet == 0)) || fail "$quiet reminders outside the hours in UTC+7"
 else
@@ -76,8 +80,8 @@ bind_zone "$work/zone/utc"
 back=$(elapsed_ms)
 if wait_until 10 has_reminder_since "$back"; then
   tooltip_lacks "$outside" || fail "still outside the hours once back in UTC: $shown"
-  echo "zone UTC again: a reminder $(($(reminder_times "$work/zone.out" "$movement_title" |
-    awk -v from="$back" '$1 >= from {print $1; exit}') - back)) ms after the zone file was replaced"
+  first=$(reminders_since "$back" | head -n 1)
+  echo "zone UTC again: a reminder $((first - back)) ms after the zone file was replaced"
 else
   fail "no reminder in the 10 s after the zone file was replaced by UTC again"
 fi
