@@ -49,6 +49,12 @@ tessaloon::Catalog& run_catalog() {
   return catalog;
 }
 
+// The run's texts for what starts before the settings are read (the console, the exit watcher):
+// the catalog is asked for when a line is written.
+tessaloon::Translate run_texts() {
+  return [](const tessaloon::SourceText& text) { return run_catalog().text(text); };
+}
+
 void write_no_display_error() {
   tessaloon::platform::write_lines(std::cerr, run_catalog().text(NO_DISPLAY_ERROR) + "\n");
 }
@@ -123,7 +129,7 @@ int run(int argc, char** argv, ExitRoute& exits) {
   NOTIFICATIONS_AVAILABLE();
   const Locations locations = find_locations();
   const std::filesystem::path settings_dir = locations.config_file.parent_path();
-  const auto claim = platform::claim_settings_folder(settings_dir);
+  const auto claim = platform::claim_settings_folder(settings_dir, run_catalog().lookup());
   if (!claim) {
     const auto request = request_for_running_copy(started_by_toast(arguments));
     if (!request ||
@@ -197,10 +203,10 @@ int main(int argc, char** argv) {
   platform::open_missing_standard_descriptors();
   platform::hold_exit_signals();
   platform::init_console();
-  platform::start_console();
+  platform::start_console(run_texts());
   qInstallMessageHandler(forward_qt_message);
   // First, so that no step of the start-up can leave a request unheard.
   const auto exits = std::make_shared<ExitRoute>();
-  platform::watch_exit_requests([exits] { exits->request(); });
+  platform::watch_exit_requests([exits] { exits->request(); }, run_texts());
   platform::end_process(guarded_run(argc, argv, *exits), platform::CONSOLE_GRACE);
 }
