@@ -218,7 +218,7 @@ def chosen_window_with_a_server(work, typist):
 def no_server_at_double_scale(work):
     """No server under "Уведомлением": the window all the same, recorded as the window's."""
     os.environ["QT_SCALE_FACTOR"] = "2"
-    run = Run(work, {"eye": 20})
+    run = Run(work, {"eye": 5})
     del os.environ["QT_SCALE_FACTOR"]
     try:
         if not wait_for(reminder_window, 60):
