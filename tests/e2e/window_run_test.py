@@ -132,9 +132,9 @@ class Typist:
         """Types into whatever has the keyboard, as the person does not look first."""
         subprocess.run(["xdotool", "type", "--delay", "30", line + "\n"])
 
-    def received(self, text_):
+    def received(self, lines):
         return wait_for(lambda: os.path.exists(self.typed) and
-                        open(self.typed, encoding="utf-8").read() == text_, 10)
+                        open(self.typed, encoding="utf-8").read() == lines, 10)
 
     def stop(self):
         self.process.terminate()
@@ -176,6 +176,11 @@ def eye_row(run):
     return rows[0] if rows else None
 
 
+def eye_row_says(run, **fields):
+    row = eye_row(run)
+    return row is not None and all(row[name] == value for name, value in fields.items())
+
+
 def chosen_window_with_a_server(work, typist):
     """"Окном" chosen while a server answers: the window, read and answered by a screen reader."""
     server = NotificationServer(["actions", "body"])
@@ -196,17 +201,16 @@ def chosen_window_with_a_server(work, typist):
         if window is None:
             return fail(f"no \"{WINDOW_TITLE}\" on the accessibility bus")
         labels, buttons = read_aloud(window)
-        if EYE not in labels or not any(label and label in run.output() for label in labels
-                                        if label != EYE):
-            fail(f"a screen reader reads {labels}, not the title and the exercise")
+        # The exercise's name and description, each as the reminder's output line has them.
+        exercise = [label for label in labels if label and label != EYE and label in run.output()]
+        if EYE not in labels or len(exercise) < 2:
+            fail(f"a screen reader reads {labels}, not the title, the exercise and its description")
         if not {DONE, SNOOZE} <= buttons.keys():
             return fail(f"a screen reader finds the buttons {list(buttons)}")
         buttons[DONE].queryAction().doAction(0)
         if not wait_for(lambda: not reminder_window(), 10):
             fail(f"\"{DONE}\" left the window open")
-        row = wait_for(lambda: (lambda r: r if r and r["outcome"] == "done" else None)(
-            eye_row(run)), 10)
-        if row is None or row["shown_by"] != "window":
+        if not wait_for(lambda: eye_row_says(run, outcome="done", shown_by="window"), 10):
             fail(f"the history keeps {eye_row(run)}, not done beside window")
         if server.calls:
             fail(f"the server was sent {server.calls} beside the window")
@@ -225,9 +229,8 @@ def no_server_at_double_scale(work):
             return fail("no reminder window without a notification server")
         check_window_place("no server")
         shot("no-server-200")
-        row = wait_for(lambda: eye_row(run), 10)
-        if row is None or row["shown_by"] != "window":
-            fail(f"the history keeps {row} for the window shown without a server")
+        if not wait_for(lambda: eye_row_says(run, shown_by="window"), 10):
+            fail(f"the history keeps {eye_row(run)} for the window shown without a server")
     finally:
         output = run.stop()
     if "no notification server answers" not in output:
