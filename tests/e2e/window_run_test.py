@@ -40,17 +40,21 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 
 
 def in_session():
-    """Runs this script again inside that bus and an X display of its own."""
+    """Runs this script again inside that bus and an X display of its own, with a runtime folder
+    of its own, where the accessibility bus puts its socket (else in the shared ~/.cache)."""
     folder = tempfile.mkdtemp(prefix="tessaloon-window-bus-")
     try:
         shutil.copy("/usr/share/dbus-1/services/org.a11y.Bus.service", folder)
         config = os.path.join(folder, "session.conf")
         with open(config, "w", encoding="utf-8") as file:
             file.write(BUS_CONFIG.format(folder=folder))
+        runtime = os.path.join(folder, "runtime")
+        os.mkdir(runtime, 0o700)
         return subprocess.run(
             ["dbus-run-session", f"--config-file={config}", "--",
              os.path.join(SOURCE, "tools", "x-display.sh"), "-screen", "0", "1024x768x24", "--",
-             sys.executable, os.path.realpath(__file__), "--inside", sys.argv[1]]).returncode
+             sys.executable, os.path.realpath(__file__), "--inside", sys.argv[1]],
+            env=dict(os.environ, XDG_RUNTIME_DIR=runtime)).returncode
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
