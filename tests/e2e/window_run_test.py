@@ -75,6 +75,8 @@ from catalog import text  # noqa: E402
 WINDOW_TITLE = "Tessaloon — " + text(LANGUAGE, "ReminderWindow", "Напоминание")
 EYE = text(LANGUAGE, "Reminder", "Дай отдых глазам")
 DONE, SNOOZE = (text(LANGUAGE, "Reminder", label) for label in ("Сделано", "Через 10 минут"))
+NO_SERVER_LINE = ("%1: служба уведомлений рабочего стола не отвечает (%2); "
+                  "напоминания показываются в окне напоминаний.")
 SCREEN = (1024, 768)
 CORNER = 40  # the window's corner lies this close to the screen's, at most
 
@@ -237,7 +239,9 @@ def no_server_at_double_scale(work):
             fail(f"the history keeps {eye_row(run)} for the window shown without a server")
     finally:
         output = run.stop()
-    if "no notification server answers" not in output:
+    # The line up to the reason, which the bus words.
+    told = text(LANGUAGE, "Notifications", NO_SERVER_LINE, "Tessaloon", "(").split("(")[0]
+    if told not in output:
         fail(f"the program did not say that no server answers:\n{output}")
 
 
