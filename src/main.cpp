@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -167,6 +168,10 @@ std::string startup_failure_reason() {
         fill_in(run_catalog().text(USER_TEXT("Startup", "Не удалось создать папку настроек %1")),
                 {folder}),
         failure.code(), failure.code().message(), run_catalog().lookup());
+  } catch (const std::system_error& failure) {
+    // The program's own words say which step failed: kept only where the reason is not known.
+    return failure_text(run_catalog().text(USER_TEXT("Startup", "Сбой при запуске")),
+                        failure.code(), failure.what(), run_catalog().lookup());
   } catch (...) {
     return platform::exception_reason();
   }

@@ -579,6 +579,10 @@ Could not set up starting at log-in.
         <source>Не удалось выполнить команду «%1»</source>
         <translation>Could not carry out the command &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>Сбой при запуске</source>
+        <translation>Start-up failed</translation>
+    </message>
 </context>
 <context>
     <name>Statistics</name>
