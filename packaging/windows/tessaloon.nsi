@@ -63,6 +63,8 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "${COPYRIGHT}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "${APP_NAME} установлен"
+; Room for both paragraphs above "Запустить".
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_TEXT "Значок ${APP_NAME} — в области уведомлений справа на панели задач (в Windows 11 он может прятаться под стрелкой «^»); меню открывается правой кнопкой.$\r$\n$\r$\nВ новом окне командной строки работает команда tessaloon: «tessaloon --help» перечислит её параметры."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
 !define MUI_FINISHPAGE_RUN_TEXT "Запустить ${APP_NAME}"
@@ -187,14 +189,14 @@ Function un.ShowConfirmation
   !insertmacro MUI_HEADER_TEXT "Удаление ${APP_NAME}" "${UNINSTALL_SUBTITLE}"
   nsDialogs::Create 1018
   Pop $0
-  ${NSD_CreateLabel} 0 0 100% 24u "${APP_NAME} будет удалён из папки:"
+  ${NSD_CreateLabel} 0 0 100% 12u "${APP_NAME} будет удалён из папки:"
   Pop $0
-  ${NSD_CreateText} 0 26u 100% 12u "$INSTDIR"
+  ${NSD_CreateText} 0 13u 100% 12u "$INSTDIR"
   Pop $0
   SendMessage $0 ${EM_SETREADONLY} 1 0
-  ${NSD_CreateCheckbox} 0 52u 100% 12u "Удалить также настройки и историю"
+  ${NSD_CreateCheckbox} 0 40u 100% 12u "Удалить также настройки и историю"
   Pop $RemoveSettingsBox
-  ${NSD_CreateLabel} 12u 66u -12u 36u "${SETTINGS_NOTE}"
+  ${NSD_CreateLabel} 12u 54u -12u 36u "${SETTINGS_NOTE}"
   Pop $0
   GetDlgItem $0 $HWNDPARENT 1
   SendMessage $0 ${WM_SETTEXT} 0 "STR:$(^UninstallBtn)"
