@@ -103,6 +103,8 @@ class App {
   void _open_settings_window();
   void _open_library_window();
   void _open_statistics_window();
+  // Once per settings folder: that the program runs and where its icon is.
+  void _show_first_run_hint(const std::filesystem::path& settings_dir);
 
   WindowIdentity _identity;
   std::shared_ptr<WindowDisplay> _window_display;

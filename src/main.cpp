@@ -131,7 +131,8 @@ int run(int argc, char** argv, ExitRoute& exits) {
         platform::ask_running_copy(settings_dir, *request, ANSWER_TIMEOUT).has_value()) {
       return 0;
     }
-    throw std::runtime_error("another copy holds the settings folder but does not answer");
+    throw std::runtime_error(run_catalog().text(
+        USER_TEXT("Startup", "другая копия программы заняла папку настроек, но не отвечает")));
   }
 
   register_notification_identity({std::string(APP_NAME), locations.icon_file});
@@ -150,12 +151,28 @@ int run(int argc, char** argv, ExitRoute& exits) {
   return 0;
 }
 
+// Why start-up ended, in the run's language where the program knows it. Only inside a catch block.
+std::string startup_failure_reason() {
+  using namespace tessaloon;
+  try {
+    throw;
+  } catch (const SettingsFolderError& failure) {
+    const std::string folder = path_to_qstring(failure.path1()).toStdString();
+    return failure_text(
+        fill_in(run_catalog().text(USER_TEXT("Startup", "Не удалось создать папку настроек %1")),
+                {folder}),
+        failure.code(), failure.code().message(), run_catalog().lookup());
+  } catch (...) {
+    return platform::exception_reason();
+  }
+}
+
 // Only a display that works gets here: a program started from a menu or at log-on has no
 // standard error anyone reads, so the reason is shown as well. Only inside a catch block.
 void report_startup_failure() noexcept {
   using namespace tessaloon;
   try {
-    const std::string reason = platform::exception_reason();
+    const std::string reason = startup_failure_reason();
     platform::write_lines(std::cerr, std::string(APP_NAME) + ": " + reason + "\n");
     platform::show_error_box(
         APP_NAME, fill_in(run_catalog().text(USER_TEXT("Startup", "Не удалось запустить %1.\n%2")),

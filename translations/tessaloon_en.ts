@@ -214,10 +214,110 @@
     </message>
 </context>
 <context>
+    <name>FirstRun</name>
+    <message>
+        <source>Значок в области уведомлений: меню по правой кнопке.</source>
+        <translation>The icon is in the notification area: right-click it for the menu.</translation>
+    </message>
+    <message>
+        <source>Первое напоминание — через %1 мин.</source>
+        <translation>The first reminder comes in %1 min.</translation>
+    </message>
+    <message>
+        <source>%1 работает</source>
+        <translation>%1 is running</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1</source>
+        <translation>Could not write the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>History</name>
+    <message>
+        <source>История: файл %1 занят другой программой (%2); напоминания хранятся в памяти, пока он не откроется</source>
+        <translation>History: %1 is held by another program (%2); reminders are kept in memory until it opens</translation>
+    </message>
+    <message>
+        <source>История: файл %1 повреждён (%2); он сохранён как %3, начат новый</source>
+        <translation>History: %1 is damaged (%2); kept as %3, a new one is started</translation>
+    </message>
+    <message>
+        <source>История: не удалось открыть %1 (%2); напоминания идут без истории</source>
+        <translation>History: cannot open %1 (%2); reminders go on without a history</translation>
+    </message>
+    <message>
+        <source>История: не удалось начать фоновую работу (%1)</source>
+        <translation>History: cannot start its background work (%1)</translation>
+    </message>
+    <message>
+        <source>История: не удалось убрать старые записи (%1)</source>
+        <translation>History: cannot tidy the file (%1)</translation>
+    </message>
+    <message>
+        <source>История: часы компьютера, похоже, отстают: на них %1, а последнее напоминание показано в %2</source>
+        <translation>History: the computer&apos;s clock seems to be behind: it says %1, the latest reminder was shown at %2</translation>
+    </message>
+    <message>
+        <source>История: не записано напоминаний: %1 (%2)</source>
+        <translation>History: reminders not recorded: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>История: напоминание не записано (%1)</source>
+        <translation>History: a reminder was not recorded (%1)</translation>
+    </message>
+    <message>
+        <source>История: не удалось прочитать (%1)</source>
+        <translation>History: cannot read (%1)</translation>
+    </message>
+</context>
+<context>
     <name>Library</name>
     <message>
         <source>Библиотека упражнений</source>
         <translation>Exercise Library</translation>
+    </message>
+</context>
+<context>
+    <name>Notifications</name>
+    <message>
+        <source>%1: ответ на уведомление потерян (%2)</source>
+        <translation>%1: the answer to a notification was lost (%2)</translation>
+    </message>
+    <message>
+        <source>%1: не показано уведомлений, пока очередь была полна: %2</source>
+        <translation>%1: notifications not shown while the queue was full: %2</translation>
+    </message>
+    <message>
+        <source>%1: служба уведомлений рабочего стола не отвечает (%2); напоминания показываются в окне напоминаний.</source>
+        <translation>%1: the desktop&apos;s notification service does not answer (%2); reminders show in the reminder window.</translation>
+    </message>
+    <message>
+        <source>%1: уведомления остановлены (%2)</source>
+        <translation>%1: notifications stopped (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>Reason</name>
+    <message>
+        <source>на месте папки лежит файл</source>
+        <translation>a file stands where the folder should be</translation>
+    </message>
+    <message>
+        <source>на месте файла лежит папка</source>
+        <translation>a folder stands where the file should be</translation>
+    </message>
+    <message>
+        <source>нет прав доступа</source>
+        <translation>access is denied</translation>
+    </message>
+    <message>
+        <source>на диске нет места</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>папка доступна только для чтения</source>
+        <translation>the folder is read-only</translation>
     </message>
 </context>
 <context>
@@ -245,6 +345,10 @@
     <message>
         <source>Не забывай пить воду</source>
         <translation>Remember to drink water</translation>
+    </message>
+    <message>
+        <source>[Тест] </source>
+        <translation>[Test] </translation>
     </message>
 </context>
 <context>
@@ -337,12 +441,6 @@ Could not set up starting at log-in.
         <translation>to</translation>
     </message>
     <message>
-        <source>Не удалось сохранить настройки.
-%1</source>
-        <translation>Could not save the settings.
-%1</translation>
-    </message>
-    <message>
         <source>Как напоминать</source>
         <translation>Remind with</translation>
     </message>
@@ -362,6 +460,30 @@ Could not set up starting at log-in.
         <source>Рабочие часы в config.json не прочитаны: %1</source>
         <translation>The working hours in config.json could not be read: %1</translation>
     </message>
+    <message>
+        <source>Сохранить изменения?</source>
+        <translation>Save the changes?</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <translation>Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить настройки в %1</source>
+        <translation>Could not save the settings to %1</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить настройки</source>
+        <translation>Could not save the settings</translation>
+    </message>
+    <message>
+        <source>Не удалось показать тестовое напоминание</source>
+        <translation>Could not show the test reminder</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>
@@ -374,6 +496,22 @@ Could not set up starting at log-in.
 %2</source>
         <translation>Could not start %1.
 %2</translation>
+    </message>
+    <message>
+        <source>другая копия программы заняла папку настроек, но не отвечает</source>
+        <translation>another copy of the program holds the settings folder but does not answer</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку настроек %1</source>
+        <translation>Could not create the settings folder %1</translation>
+    </message>
+    <message>
+        <source>Ответы на всплывающие уведомления не будут слышны</source>
+        <translation>Answers to toasts will not be heard</translation>
+    </message>
+    <message>
+        <source>Не удалось выполнить команду «%1»</source>
+        <translation>Could not carry out the command &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -555,6 +693,26 @@ Could not set up starting at log-in.
     <message>
         <source>Выход</source>
         <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Tessaloon: нет сеансовой шины D-Bus, поэтому нет значка в области уведомлений; напоминания показываются в окне напоминаний.</source>
+        <translation>Tessaloon: no D-Bus session bus, so no icon in the notification area; reminders show in the reminder window.</translation>
+    </message>
+    <message>
+        <source>%1: нет значка %2, поэтому в области уведомлений виден простой квадрат</source>
+        <translation>%1: no icon at %2, so the tray shows a plain square</translation>
+    </message>
+    <message>
+        <source>Сбой значка в области уведомлений</source>
+        <translation>The tray icon failed</translation>
+    </message>
+    <message>
+        <source>Tessaloon: область уведомлений не приняла всплывающую подсказку</source>
+        <translation>Tessaloon: the notification area refused the balloon</translation>
+    </message>
+    <message>
+        <source>Tessaloon: области уведомлений ещё нет; значок появится с ней</source>
+        <translation>Tessaloon: no notification area yet; the icon comes with it</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/reminder_answer.h"
+#include "texts.h"
 
 namespace tessaloon {
 
@@ -64,12 +65,13 @@ struct HistoryOptions {
   std::filesystem::path file;
   double now = 0;  // the start's wall-clock reading: rows older than the keeping time go
   LocalTime local_time;
-  // Takes each diagnostic line, without its line end.
+  // Takes each diagnostic line, without its line end, in the language localized gives.
   std::function<void(const std::string&)> report;
   const char* vfs = nullptr;  // SQLite's file system layer by name; none: the system's own
   std::chrono::milliseconds busy_timeout = HISTORY_BUSY_TIMEOUT;
   Later later = nullptr;  // none: a thread of its own for each task, which sleeps first
   std::chrono::milliseconds retry_after = HISTORY_RETRY_AFTER;
+  Translate localized = as_written;
 };
 
 // How long rows are kept: those this much older than the earlier of now and the latest row go.

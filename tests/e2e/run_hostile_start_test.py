@@ -39,7 +39,8 @@ def settings_folder_is_a_file():
         process.kill()
         return fail(run.case, "closing the box did not end the program")
     err = process.stderr.read().decode()
-    if process.returncode != 1 or not err.startswith("Tessaloon: filesystem error: "):
+    reason = text(LANGUAGE, "Reason", "на месте папки лежит файл")
+    if process.returncode != 1 or not (err.startswith("Tessaloon: ") and reason in err):
         fail(run.case, f"expected status 1 and the reason on standard error, got "
                        f"{process.returncode}: {err!r}")
     run.close()

@@ -242,7 +242,7 @@ TEST_F(HistoryTest, AClockSetAheadTakesNoRowAndOneSetBehindTheRowsIsToldOnce) {
   history->record_shown(301, now + DAY, "water", "Стакан", "toast");
   EXPECT_EQ(rows_of(*history).size(), 302U);
   ASSERT_EQ(reports.size(), 1U);
-  EXPECT_NE(reports[0].find("clock seems to be behind"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("часы компьютера, похоже, отстают"), std::string::npos) << reports[0];
 }
 
 TEST_F(HistoryTest, OnceClosedItLetsGoOfTheFileAndIgnoresLateCalls) {
@@ -295,7 +295,7 @@ TEST_F(HistoryTest, TheThreeLatestDamagedFilesAreKeptWithTheirCompanionsAndANewO
     auto history = open();
     ASSERT_EQ(history->state(), HistoryState::open);
     ASSERT_EQ(reports.size(), 1U);
-    EXPECT_NE(reports[0].find("damaged"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("повреждён"), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find("history.sqlite3.bak"), std::string::npos) << reports[0];
     history->record_shown(1, now, "posture", "Спина", "balloon");
     EXPECT_EQ(rows_of(*history).size(), 1U);
@@ -327,7 +327,7 @@ TEST_F(HistoryTest, AFileThatCannotBeOpenedLeavesTheRunWithoutHistoryAndSaysSoOn
   EXPECT_TRUE(rows_of(*history).empty());
   EXPECT_TRUE(day_counts(*history).empty());
   ASSERT_EQ(reports.size(), 1U);
-  EXPECT_NE(reports[0].find("without a history"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("напоминания идут без истории"), std::string::npos) << reports[0];
   EXPECT_FALSE(fs::exists(file.string() + ".bak"));
 }
 
@@ -357,7 +357,7 @@ TEST_F(HistoryTest, ABusyFileOpensOnceFreeAndTheRowsThatCameMeanwhileAreWritten)
   EXPECT_EQ(rows.back().item, "meanwhile");
   EXPECT_EQ(rows.back().outcome, "done");
   ASSERT_EQ(reports.size(), 1U) << "said once";
-  EXPECT_NE(reports[0].find("held by another program"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("занят другой программой"), std::string::npos) << reports[0];
   EXPECT_FALSE(fs::exists(file.string() + ".bak")) << "a busy file taken for a damaged one";
 }
 
@@ -373,7 +373,7 @@ TEST_F(HistoryTest, WhatWaitsForABusyFileIsBoundedAndWhatIsLostIsTold) {
   retry();
   EXPECT_EQ(rows_of(*history).size(), HISTORY_PENDING_LIMIT + 1);
   ASSERT_EQ(reports.size(), 2U);
-  EXPECT_NE(reports[1].find("3 reminders were not recorded"), std::string::npos) << reports[1];
+  EXPECT_NE(reports[1].find("не записано напоминаний: 3 "), std::string::npos) << reports[1];
 }
 
 // A write that fails for a reason other than damage loses that row alone, and says so once, not
@@ -386,7 +386,7 @@ TEST_F(HistoryTest, AWriteThatFailsIsToldOnceAndTheFileIsKept) {
   history->record_shown(2, now, "eye", "lost", "toast");
   history->record_outcome(2, Outcome::done);
   ASSERT_EQ(reports.size(), 1U);
-  EXPECT_NE(reports[0].find("was not recorded"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("напоминание не записано"), std::string::npos) << reports[0];
   EXPECT_FALSE(fs::exists(file.string() + ".bak")) << "a failed write was taken for damage";
 }
 

@@ -10,11 +10,13 @@
 #include <thread>
 
 #include "app.h"
+#include "first_run.h"
 #include "history/history.h"
 #include "platform/local_time.h"
 #include "platform/single_instance.h"
 #include "reminders/categories.h"
 #include "support/fake_tray.h"
+#include "support/files.h"
 #include "support/history_rows.h"
 #include "support/qt_tsan.h"
 #include "support/scoped_environment.h"
@@ -37,6 +39,8 @@ class AppTest : public ::testing::Test {
   void SetUp() override {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    // A folder used before: no first-run hint among what the tests count.
+    test::write_bytes(dir_ / FIRST_RUN_MARKER_NAME, "");
     start();
   }
   void TearDown() override {

@@ -17,6 +17,7 @@ declare -A NEEDED_PACKAGES=(
   [Xvfb]=xvfb
   [setpriv]=util-linux
   [script]=bsdutils
+  [mount]=mount
   [xdotool]=xdotool
   [xmessage]=x11-utils
   [xfwm4]=xfwm4

@@ -40,6 +40,10 @@ constexpr const char* MENU_PATH = "/MenuBar";
 constexpr const char* WATCHER_NAME = "org.kde.StatusNotifierWatcher";
 constexpr const char* WATCHER_PATH = "/StatusNotifierWatcher";
 constexpr const char* INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs";
+constexpr SourceText NO_BUS_LINE =
+    USER_TEXT("Tray",
+              "Tessaloon: нет сеансовой шины D-Bus, поэтому нет значка в области уведомлений; "
+              "напоминания показываются в окне напоминаний.");
 constexpr SourceText NO_HOST_LINE = USER_TEXT(
     "Tray",
     "Tessaloon: нет области уведомлений (StatusNotifierItem) — значок появится, когда она "
@@ -52,10 +56,6 @@ using Layout = sdbus::Struct<std::int32_t, Properties, std::vector<sdbus::Varian
 using ItemProperties = sdbus::Struct<std::int32_t, Properties>;
 using RemovedProperties = sdbus::Struct<std::int32_t, std::vector<std::string>>;
 using MenuEvent = sdbus::Struct<std::int32_t, std::string, sdbus::Variant, std::uint32_t>;
-
-void report(const std::string& line) {
-  write_lines(std::cerr, "Tray icon: " + line + "\n");
-}
 
 // Whatever a callback of ours throws stays on this side of sd-bus, which is C and cannot carry it.
 template <typename Callback>
@@ -309,6 +309,7 @@ class SniTrayIcon final : public TrayIcon {
         _greyed(std::move(definition.greyed)),
         _clock_changed(std::move(definition.clock_changed)),
         _clock(std::move(definition.clock)),
+        _localized(std::move(definition.localized)),
         _menu(std::move(definition.menu)),
         _clicks(_menu.item_count()),
         _stop_signal(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -385,9 +386,9 @@ class SniTrayIcon final : public TrayIcon {
     _bus_name = next_bus_name();
     try {
       return sdbus::createSessionBusConnection(_bus_name);
-    } catch (const sdbus::Error& failure) {
+    } catch (const sdbus::Error&) {
       _without_bus = true;
-      report("no session bus, so no icon (" + failure.getMessage() + ")");
+      write_lines(std::cerr, _localized(NO_BUS_LINE) + "\n");
       return nullptr;
     }
   }
@@ -677,6 +678,7 @@ class SniTrayIcon final : public TrayIcon {
 
   const std::function<void()> _clock_changed;
   const TrayClock _clock;
+  const Translate _localized;
 
   // Touched only on the thread inside run().
   MenuModel _menu;

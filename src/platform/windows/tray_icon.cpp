@@ -331,7 +331,11 @@ class WinTrayIcon final : public TrayIcon {
       }
       NOTIFYICONDATAW data = balloon_data(window, balloon->title, balloon->message, _balloon_icon);
       if (!Shell_NotifyIconW(NIM_MODIFY, &data)) {
-        write_lines(std::cerr, "Tray icon: the notification area refused the balloon\n");
+        write_lines(
+            std::cerr,
+            _definition.localized(USER_TEXT(
+                "Tray", "Tessaloon: область уведомлений не приняла всплывающую подсказку")) +
+                "\n");
         continue;
       }
       _balloon_on_screen = true;
@@ -392,7 +396,10 @@ class WinTrayIcon final : public TrayIcon {
     copy_field(_tip, data.szTip);
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
       // No taskbar yet (an early start at log-on): its "TaskbarCreated" brings the icon.
-      write_lines(std::cerr, "Tray icon: the notification area is not available yet\n");
+      write_lines(std::cerr,
+                  _definition.localized(USER_TEXT(
+                      "Tray", "Tessaloon: области уведомлений ещё нет; значок появится с ней")) +
+                      "\n");
       return;
     }
     _icon_shown = true;

@@ -42,7 +42,8 @@ class DesktopNotifierTest : public ::testing::Test {
   std::shared_ptr<DesktopNotifier> make_notifier(
       std::chrono::milliseconds reply_timeout = DESKTOP_REPLY_TIMEOUT) {
     return make_desktop_notifier(
-        IDENTITY, [lines = lines](const std::string& line) { lines->add(line); }, reply_timeout);
+        IDENTITY, [lines = lines](const std::string& line) { lines->add(line); }, as_written,
+        reply_timeout);
   }
 
   PrivateBus bus;
@@ -83,7 +84,8 @@ TEST_F(DesktopNotifierTest, WithoutServerSaysSoOnceAndUsesOneThatAppearsLater) {
   const auto notifier = make_notifier();
   ASSERT_TRUE(notifier->post({"Первое", "никто не слышит"}));
   const std::vector<std::string> heard = lines->wait_for(1);
-  EXPECT_NE(heard[0].find("no notification server answers"), std::string::npos) << heard[0];
+  EXPECT_NE(heard[0].find("служба уведомлений рабочего стола не отвечает"), std::string::npos)
+      << heard[0];
   ASSERT_TRUE(notifier->post({"Второе", "тоже никто"}));
 
   NotificationServer server({"body"});
@@ -98,7 +100,8 @@ TEST_F(DesktopNotifierTest, WithoutSessionBusSaysSo) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tessaloon-bus", 1);
   const auto notifier = make_notifier();
   ASSERT_TRUE(notifier->post({"Пора размяться!", "сообщение"}));
-  EXPECT_NE(lines->wait_for(1)[0].find("no notification server answers"), std::string::npos);
+  EXPECT_NE(lines->wait_for(1)[0].find("служба уведомлений рабочего стола не отвечает"),
+            std::string::npos);
 }
 
 TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
@@ -112,7 +115,7 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
   EXPECT_GE(accepted, DESKTOP_QUEUE_CAPACITY);
   EXPECT_LT(accepted, DESKTOP_QUEUE_CAPACITY + 2);
   const std::string line = lines->wait_for(1)[0];
-  EXPECT_NE(line.find("no notification server answers"), std::string::npos) << line;
+  EXPECT_NE(line.find("служба уведомлений рабочего стола не отвечает"), std::string::npos) << line;
 
   silent.reset();
   NotificationServer server({"body"});
@@ -124,12 +127,13 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
   } while (call.summary != "Дай отдых глазам");
   EXPECT_EQ(call.body, "после сервера, что молчал");
   const std::vector<std::string> heard = lines->so_far();
-  EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
-                          [](const std::string& heard_line) {
-                            return heard_line.find("no notification server answers") !=
-                                   heard_line.npos;
-                          }),
-            1)
+  EXPECT_EQ(
+      std::count_if(heard.begin(), heard.end(),
+                    [](const std::string& heard_line) {
+                      return heard_line.find("служба уведомлений рабочего стола не отвечает") !=
+                             heard_line.npos;
+                    }),
+      1)
       << "said once, however many went unheard";
 }
 
@@ -151,7 +155,8 @@ TEST_F(DesktopNotifierTest, RemindersGoOnWhileTheServerIsSilent) {
   // Every reminder of the hour was delivered at its tick, none waiting on the server.
   const std::string console = out.str();
   EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 2 + 3 + 1 + 1) << console;
-  EXPECT_NE(lines->wait_for(1)[0].find("no notification server answers"), std::string::npos);
+  EXPECT_NE(lines->wait_for(1)[0].find("служба уведомлений рабочего стола не отвечает"),
+            std::string::npos);
 }
 
 // A server started on demand may take seconds for each answer: the reply timeout outlasts them.
@@ -200,7 +205,8 @@ TEST_F(DesktopNotifierTest, OnlyWhatOverflowsTheQueueIsDroppedAndTheCountIsToldO
   for (std::size_t i = 1; i <= posted; ++i)
     accepted += notifier->post({"Пора размяться!", std::to_string(i)}) ? 1 : 0;
   EXPECT_EQ(accepted, 16U);
-  EXPECT_EQ(lines->wait_for(1)[0], "Desktop notifications: 5 dropped while the queue was full");
+  EXPECT_EQ(lines->wait_for(1)[0],
+            "Tessaloon: не показано уведомлений, пока очередь была полна: 5");
   // The first accepted are the ones shown, in order.
   for (std::size_t i = 1; i <= 3; ++i)
     EXPECT_EQ(server.wait_for_call().body, std::to_string(i));
