@@ -205,13 +205,20 @@ process_gone "$pid" || fail "the uninstaller left the program running"
 ! registry_has "$uninstall_key" || fail "the uninstaller left its own entry"
 file_has_text "$appdata/Tessaloon/config.json" '"paused": false' || fail "the uninstaller took the settings"
 
-# A file of the user's in the folder stays, and the status says the folder could not go.
+# With no option the console command starts the program and returns at once, the program
+# running on.
 install_silently
+typed_in_cmd || fail "tessaloon with no option $(tool_words $?)"
+pid="$(program_pid tessaloon.exe)" || fail "tessaloon with no option did not start the program"
+wait_for_tray_icon >/dev/null || fail "the program the console command started showed no tray icon"
+
+# A file of the user's in the folder stays, and the status says the folder could not go.
 echo notes >"$install_dir/notes.txt"
 status=0
 capture wine "$install_dir/uninstall.exe" /S || status=$?
 ((status != 0)) || fail "uninstall.exe /S gave status 0 with the folder left"
 [[ "$(ls "$install_dir")" == notes.txt ]] || fail "the uninstaller left $(ls "$install_dir") beside the user's file"
+process_gone "$pid" || fail "the uninstaller left the program running"
 rm -r "$install_dir"
 
 # The installer's pages by keyboard (Enter is each page's "Далее"); the finish page starts the
