@@ -90,8 +90,8 @@ TEST(LanguageCatalog, StoredDataStaysRussianUnderEnglish) {
   const auto history = std::make_shared<History>(
       HistoryOptions{dir.path() / "history.sqlite3", 1000, platform::to_local_tm, {}});
   const auto delivery = std::make_shared<Delivery>(console_display(shown), shown);
-  recording(delivery,
-            history)(make_repeated_reminder(CategoryId::posture, 1, 1000, translated_text));
+  ShownRecord(delivery, history)
+      .deliver(make_repeated_reminder(CategoryId::posture, 1, 1000, translated_text));
   history->close();
 
   EXPECT_EQ(shown.str().rfind("[Check your posture] 🖥️ Monitor height: The top edge", 0), 0u)
