@@ -118,8 +118,9 @@ int run(int argc, char** argv, ExitRoute& exits) {
   using namespace tessaloon;
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   if (const auto status =
-          carry_out(parse_command_line(arguments), {settings_dir_path(), platform::write_to_stream,
-                                                    run_catalog().lookup(), ANSWER_TIMEOUT})) {
+          carry_out(parse_command_line(arguments),
+                    {settings_dir_path(), platform::write_to_stream, run_catalog().lookup(),
+                     ANSWER_TIMEOUT, platform::executable_path().parent_path()})) {
     return *status;
   }
   // Qt would abort and advise reinstalling.

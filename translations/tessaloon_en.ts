@@ -48,6 +48,14 @@
         <source>Tessaloon запущен, но не отвечает.</source>
         <translation>Tessaloon is running but does not answer.</translation>
     </message>
+    <message>
+        <source>%1: не удалось добавить папку %2 в Path: %3</source>
+        <translation>%1: could not add the folder %2 to the Path: %3</translation>
+    </message>
+    <message>
+        <source>%1: не удалось убрать папку %2 из Path: %3</source>
+        <translation>%1: could not take the folder %2 off the Path: %3</translation>
+    </message>
 </context>
 <context>
     <name>Console</name>
@@ -859,6 +867,18 @@ Break reminders in the notification area; without options, starts the program.
 
 --pause, --resume, --status and --open are carried out by the running copy of the program;
 exit status 3: the program is not running, 4: it did not answer.
+</translation>
+    </message>
+    <message>
+        <source>
+Папку программы в Path пользователя вносит установщик:
+  --add-to-path          добавить папку программы в Path
+  --remove-from-path     убрать папку программы из Path
+</source>
+        <translation>
+The installer puts the program&apos;s folder on the user&apos;s Path:
+  --add-to-path          add the program&apos;s folder to the Path
+  --remove-from-path     take the program&apos;s folder off the Path
 </translation>
     </message>
 </context>

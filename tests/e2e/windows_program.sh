@@ -118,18 +118,12 @@ EOF
 start_in_desktop "$exe"
 pid="$(program_pid tessaloon.exe)" || fail "tessaloon.exe did not start again"
 icon="$(wait_for_tray_icon)" || fail "no tray icon in the taskbar"
-tooltip_says() {
-  xdotool mousemove $icon mousemove_relative 1 0
-  sleep 1
-  tip="$(wine "$tooltip_exe" 2>/dev/null | tr -d '\r')"
-  [[ $tip == *"$1"* ]]
-}
 sleep 70
 # Each reminder is also a line of the program's output.
 eye_title=$(shown_text Reminder 'Дай отдых глазам')
 reminder_shown() { file_has_text "$WINEPREFIX/desktop.log" "[$eye_title]"; }
 ! reminder_shown || fail "a reminder came during the call"
-poll tooltip_says "$(shown_text Tooltip 'Напоминания ждут: идёт звонок')" || fail "the tooltip says [$tip]"
+poll tooltip_says "$icon" "$(shown_text Tooltip 'Напоминания ждут: идёт звонок')" || fail "the tooltip says [$tip]"
 shot 5-call-holds
 set_webcam LastUsedTimeStop "$(filetime_now)"
 xdotool mousemove 500 300

@@ -16,6 +16,7 @@ declare -A NEEDED_PACKAGES=(
   [gdbus]=libglib2.0-bin
   [Xvfb]=xvfb
   [setpriv]=util-linux
+  [script]=bsdutils
   [mount]=mount
   [xdotool]=xdotool
   [xmessage]=x11-utils
