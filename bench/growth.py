@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """What a long use costs: a history of 0, 20,000 and 200,000 rows, each window opened and closed
-400 times, and a person away for 25 minutes, beside the timer-free skeleton.
+400 times, and a person away for 25 minutes, beside the polling and the timer-free skeleton.
 
 Usage: bench/growth.sh [runs, default 5] [away minutes, default 25] [--keep] [--json FILE]
 See bench/README.md for what each figure means and how it is taken.
@@ -34,6 +34,9 @@ SETTINGS = {"intervals_min": {"movement": 30, "eye": FIRST_DUE_MIN, "posture": 6
 # From the first reminder's step to the start of the window, so that every session is away.
 AWAY_MARGIN_S = 30
 START_TIMEOUT_S = 10
+# From the last start to the readings at rest.
+SETTLE_S = 10
+KINDS = ("program", "skeleton", "timer-free")
 # The threads of a run before any question to the system (see the table in src/app.h).
 BASE_THREADS = 8
 
@@ -104,10 +107,12 @@ def start_sessions(binaries, scratch, runs):
     """(kind, session) of each run, started one after another once the one before is up, so
     that their start-ups do not compete; each kind takes its turn at going first."""
     commands = [("program", [binaries["program"]], SETTINGS),
+                ("skeleton", [binaries["skeleton"]], None),
                 ("timer-free", [binaries["skeleton"], "--timer-free"], None)]
     sessions = []
     for run in range(runs):
-        for kind, command, settings in commands[run % 2:] + commands[:run % 2]:
+        turn = run % len(commands)
+        for kind, command, settings in commands[turn:] + commands[:turn]:
             workdir = os.path.join(scratch, f"run{run + 1}", kind)
             session = Session(kind, command[0], workdir, command, settings).start()
             markers = ["loop", "watcher.log" if kind == "program" else "first_line"]
@@ -117,90 +122,103 @@ def start_sessions(binaries, scratch, runs):
     return sessions
 
 
-def start_up(kind, session):
-    if kind == "program":
-        return session.registration_time(START_TIMEOUT_S)
-    return session.first_line_time(START_TIMEOUT_S)
+def at_rest(sessions):
+    """kind, start-up, anonymous memory and threads of each session once all have settled."""
+    settled = max(s.exec_time for _, s in sessions) + SETTLE_S
+    time.sleep(max(0.0, settled - time.monotonic()))
+    figures = []
+    for kind, session in sessions:
+        session.check_alive()
+        start_up = session.registration_time(START_TIMEOUT_S) if kind == "program" else \
+            session.first_line_time(START_TIMEOUT_S)
+        figures.append({"kind": kind, "startup": start_up,
+                        "idle_anon": footprint.read_smaps_rollup(session.pid)["Anonymous"] / 1024.0,
+                        "rest_threads": len(os.listdir(f"/proc/{session.pid}/task"))})
+    return figures
 
 
-def absence(sessions, away_s, ready):
-    """Figures of each session over the absence: from the first reminder's step (and once the
-    history and the windows are done, so that they do not load the window) for away_s."""
+def absence(sessions, rest, away_s, ready):
+    """The rest figures with those over the absence: from the first reminder's step (and once
+    the history and the windows are done, so that they do not load the window) for away_s."""
     away_from = max(s.exec_time for _, s in sessions) + FIRST_DUE_MIN * 60 + AWAY_MARGIN_S
     time.sleep(max(0.0, away_from - time.monotonic()))
     ready.result()
     for _, session in sessions:
         session.check_alive()
-    starts = [(Sample(s.pid), footprint.read_smaps_rollup(s.pid)["Anonymous"] / 1024.0)
-              for _, s in sessions]
+    starts = [Sample(s.pid) for _, s in sessions]
     log(f"away for {away_s / 60:g} minutes")
     time.sleep(away_s)
-    figures = []
-    for (kind, session), (start, idle_anon) in zip(sessions, starts):
+    for (_, session), start, figures in zip(sessions, starts, rest):
         session.check_alive()
-        result = idle_figures(start, Sample(session.pid), session.pid)
-        result.update(kind=kind, idle_anon=idle_anon, startup=start_up(kind, session),
-                      threads_before=len(start.threads))
-        figures.append(result)
-    return figures
+        figures.update(idle_figures(start, Sample(session.pid), session.pid))
+    return rest
 
 
 # ---------------------------------------------------------------- the table
 
 
-def row(label, program, skeleton, fmt, ceiling=None, ratio=None):
-    """One line: the program's median (range) and the skeleton's, their ratio and the verdict
-    against an absolute ceiling or a ratio to the skeleton."""
-    ours, ours_text = footprint.summary(program, fmt, 1.0)
-    base, base_text = footprint.summary(skeleton, fmt, 1.0) if skeleton else (None, "")
-    times = f"{ours / base:.2f}x" if ours is not None and base else ""
+def row(label, values, fmt, ceiling=None, ratio=None):
+    """One line: the medians (range) of each kind that has the figure, the program's ratio to
+    each skeleton, and the verdict against an absolute ceiling or a ratio to the polling
+    skeleton."""
+    medians, texts = {}, {}
+    for kind in KINDS:
+        medians[kind], texts[kind] = footprint.summary(values.get(kind, []), fmt, 1.0)
+    ours = medians["program"]
+    ratios = [f"{ours / medians[kind]:.2f}x" if ours is not None and medians[kind] else ""
+              for kind in KINDS[1:]]
     verdict, target = "", ""
     if ceiling is not None:
         target, verdict = f"<={ceiling:g}", "PASS" if ours <= ceiling else "MISS"
     elif ratio is not None:
-        target = f"<={ratio:g}x"
+        base = medians["skeleton"]
+        target = f"<={ratio:g}x sk"
         verdict = "PASS" if ours is not None and base and ours / base <= ratio else "MISS"
-    print(f"{label:<52} {ours_text:<26} {base_text:<26} {times:>6}  {target:>8}  {verdict}")
+    shown = [texts[kind] if kind in values else "" for kind in KINDS]
+    print(f"{label:<52} {shown[0]:<24} {shown[1]:<24} {shown[2]:<24} {ratios[0]:>6} "
+          f"{ratios[1]:>6}  {target:>10}  {verdict}")
 
 
 def print_table(rows, cycles, away, runs, away_s):
-    print(f"\nGrowth, median (min–max) of {runs} runs, beside the timer-free skeleton\n")
-    header = f"{'figure':<52} {'program':<26} {'timer-free':<26} {'x tf':>6}  {'target':>8}  verdict"
+    print(f"\nGrowth, median (min–max) of {runs} runs, beside the polling and the timer-free "
+          "skeleton\n")
+    header = (f"{'figure':<52} {'program':<24} {'skeleton (polling)':<24} {'timer-free':<24} "
+              f"{'x sk':>6} {'x tf':>6}  {'target':>10}  verdict")
     print(header)
     print("-" * len(header))
-    for count, (opened, exported, peak) in sorted(rows.items()):
-        ceiling = 30 if count == max(rows) else None
-        row(f"statistics, first open, {count} rows, ms", [opened], None, "{:.1f}", ceiling)
-    for count, (opened, exported, peak) in sorted(rows.items()):
-        ceiling = 0.3 if count == max(rows) else None
-        row(f"--export-history, {count} rows, s", [exported], None, "{:.3f}", ceiling)
-    for count, (opened, exported, peak) in sorted(rows.items()):
-        row(f"--export-history peak RSS, {count} rows, MiB", [peak], None, "{:.1f}")
     most = max(rows)
-    row(f"  its growth from 0 to {most} rows, MiB", [rows[most][2] - rows[0][2]], None, "{:.1f}", 5)
+    for count, (opened, _, _) in sorted(rows.items()):
+        row(f"statistics, first open, {count} rows, ms", {"program": [opened]}, "{:.1f}",
+            30 if count == most else None)
+    for count, (_, exported, _) in sorted(rows.items()):
+        row(f"--export-history, {count} rows, s", {"program": [exported]}, "{:.3f}",
+            0.3 if count == most else None)
+    for count, (_, _, peak) in sorted(rows.items()):
+        row(f"--export-history peak RSS, {count} rows, MiB", {"program": [peak]}, "{:.1f}")
+    row(f"  its growth from 0 to {most} rows, MiB", {"program": [rows[most][2] - rows[0][2]]},
+        "{:.1f}", 5)
     for window in WINDOWS:
         row(f"{window} window, {WINDOW_CYCLES} cycles: anonymous growth, MiB",
-            [c[window] for c in cycles], None, "{:.2f}", 0.5)
-    program = [f for f in away if f["kind"] == "program"]
-    skeleton = [f for f in away if f["kind"] == "timer-free"]
+            {"program": [c[window] for c in cycles]}, "{:.2f}", 0.5)
 
-    def both(key, scale=1.0):
-        return ([f[key] * scale for f in program if f[key] is not None],
-                [f[key] * scale for f in skeleton if f[key] is not None])
+    def of_each(key, scale=1.0):
+        return {kind: [None if f[key] is None else f[key] * scale
+                       for f in away if f["kind"] == kind] for kind in KINDS}
 
-    row("start-up: exec to tray registration*, ms", *both("startup", 1000.0), "{:.1f}", ratio=1.15)
-    row("anonymous memory, idle before the absence, MiB", *both("idle_anon"), "{:.2f}", ratio=1.2)
     minutes = f"{away_s / 60:g} min"
-    row(f"anonymous memory after {minutes} away, MiB", *both("anon"), "{:.2f}")
-    row(f"wake-ups per second over {minutes} away", *both("csw"), "{:.3f}", ceiling=0.05)
-    row("threads before the absence", *both("threads_before"), "{:.0f}", ceiling=BASE_THREADS)
-    row(f"threads after {minutes} away", *both("threads"), "{:.0f}")
-    print("* the skeleton: exec to its first event-loop pass")
+    row("start-up: exec to tray registration*, ms", of_each("startup", 1000.0), "{:.1f}",
+        ratio=1.15)
+    row("anonymous memory at rest, MiB", of_each("idle_anon"), "{:.2f}", ratio=1.2)
+    row(f"anonymous memory after {minutes} away, MiB", of_each("anon"), "{:.2f}")
+    row(f"wake-ups per second over {minutes} away", of_each("csw"), "{:.3f}", ceiling=0.05)
+    row("threads at rest", of_each("rest_threads"), "{:.0f}", ceiling=BASE_THREADS)
+    row(f"threads after {minutes} away", of_each("threads"), "{:.0f}")
+    print("* the skeletons: exec to their first event-loop pass")
     print(f"Threads after the absence: at most {BASE_THREADS} plus one for each kind of question "
-          "asked (below, the threads that woke)")
+          "asked; the program's question threads are the ones it has beyond those at rest")
     print(f"\nWake-ups per second over {minutes} away by thread, median over the runs:")
-    for kind, figures in (("program", program), ("timer-free", skeleton)):
-        footprint.print_thread_rates(kind, [run["per_thread"] for run in figures])
+    for kind in KINDS:
+        footprint.print_thread_rates(kind, [f["per_thread"] for f in away if f["kind"] == kind])
 
 
 # ---------------------------------------------------------------- main
@@ -227,12 +245,13 @@ def main():
     binaries = build()
     scratch = tempfile.mkdtemp(prefix="tessaloon-growth-")
     try:
-        log(f"starting {args.runs} sessions of the program and of the timer-free skeleton")
+        log(f"starting {args.runs} sessions of the program and of each skeleton")
         sessions = start_sessions(binaries, scratch, args.runs)
         with concurrent.futures.ThreadPoolExecutor(1) as pool:
+            rest = at_rest(sessions)
             log("meanwhile: the history's growth and the windows' cycles")
             ready = pool.submit(history_and_windows, binaries, scratch, args.runs)
-            away = absence(sessions, args.minutes * 60, ready)
+            away = absence(sessions, rest, args.minutes * 60, ready)
             rows, cycles = ready.result()
         if args.json:
             with open(args.json, "w") as out:
