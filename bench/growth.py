@@ -115,9 +115,8 @@ def start_sessions(binaries, scratch, runs):
         for kind, command, settings in commands[turn:] + commands[:turn]:
             workdir = os.path.join(scratch, f"run{run + 1}", kind)
             session = Session(kind, command[0], workdir, command, settings).start()
-            markers = ["loop", "watcher.log" if kind == "program" else "first_line"]
-            session.wait_for(lambda: all(read_stamp(session.path(m)) for m in markers),
-                             START_TIMEOUT_S)
+            marker = "watcher.log" if kind == "program" else "first_line"
+            session.wait_for(lambda: read_stamp(session.path(marker)), START_TIMEOUT_S)
             sessions.append((kind, session))
     return sessions
 
