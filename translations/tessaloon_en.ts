@@ -415,12 +415,6 @@ Could not set up starting at log-in.
         <translation>Save as CSV</translation>
     </message>
     <message>
-        <source>Не удалось сохранить файл
-%1</source>
-        <translation>Could not save the file
-%1</translation>
-    </message>
-    <message>
         <source>Статистика</source>
         <translation>Statistics</translation>
     </message>
@@ -451,6 +445,14 @@ Could not set up starting at log-in.
     <message>
         <source>История напоминаний недоступна.</source>
         <translation>The reminder history is not available.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить: %1</source>
+        <translation>Could not save: %1</translation>
+    </message>
+    <message>
+        <source>Сохранено: %1</source>
+        <translation>Saved: %1</translation>
     </message>
 </context>
 <context>

@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QTreeView>
 
 #include "history/csv.h"
 #include "history/statistics.h"
@@ -157,39 +161,86 @@ QWidget* today_table(const std::vector<DayCount>& counts, const std::string& tod
   return table;
 }
 
-// Streams the rows to the file; what went wrong in the words of the window, or none.
+// The save dialog's start: the Documents folder, under a name for today.
+QString proposed_csv_file(const std::string& today) {
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+         "/tessaloon-history-" + QString::fromStdString(today) + ".csv";
+}
+
+// Streams the rows into the file, which takes their place only once all are written; what went
+// wrong in the words of the window, or none.
 std::optional<QString> write_csv_file(const QString& name, const StatisticsSource& source) {
-  std::ofstream file(std::filesystem::path(name.toStdU16String()), std::ios::binary);
-  file << CSV_HEADER;
-  std::string line;
-  const HistoryState state = source.each_row([&](const HistoryRow& row) {
-    line.clear();
-    append_csv_line(line, row);
-    file << line;
-  });
-  file.close();
+  QSaveFile file(name);
+  const auto write = [&file](std::string_view bytes) {
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  };
+  HistoryState state = HistoryState::off;
+  if (file.open(QIODevice::WriteOnly)) {
+    write(UTF8_BYTE_ORDER_MARK);
+    write(CSV_HEADER);
+    std::string line;
+    state = source.each_row([&](const HistoryRow& row) {
+      line.clear();
+      append_csv_line(line, row);
+      write(line);
+    });
+  }
   if (state == HistoryState::busy) {
     return translated(USER_TEXT(
         "Statistics", "История сейчас занята другой программой; сохраните файл чуть позже."));
   }
-  if (!file || state != HistoryState::open) {
-    return translated(USER_TEXT("Statistics", "Не удалось сохранить файл\n%1")).arg(name);
+  if (state != HistoryState::open || !file.commit()) {
+    return translated(USER_TEXT("Statistics", "Не удалось сохранить: %1"))
+        .arg(QDir::toNativeSeparators(name));
   }
   return std::nullopt;
 }
 
-void save_csv(QWidget* window, const StatisticsSource& source) {
-  const QString name = source.choose_file
-                           ? source.choose_file(window)
-                           : QFileDialog::getSaveFileName(
-                                 window, translated(USER_TEXT("Statistics", "Сохранить в CSV")),
-                                 "tessaloon-history.csv", "CSV (*.csv)");
+// Says under the button where the history went, or why it did not.
+void save_csv(QWidget* window, const StatisticsSource& source, QLabel& outcome) {
+  const QString name = source.choose_file(window, proposed_csv_file(source.today()));
   if (name.isEmpty()) {
     return;
   }
-  if (const std::optional<QString> failure = write_csv_file(name, source)) {
-    QMessageBox::warning(window, window->windowTitle(), *failure);
+  const std::optional<QString> failure = write_csv_file(name, source);
+  outcome.setText(failure.value_or(
+      translated(USER_TEXT("Statistics", "Сохранено: %1")).arg(QDir::toNativeSeparators(name))));
+  outcome.show();
+}
+
+// Qt's own dialog sizes its columns for short dates and cuts the longer ones it shows: they take
+// the width of what they show, and the dialog grows to show them side by side.
+void fit_columns(QFileDialog& dialog) {
+  auto* details = dialog.findChild<QTreeView*>();
+  if (details == nullptr) {
+    return;  // the desktop's own dialog
   }
+  QHeaderView* header = details->header();
+  for (int column = 1; column < header->count(); ++column) {
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+  // Queued: the header tells of one section before it has sized the next.
+  QObject::connect(
+      header, &QHeaderView::sectionResized, &dialog,
+      [&dialog, details](int column) {
+        const int missing = details->header()->length() - details->viewport()->width();
+        if (column > 0 && missing > 0) {
+          dialog.resize(dialog.width() + missing, dialog.height());
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+QString choose_in_dialog(QWidget* parent, const QString& proposed) {
+  // Held weakly: the exit deletes the window, and the dialog with it, while the dialog is open.
+  const QPointer<QFileDialog> dialog = new_csv_dialog(parent, proposed);
+  const bool chosen = dialog->exec() == QDialog::Accepted;
+  if (!dialog) {
+    return {};
+  }
+  const QString name = chosen ? dialog->selectedFiles().value(0) : QString();
+  delete dialog.data();
+  return name;
 }
 
 void add_heading(QBoxLayout& column, const QString& text) {
@@ -256,13 +307,28 @@ QWidget* create_statistics_window(const WindowIdentity& identity, StatisticsSour
   auto* area = new QWidget();
   new_box(QBoxLayout::TopToBottom, area, QMargins());
   column->addWidget(area, 1);
+  if (!source.choose_file) {
+    source.choose_file = choose_in_dialog;
+  }
   const auto shared = std::make_shared<const StatisticsSource>(std::move(source));
   load_figures(area, shared);
   auto* save = new QPushButton(translated(USER_TEXT("Statistics", "Сохранить в CSV…")));
-  QObject::connect(save, &QPushButton::clicked, window,
-                   [window, shared] { save_csv(window, *shared); });
   add_with_margins(*column, save, QMargins(0, 12, 0, 0), Placement::left);
+  QLabel* outcome = text_label(QString(), segoe_ui(10, false));
+  outcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  outcome->hide();
+  add_with_margins(*column, outcome, QMargins(0, 6, 0, 0), Placement::left);
+  QObject::connect(save, &QPushButton::clicked, window,
+                   [window, shared, outcome] { save_csv(window, *shared, *outcome); });
   return window;
+}
+
+QFileDialog* new_csv_dialog(QWidget* parent, const QString& proposed) {
+  auto* dialog = new QFileDialog(parent, translated(USER_TEXT("Statistics", "Сохранить в CSV")),
+                                 proposed, "CSV (*.csv)");
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  fit_columns(*dialog);
+  return dialog;
 }
 
 }  // namespace tessaloon

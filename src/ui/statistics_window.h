@@ -11,6 +11,8 @@
 #include "history/statistics.h"
 #include "ui/window_kit.h"
 
+class QFileDialog;
+
 namespace tessaloon {
 
 // What the statistics window reads.
@@ -23,8 +25,9 @@ struct StatisticsSource {
   // The catalog keys of the categories enabled now.
   std::function<std::vector<std::string>()> enabled_categories;
   std::function<std::string()> today;  // the local date, YYYY-MM-DD
-  // The file to save to; none: the system's save dialog. An empty name: cancelled.
-  std::function<QString(QWidget* parent)> choose_file;
+  // The file to save to, starting from the name proposed; none: the save dialog of
+  // new_csv_dialog. An empty name: cancelled.
+  std::function<QString(QWidget* parent, const QString& proposed)> choose_file;
   // How long the window waits before reading again while another program holds the history.
   std::chrono::milliseconds retry_after{1000};
 };
@@ -34,5 +37,9 @@ struct StatisticsSource {
 // are read off the UI thread; while another program holds the history it says so and tries again.
 // It deletes itself when closed.
 QWidget* create_statistics_window(const WindowIdentity& identity, StatisticsSource source);
+
+// The dialog "Сохранить в CSV…" asks in, at the file proposed, owned by parent: the desktop's own,
+// or Qt's where the desktop has none, its columns as wide as what they show.
+QFileDialog* new_csv_dialog(QWidget* parent, const QString& proposed);
 
 }  // namespace tessaloon

@@ -6,9 +6,17 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStyle>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +52,10 @@ bool shows(Condition condition) {
   return true;
 }
 
+const QString NO_DATA = "Пока нет данных — напоминания появятся здесь.";
+const QString BUSY =
+    "История сейчас занята другой программой — цифры появятся, когда она освободится.";
+
 class StatisticsWindowTest : public ::testing::Test {
  protected:
   test::TempDir dir;
@@ -54,7 +66,9 @@ class StatisticsWindowTest : public ::testing::Test {
   // test lets it go, however slowly the window gets to look.
   std::atomic<bool> held{false};
   std::vector<HistoryRow> rows;
+  HistoryState rows_state = HistoryState::open;
   std::filesystem::path chosen = dir.path() / "saved.csv";
+  QString proposed;  // the file the window offered the dialog
 
   std::unique_ptr<QWidget> open() {
     StatisticsSource source;
@@ -66,19 +80,29 @@ class StatisticsWindowTest : public ::testing::Test {
     };
     source.each_row = [this](const std::function<void(const HistoryRow&)>& take) {
       std::for_each(rows.begin(), rows.end(), take);
-      return HistoryState::open;
+      return rows_state;
     };
     source.enabled_categories = [] { return std::vector<std::string>{"movement", "eye"}; };
     source.today = [] { return std::string("2025-03-30"); };
-    source.choose_file = [this](QWidget*) { return QString::fromStdU16String(chosen.u16string()); };
+    source.choose_file = [this](QWidget*, const QString& offered) {
+      proposed = offered;
+      return chosen_name();
+    };
     source.retry_after = std::chrono::milliseconds(1);
     return std::unique_ptr<QWidget>(create_statistics_window({"Tessaloon", {}}, std::move(source)));
   }
-};
 
-const QString NO_DATA = "Пока нет данных — напоминания появятся здесь.";
-const QString BUSY =
-    "История сейчас занята другой программой — цифры появятся, когда она освободится.";
+  QString chosen_name() const { return QString::fromStdU16String(chosen.u16string()); }
+
+  // Clicks "Сохранить в CSV…" once the window has read its figures.
+  static void save(QWidget& window) {
+    ASSERT_TRUE(shows([&] { return has_text(window, NO_DATA); }));
+    auto* button = window.findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Сохранить в CSV…");
+    button->click();
+  }
+};
 
 TEST_F(StatisticsWindowTest, WithoutHistoryItSaysSo) {
   const auto window = open();
@@ -145,18 +169,85 @@ TEST_F(StatisticsWindowTest, ShowsTodayByCategoryTheWeekAndTheStreak) {
   EXPECT_EQ(picture.pixelColor(today_x, foot_y), QColor(0x2e7d32));
 }
 
-TEST_F(StatisticsWindowTest, SavesTheCsvToTheChosenFile) {
-  rows = {{1743299999, "2025-03-30", "eye", "a, b", "toast", "done"}};
+// The file starts in Documents under today's name, and a spreadsheet takes it for UTF-8.
+TEST_F(StatisticsWindowTest, SavesTheCsvWithAByteOrderMarkAndSaysWhere) {
+  rows = {{1743299999, "2025-03-30", "eye", "Пальминг, 30 секунд", "toast", "done"}};
   const auto window = open();
-  ASSERT_TRUE(shows([&] { return has_text(*window, NO_DATA); }));
-  auto* save = window->findChild<QPushButton*>();
-  ASSERT_NE(save, nullptr);
-  EXPECT_EQ(save->text(), "Сохранить в CSV…");
-  save->click();
-  const std::string text = test::read_bytes(chosen);
-  EXPECT_EQ(text,
+  save(*window);
+  EXPECT_EQ(proposed, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                          "/tessaloon-history-2025-03-30.csv");
+  const std::string bytes = test::read_bytes(chosen);
+  EXPECT_EQ(QStringDecoder::encodingForData(QByteArray::fromStdString(bytes)),
+            QStringConverter::Utf8)
+      << "no byte-order mark";
+  EXPECT_EQ(bytes,
+            "\xEF\xBB\xBF"
             "time,local_date,category,item,shown_by,outcome\r\n"
-            "2025-03-30T01:59:59Z,2025-03-30,eye,\"a, b\",toast,done\r\n");
+            "2025-03-30T01:59:59Z,2025-03-30,eye,\"Пальминг, 30 секунд\",toast,done\r\n");
+  EXPECT_TRUE(has_text(*window, "Сохранено: " + QDir::toNativeSeparators(chosen_name())));
+}
+
+// A save that fails says why under the button and leaves a file already there as it was.
+TEST_F(StatisticsWindowTest, AFailedSaveSaysSoAndKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    HistoryState state;
+    bool folder_missing;
+    QString line;  // %1: the file
+  };
+  const QString NOT_SAVED = "Не удалось сохранить: %1";
+  for (const Case& c : {
+           Case{"busy history", HistoryState::busy, false,
+                "История сейчас занята другой программой; сохраните файл чуть позже."},
+           Case{"history unreadable", HistoryState::off, false, NOT_SAVED},
+           Case{"no such folder", HistoryState::open, true, NOT_SAVED},
+       }) {
+    SCOPED_TRACE(c.name);
+    rows = {{1743299999, "2025-03-30", "eye", "Пальминг", "toast", "done"}};
+    rows_state = c.state;
+    chosen = c.folder_missing ? dir.path() / "нет" / "saved.csv" : dir.path() / "saved.csv";
+    if (!c.folder_missing) {
+      test::write_bytes(chosen, "old");
+    }
+    const auto window = open();
+    save(*window);
+    EXPECT_TRUE(
+        has_text(*window, QString(c.line).replace("%1", QDir::toNativeSeparators(chosen_name()))));
+    EXPECT_EQ(test::read_bytes(chosen), c.folder_missing ? "" : "old");
+  }
+}
+
+// Qt's own dialog, as a desktop without one of its own shows it: no column cuts what it shows,
+// however narrow it starts (Qt's default is narrower than a date with seconds).
+TEST_F(StatisticsWindowTest, TheDialogsColumnsHoldWhatTheyShow) {
+  // Where the dialog keeps its state between runs, here the test's own.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QString::fromStdU16String(dir.path().u16string()));
+  test::write_bytes(dir.path() / "tessaloon-history-2025-03-29.csv", "x");
+  const QString folder = QString::fromStdU16String(dir.path().u16string());
+  const std::unique_ptr<QFileDialog> dialog(
+      new_csv_dialog(nullptr, folder + "/tessaloon-history-2025-03-30.csv"));
+  auto* details = dialog->findChild<QTreeView*>();
+  ASSERT_NE(details, nullptr) << "not Qt's own dialog";
+  dialog->setViewMode(QFileDialog::Detail);
+  for (int column = 1; column < details->header()->count(); ++column) {
+    details->header()->resizeSection(column, 8);
+  }
+  dialog->show();
+  ASSERT_TRUE(shows([&] { return details->model()->rowCount(details->rootIndex()) > 0; }));
+  // As the style lays out an item's text: a margin each side, the rest elided where short.
+  const int margins = 2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+  for (int column = 1; column < details->header()->count(); ++column) {
+    const QString shown =
+        details->model()->index(0, column, details->rootIndex()).data().toString();
+    SCOPED_TRACE(shown.toStdString());
+    EXPECT_TRUE(shows([&] {
+      return details->header()->sectionSize(column) >=
+             details->fontMetrics().horizontalAdvance(shown) + margins;
+    }));
+  }
+  EXPECT_TRUE(shows([&] { return details->header()->length() <= details->viewport()->width(); }))
+      << "the columns run past the dialog's edge";
 }
 
 }  // namespace
