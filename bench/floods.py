@@ -25,6 +25,8 @@ ITEM = "org.kde.StatusNotifierItem"
 NOTIFICATIONS = "org.freedesktop.Notifications"
 FLOOD = 300_000
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+# What a served flood may leave behind in anonymous memory.
+GROWTH_LIMIT_KIB = 2048
 
 
 def anonymous_kib(pid):
@@ -155,16 +157,21 @@ def main():
         click_flood(bus, name, "Библиотека упражнений", 1)
         settle(pid)
     print(f"{'flood':58} {'before':>10} {'after':>10} {'growth':>9}  time")
+    kept = []
     for title, flood in floods:
         before = settle(pid)
         took = flood()
         after = settle(pid)
         print(f"{title:58} {before:>7} kB {after:>7} kB {after - before:>6} kB  {took}", flush=True)
+        if after - before > GROWTH_LIMIT_KIB:
+            kept.append(title)
     program.terminate()
     program.wait(10)
     watcher.terminate()
     loop.quit()
-    return 0
+    for title in kept:
+        print(f"OVER: {title} left more than {GROWTH_LIMIT_KIB} kB behind")
+    return 1 if kept else 0
 
 
 if __name__ == "__main__":

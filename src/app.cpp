@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "first_run.h"
 #include "platform/busy.h"
 #include "platform/console.h"
 #include "platform/desktop_notifier.h"
@@ -79,17 +80,34 @@ Command opening(platform::Window window) {
 
 }  // namespace
 
-ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history) {
-  return [delivery = std::move(delivery), history = std::move(history)](const Reminder& reminder) {
-    const std::string_view shown_by = delivery->deliver(reminder);
-    if (reminder.test || !reminder.category) {
-      return;
-    }
-    const Category& shown = category(*reminder.category);
-    // The history keeps the item's source text, whatever the language shown.
-    history->record_shown(reminder.id, reminder.due, shown.key,
-                          shown.items[reminder.item].name.source, shown_by);
-  };
+namespace {
+
+bool is_recorded(const Reminder& reminder) {
+  return !reminder.test && reminder.category;
+}
+
+}  // namespace
+
+ShownRecord::ShownRecord(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history)
+    : _delivery(std::move(delivery)), _history(std::move(history)) {}
+
+void ShownRecord::deliver(const Reminder& reminder) {
+  std::lock_guard lock(_order);
+  const std::string_view shown_by = _delivery->deliver(reminder);
+  if (!is_recorded(reminder)) {
+    return;
+  }
+  const Category& shown = category(*reminder.category);
+  // The history keeps the item's source text, whatever the language shown.
+  _history->record_shown(reminder.id, reminder.due, shown.key,
+                         shown.items[reminder.item].name.source, shown_by);
+}
+
+void ShownRecord::show_instead(const std::shared_ptr<Display>& display, const Reminder& reminder) {
+  std::lock_guard lock(_order);
+  _delivery->show_on(display, reminder);
+  if (is_recorded(reminder))
+    _history->record_shown_by(reminder.id, display->traits().name);
 }
 
 WindowWanted window_wanted(PlanSource plans, std::shared_ptr<platform::DesktopNotifier> notifier) {
@@ -115,9 +133,13 @@ void post_to_ui_thread(std::function<void()> task) {
 std::vector<platform::TrayImage> tray_images(const std::filesystem::path& icon_file) {
   std::error_code unknown;
   if (!std::filesystem::exists(icon_file, unknown)) {
-    platform::write_lines(std::cerr, std::string(APP_NAME) + ": no icon at " +
-                                         path_to_qstring(icon_file).toStdString() +
-                                         ", so the tray shows a plain square\n");
+    platform::write_lines(
+        std::cerr,
+        fill_in(translated_text(USER_TEXT("Tray",
+                                          "%1: нет значка %2, поэтому в области уведомлений виден "
+                                          "простой квадрат")),
+                {APP_NAME, path_to_qstring(icon_file).toStdString()}) +
+            "\n");
   }
   return load_tray_images(icon_file);
 }
@@ -164,26 +186,32 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
     : _identity{std::string(APP_NAME), locations.icon_file},
       _cfg(std::make_shared<SharedConfig>(load_config(locations.config_file),
                                           locations.config_file)) {
+  const std::filesystem::path settings_dir = locations.config_file.parent_path();
+  // Before the history makes its file there.
+  const bool first_start = first_start_in(settings_dir);
   report_unreadable_work_hours(read_schedule_plan(_cfg->read().cfg));
   std::vector<platform::TrayImage> images = tray_images(locations.icon_file);
   const auto notifier = platform::make_desktop_notifier(
       desktop_identity(std::string(APP_NAME), locations.icon_file, std::string(DESKTOP_ID), images),
-      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); });
+      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); },
+      translated_text);
   _window_display =
       std::make_shared<WindowDisplay>(_identity, window_wanted(plan_source(_cfg), notifier));
   _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file}, post_to_ui_thread,
                                 {_window_display});
+  HistoryOptions history{
+      settings_dir / HISTORY_FILE_NAME, system_wall_clock(), platform::to_local_tm,
+      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); }};
+  history.localized = translated_text;
+  _history = std::make_shared<History>(std::move(history));
+  const auto record = std::make_shared<ShownRecord>(_delivery, _history);
   // What no server showed after all goes to the window, at most a reply timeout late.
-  _delivery->add(desktop_display(notifier, [delivery = std::weak_ptr(_delivery),
+  _delivery->add(desktop_display(notifier, [record = std::weak_ptr(record),
                                             window = _window_display](const Reminder& unshown) {
-    if (const auto shown = delivery.lock())
-      shown->show_on(window, unshown);
+    if (const auto shown = record.lock())
+      shown->show_instead(window, unshown);
   }));
-  _history = std::make_shared<History>(HistoryOptions{
-      locations.config_file.parent_path() / HISTORY_FILE_NAME, system_wall_clock(),
-      platform::to_local_tm,
-      [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); }});
-  _notify = recording(_delivery, _history);
+  _notify = [record](const Reminder& reminder) { record->deliver(reminder); };
 
   QApplication::setQuitOnLastWindowClosed(false);
   _root = std::make_unique<QWidget>();
@@ -211,9 +239,10 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
     history->record_outcome(answer.reminder_id, outcome_of(answer.outcome));
   });
   // A toast's answer comes through this thread's message loop.
-  platform::failure_reported(std::cerr, "Toast answers cannot be heard", [&] {
-    _toast_activations = platform::serve_toast_activations(answer_sink());
-  });
+  platform::failure_reported(
+      std::cerr,
+      translated_text(USER_TEXT("Startup", "Ответы на всплывающие уведомления не будут слышны")),
+      [&] { _toast_activations = platform::serve_toast_activations(answer_sink()); });
 
   platform::TrayIconSpec tray{
       std::string(APP_ID), std::move(images), std::string(APP_NAME),
@@ -223,6 +252,7 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   tray.greyed = tray_greyed(_scheduler);
   tray.clock_changed = [scheduler = _scheduler] { scheduler->clock_set(); };
   tray.balloon_answered = answer_sink();
+  tray.localized = translated_text;
   _tray_icon = make_tray(std::move(tray));
   // Before any thread can deliver a reminder.
   _delivery->add(balloon_display(_tray_icon));
@@ -238,9 +268,23 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   QTimer::singleShot(TRAY_HOST_GRACE, _root.get(),
                      [icon = _tray_icon] { icon->report_missing_host(translated_text); });
   _tray_thread = std::thread([icon = _tray_icon, ended] {
-    platform::failure_reported(std::cerr, "Tray icon failed", [&] { icon->run(); });
+    platform::failure_reported(
+        std::cerr, translated_text(USER_TEXT("Tray", "Сбой значка в области уведомлений")),
+        [&] { icon->run(); });
     ended->set_value();
   });
+  if (first_start) {
+    _show_first_run_hint(settings_dir);
+  }
+}
+
+void App::_show_first_run_hint(const std::filesystem::path& settings_dir) {
+  // Read apart: delivering reads the record too, under the same lock.
+  const SchedulePlan plan = read_schedule_plan(_cfg->read().cfg);
+  _notify(first_run_hint(plan, translated_text, system_wall_clock()));
+  if (const std::optional<std::string> failure = mark_first_run(settings_dir, translated_text)) {
+    platform::write_lines(std::cerr, *failure + "\n");
+  }
 }
 
 App::~App() {
@@ -300,7 +344,10 @@ void App::_serve(Command command) {
   };
   // Serving goes on, so the menu (and "exit") keep working after a failed command.
   platform::failure_reported(
-      std::cerr, std::string("Command \"") + command_name(command) + "\" failed", open_window);
+      std::cerr,
+      fill_in(translated_text(USER_TEXT("Startup", "Не удалось выполнить команду «%1»")),
+              {command_name(command)}),
+      open_window);
 }
 
 void App::_do_exit() {

@@ -15,10 +15,13 @@ std::filesystem::path settings_dir_path() {
 
 std::filesystem::path get_config_dir() {
   std::filesystem::path dir = settings_dir_path();
-  std::filesystem::create_directories(dir);
-  if (!std::filesystem::is_directory(dir)) {
-    throw std::filesystem::filesystem_error("cannot create the settings folder", dir,
-                                            std::make_error_code(std::errc::not_a_directory));
+  std::error_code failure;
+  std::filesystem::create_directories(dir, failure);
+  if (!failure && !std::filesystem::is_directory(dir, failure)) {
+    failure = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (failure) {
+    throw SettingsFolderError("cannot create the settings folder", dir, failure);
   }
   return dir;
 }

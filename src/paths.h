@@ -9,9 +9,15 @@ namespace tessaloon {
 // or empty) joined with APP_NAME.
 std::filesystem::path settings_dir_path();
 
+// The settings folder could not be made: path1() is the folder, code() the system's reason.
+class SettingsFolderError : public std::filesystem::filesystem_error {
+ public:
+  using std::filesystem::filesystem_error::filesystem_error;
+};
+
 // The settings folder: APPDATA (or the home folder when it is unset or empty) joined with
-// APP_NAME, created with its parents. Throws std::filesystem::filesystem_error when something
-// is in the way or the system refuses.
+// APP_NAME, created with its parents. Throws SettingsFolderError when something is in the way or
+// the system refuses.
 std::filesystem::path get_config_dir();
 
 // The folder of the program's data: <folder of executable>/../share/tessaloon where that folder

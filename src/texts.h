@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tessaloon {
 
@@ -32,5 +33,12 @@ std::string as_written(const SourceText& text);
 // The pattern with each of %1 … %9 replaced by the value at its place; any other percent sign,
 // and a number with no value, stay as they are.
 std::string fill_in(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// "<what failed>: <reason>" with the system's reason in the run's language where the program knows
+// what the code means to a person (a file where a folder should be, no permission, a full disk, a
+// read-only folder), else "<what failed> (<the system's own words>)", as those then say what the
+// program cannot. what_failed is in the run's language already.
+std::string failure_text(std::string_view what_failed, const std::error_code& code,
+                         std::string_view system_words, const Translate& localized);
 
 }  // namespace tessaloon

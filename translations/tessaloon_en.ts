@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>Background</name>
+    <message>
+        <source>Не удалось прочитать данные в фоне</source>
+        <translation>Could not read the data in the background</translation>
+    </message>
+    <message>
+        <source>Не удалось показать прочитанное</source>
+        <translation>Could not show what was read</translation>
+    </message>
+</context>
+<context>
+    <name>Busy</name>
+    <message>
+        <source>Камера или микрофон заняты уже 3 часа: похоже, устройство осталось включённым, напоминания снова приходят</source>
+        <translation>Camera or microphone in use for 3 hours: probably a device left on, reminders come again</translation>
+    </message>
+</context>
+<context>
     <name>Category</name>
     <message>
         <source>Разминка</source>
@@ -29,6 +47,21 @@
     <message>
         <source>Tessaloon запущен, но не отвечает.</source>
         <translation>Tessaloon is running but does not answer.</translation>
+    </message>
+    <message>
+        <source>%1: не удалось добавить папку %2 в Path: %3</source>
+        <translation>%1: could not add the folder %2 to the Path: %3</translation>
+    </message>
+    <message>
+        <source>%1: не удалось убрать папку %2 из Path: %3</source>
+        <translation>%1: could not take the folder %2 off the Path: %3</translation>
+    </message>
+</context>
+<context>
+    <name>Console</name>
+    <message>
+        <source>%1: строк не выведено, пока поток стоял: %2</source>
+        <translation>%1: lines dropped while the stream was stuck: %2</translation>
     </message>
 </context>
 <context>
@@ -187,6 +220,17 @@
     </message>
 </context>
 <context>
+    <name>Exit</name>
+    <message>
+        <source>Не удалось передать просьбу завершить работу</source>
+        <translation>Could not pass on the request to exit</translation>
+    </message>
+    <message>
+        <source>%1: завершение не уложилось в отведённое время, программа закрыта сразу</source>
+        <translation>%1: the exit did not finish in time, the program was ended at once</translation>
+    </message>
+</context>
+<context>
     <name>Export</name>
     <message>
         <source>%1: история %2 — не обычный файл; её не выгрузить.</source>
@@ -206,10 +250,121 @@
     </message>
 </context>
 <context>
+    <name>FirstRun</name>
+    <message>
+        <source>Значок в области уведомлений: меню по правой кнопке.</source>
+        <translation>The icon is in the notification area: right-click it for the menu.</translation>
+    </message>
+    <message>
+        <source>Первое напоминание — через %1 мин.</source>
+        <translation>The first reminder comes in %1 min.</translation>
+    </message>
+    <message>
+        <source>%1 работает</source>
+        <translation>%1 is running</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1</source>
+        <translation>Could not write the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>History</name>
+    <message>
+        <source>История: файл %1 занят другой программой (%2); напоминания хранятся в памяти, пока он не откроется</source>
+        <translation>History: %1 is held by another program (%2); reminders are kept in memory until it opens</translation>
+    </message>
+    <message>
+        <source>История: файл %1 повреждён (%2); он сохранён как %3, начат новый</source>
+        <translation>History: %1 is damaged (%2); kept as %3, a new one is started</translation>
+    </message>
+    <message>
+        <source>История: не удалось открыть %1 (%2); напоминания идут без истории</source>
+        <translation>History: cannot open %1 (%2); reminders go on without a history</translation>
+    </message>
+    <message>
+        <source>История: не удалось начать фоновую работу (%1)</source>
+        <translation>History: cannot start its background work (%1)</translation>
+    </message>
+    <message>
+        <source>История: не удалось убрать старые записи (%1)</source>
+        <translation>History: cannot tidy the file (%1)</translation>
+    </message>
+    <message>
+        <source>История: часы компьютера, похоже, отстают: на них %1, а последнее напоминание показано в %2</source>
+        <translation>History: the computer&apos;s clock seems to be behind: it says %1, the latest reminder was shown at %2</translation>
+    </message>
+    <message>
+        <source>История: не записано напоминаний: %1 (%2)</source>
+        <translation>History: reminders not recorded: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>История: напоминание не записано (%1)</source>
+        <translation>History: a reminder was not recorded (%1)</translation>
+    </message>
+    <message>
+        <source>История: не удалось прочитать (%1)</source>
+        <translation>History: cannot read (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>Instance</name>
+    <message>
+        <source>%1: отклонено просьб других копий: %2</source>
+        <translation>%1: requests of other copies refused so far: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось выполнить просьбу другой копии программы</source>
+        <translation>Could not carry out the request of another copy of the program</translation>
+    </message>
+</context>
+<context>
     <name>Library</name>
     <message>
         <source>Библиотека упражнений</source>
         <translation>Exercise Library</translation>
+    </message>
+</context>
+<context>
+    <name>Notifications</name>
+    <message>
+        <source>%1: ответ на уведомление потерян (%2)</source>
+        <translation>%1: the answer to a notification was lost (%2)</translation>
+    </message>
+    <message>
+        <source>%1: не показано уведомлений, пока очередь была полна: %2</source>
+        <translation>%1: notifications not shown while the queue was full: %2</translation>
+    </message>
+    <message>
+        <source>%1: служба уведомлений рабочего стола не отвечает (%2); напоминания показываются в окне напоминаний.</source>
+        <translation>%1: the desktop&apos;s notification service does not answer (%2); reminders show in the reminder window.</translation>
+    </message>
+    <message>
+        <source>%1: уведомления остановлены (%2)</source>
+        <translation>%1: notifications stopped (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>Reason</name>
+    <message>
+        <source>на месте папки лежит файл</source>
+        <translation>a file stands where the folder should be</translation>
+    </message>
+    <message>
+        <source>на месте файла лежит папка</source>
+        <translation>a folder stands where the file should be</translation>
+    </message>
+    <message>
+        <source>нет прав доступа</source>
+        <translation>access is denied</translation>
+    </message>
+    <message>
+        <source>на диске нет места</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>папка доступна только для чтения</source>
+        <translation>the folder is read-only</translation>
     </message>
 </context>
 <context>
@@ -238,6 +393,10 @@
         <source>Не забывай пить воду</source>
         <translation>Remember to drink water</translation>
     </message>
+    <message>
+        <source>[Тест] </source>
+        <translation>[Test] </translation>
+    </message>
 </context>
 <context>
     <name>ReminderWindow</name>
@@ -260,6 +419,33 @@
     <message>
         <source>Готово</source>
         <translation>Done</translation>
+    </message>
+</context>
+<context>
+    <name>Scheduler</name>
+    <message>
+        <source>Не удалось прочитать настройки и часы</source>
+        <translation>Could not read the settings and the clock</translation>
+    </message>
+    <message>
+        <source>Не удалось узнать время бездействия</source>
+        <translation>Could not read the idle time</translation>
+    </message>
+    <message>
+        <source>Не удалось узнать, занят ли человек</source>
+        <translation>Could not tell whether the person is busy</translation>
+    </message>
+    <message>
+        <source>Не удалось показать напоминание</source>
+        <translation>Could not show the reminder</translation>
+    </message>
+    <message>
+        <source>Не удалось записать ответ на напоминание</source>
+        <translation>Could not record the answer to the reminder</translation>
+    </message>
+    <message>
+        <source>Не удалось показать состояние напоминаний</source>
+        <translation>Could not show the state of the reminders</translation>
     </message>
 </context>
 <context>
@@ -329,12 +515,6 @@ Could not set up starting at log-in.
         <translation>to</translation>
     </message>
     <message>
-        <source>Не удалось сохранить настройки.
-%1</source>
-        <translation>Could not save the settings.
-%1</translation>
-    </message>
-    <message>
         <source>Как напоминать</source>
         <translation>Remind with</translation>
     </message>
@@ -354,6 +534,30 @@ Could not set up starting at log-in.
         <source>Рабочие часы в config.json не прочитаны: %1</source>
         <translation>The working hours in config.json could not be read: %1</translation>
     </message>
+    <message>
+        <source>Сохранить изменения?</source>
+        <translation>Save the changes?</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <translation>Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить настройки в %1</source>
+        <translation>Could not save the settings to %1</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить настройки</source>
+        <translation>Could not save the settings</translation>
+    </message>
+    <message>
+        <source>Не удалось показать тестовое напоминание</source>
+        <translation>Could not show the test reminder</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>
@@ -366,6 +570,26 @@ Could not set up starting at log-in.
 %2</source>
         <translation>Could not start %1.
 %2</translation>
+    </message>
+    <message>
+        <source>другая копия программы заняла папку настроек, но не отвечает</source>
+        <translation>another copy of the program holds the settings folder but does not answer</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку настроек %1</source>
+        <translation>Could not create the settings folder %1</translation>
+    </message>
+    <message>
+        <source>Ответы на всплывающие уведомления не будут слышны</source>
+        <translation>Answers to toasts will not be heard</translation>
+    </message>
+    <message>
+        <source>Не удалось выполнить команду «%1»</source>
+        <translation>Could not carry out the command &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Сбой при запуске</source>
+        <translation>Start-up failed</translation>
     </message>
 </context>
 <context>
@@ -548,6 +772,70 @@ Could not set up starting at log-in.
         <source>Выход</source>
         <translation>Quit</translation>
     </message>
+    <message>
+        <source>Tessaloon: нет сеансовой шины D-Bus, поэтому нет значка в области уведомлений; напоминания показываются в окне напоминаний.</source>
+        <translation>Tessaloon: no D-Bus session bus, so no icon in the notification area; reminders show in the reminder window.</translation>
+    </message>
+    <message>
+        <source>%1: нет значка %2, поэтому в области уведомлений виден простой квадрат</source>
+        <translation>%1: no icon at %2, so the tray shows a plain square</translation>
+    </message>
+    <message>
+        <source>Сбой значка в области уведомлений</source>
+        <translation>The tray icon failed</translation>
+    </message>
+    <message>
+        <source>Tessaloon: область уведомлений не приняла всплывающую подсказку</source>
+        <translation>Tessaloon: the notification area refused the balloon</translation>
+    </message>
+    <message>
+        <source>Tessaloon: области уведомлений ещё нет; значок появится с ней</source>
+        <translation>Tessaloon: no notification area yet; the icon comes with it</translation>
+    </message>
+    <message>
+        <source>не удалось показать подсказку или состояние значка</source>
+        <translation>could not show the tooltip or the icon&apos;s state</translation>
+    </message>
+    <message>
+        <source>сбой связи по D-Bus</source>
+        <translation>D-Bus connection failed</translation>
+    </message>
+    <message>
+        <source>не удалось сообщить о переводе часов</source>
+        <translation>could not tell of the clock being set</translation>
+    </message>
+    <message>
+        <source>не удалось проследить за появлением области уведомлений</source>
+        <translation>could not follow the notification area appearing</translation>
+    </message>
+    <message>
+        <source>Значок в области уведомлений: %1</source>
+        <translation>Tray icon: %1</translation>
+    </message>
+    <message>
+        <source>не удалось узнать, отмечен ли пункт меню</source>
+        <translation>could not read whether a menu item is checked</translation>
+    </message>
+    <message>
+        <source>не удалось узнать, виден ли пункт меню</source>
+        <translation>could not read whether a menu item is shown</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать подсказку или состояние значка</source>
+        <translation>could not read the tooltip or the icon&apos;s state</translation>
+    </message>
+    <message>
+        <source>сбой пункта меню «%1»</source>
+        <translation>the menu item &quot;%1&quot; failed</translation>
+    </message>
+    <message>
+        <source>сбой обработки сообщения системы</source>
+        <translation>handling a message of the system failed</translation>
+    </message>
+    <message>
+        <source>не удалось сделать картинку значка</source>
+        <translation>could not make the icon&apos;s picture</translation>
+    </message>
 </context>
 <context>
     <name>Usage</name>
@@ -579,6 +867,18 @@ Break reminders in the notification area; without options, starts the program.
 
 --pause, --resume, --status and --open are carried out by the running copy of the program;
 exit status 3: the program is not running, 4: it did not answer.
+</translation>
+    </message>
+    <message>
+        <source>
+Папку программы в Path пользователя вносит установщик:
+  --add-to-path          добавить папку программы в Path
+  --remove-from-path     убрать папку программы из Path
+</source>
+        <translation>
+The installer puts the program&apos;s folder on the user&apos;s Path:
+  --add-to-path          add the program&apos;s folder to the Path
+  --remove-from-path     take the program&apos;s folder off the Path
 </translation>
     </message>
 </context>

@@ -17,7 +17,8 @@ class ConsoleDisplay final : public Display {
     return {"console", Showing::beside, ShownOn::any_thread};
   }
   bool show(const Reminder& reminder) override {
-    platform::write_lines(_out, "[" + reminder.title + "] " + reminder.message + "\n");
+    platform::write_lines(
+        _out, reminder.console_mark + "[" + reminder.title + "] " + reminder.message + "\n");
     return true;
   }
 

@@ -39,7 +39,8 @@ class Display {
   virtual bool show(const Reminder& reminder) = 0;
 };
 
-// The line "[title] message" on out, which must outlive the display.
+// The line "[title] message" on out, behind the reminder's console mark,, which must outlive the
+// display.
 std::shared_ptr<Display> console_display(std::ostream& out);
 
 // The icon a toast shows: the file when one exists there at the time, else none (a toast without

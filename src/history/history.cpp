@@ -47,7 +47,11 @@ struct Answer {
   std::int64_t reminder;
   Outcome outcome;
 };
-using Write = std::variant<Shown, Answer>;
+struct ShownElsewhere {
+  std::int64_t reminder;
+  std::string shown_by;
+};
+using Write = std::variant<Shown, Answer, ShownElsewhere>;
 
 }  // namespace
 
@@ -94,9 +98,10 @@ struct History::State : std::enable_shared_from_this<State> {
   bool write_failure_told = false;
   bool clock_behind_told = false;
 
-  void report(const std::string& line) const {
+  // The line of the pattern, its %1 … filled in.
+  void report(const SourceText& pattern, std::initializer_list<std::string_view> values) const {
     if (options.report) {
-      options.report(line);
+      options.report(fill_in(options.localized(pattern), values));
     }
   }
 
@@ -137,8 +142,10 @@ struct History::State : std::enable_shared_from_this<State> {
     }
     if (!busy_told) {
       busy_told = true;
-      report("History: " + options.file.string() + " is held by another program (" + reason +
-             "); reminders are kept in memory until it opens");
+      report(USER_TEXT("History",
+                       "История: файл %1 занят другой программой (%2); напоминания "
+                       "хранятся в памяти, пока он не откроется"),
+             {options.file.string(), reason});
     }
     schedule_retry();
   }
@@ -156,8 +163,10 @@ struct History::State : std::enable_shared_from_this<State> {
     try {
       store::keep_damaged(options.file);
       take_file(store::open_writable(options, options.busy_timeout));
-      report("History: " + options.file.string() + " is damaged (" + reason + "); kept as " +
-             store::kept_damaged_name(options.file).filename().string() + ", a new one is started");
+      report(
+          USER_TEXT("History", "История: файл %1 повреждён (%2); он сохранён как %3, начат новый"),
+          {options.file.string(), reason,
+           store::kept_damaged_name(options.file).filename().string()});
     } catch (const std::exception& error) {
       turn_off(reason + "; " + error.what());
     }
@@ -167,8 +176,9 @@ struct History::State : std::enable_shared_from_this<State> {
     db.reset();
     phase = Phase::off;
     pending.clear();
-    report("History: cannot open " + options.file.string() + " (" + reason +
-           "); reminders go on without a history");
+    report(
+        USER_TEXT("History", "История: не удалось открыть %1 (%2); напоминания идут без истории"),
+        {options.file.string(), reason});
   }
 
   void in_background(void (*task)(State&)) {
@@ -180,7 +190,8 @@ struct History::State : std::enable_shared_from_this<State> {
         }
       });
     } catch (const std::exception& error) {
-      report(std::string("History: cannot start its background work (") + error.what() + ")");
+      report(USER_TEXT("History", "История: не удалось начать фоновую работу (%1)"),
+             {error.what()});
     }
   }
 
@@ -220,7 +231,8 @@ struct History::State : std::enable_shared_from_this<State> {
       if (store::is_damage(error)) {
         start_anew(error.what());
       } else {
-        report(std::string("History: cannot tidy the file (") + error.what() + ")");
+        report(USER_TEXT("History", "История: не удалось убрать старые записи (%1)"),
+               {error.what()});
       }
     }
   }
@@ -235,8 +247,10 @@ struct History::State : std::enable_shared_from_this<State> {
     }
     if (now < *newest - DAY && !clock_behind_told) {
       clock_behind_told = true;
-      report("History: the computer's clock seems to be behind: it says " + iso_utc(now) +
-             ", the latest reminder was shown at " + iso_utc(*newest));
+      report(USER_TEXT("History",
+                       "История: часы компьютера, похоже, отстают: на них %1, а "
+                       "последнее напоминание показано в %2"),
+             {iso_utc(now), iso_utc(*newest)});
     }
     sqlite::Statement(db.get(), store::PRUNE)
         .bind(1, std::min(now, *newest) - HISTORY_KEEP_SECONDS)
@@ -249,9 +263,11 @@ struct History::State : std::enable_shared_from_this<State> {
         prune(shown->row.time);
       }
       store::insert_row(db.get(), shown->row, shown->reminder);
+    } else if (const auto* answer = std::get_if<Answer>(&write)) {
+      store::update_outcome(db.get(), answer->reminder, answer->outcome);
     } else {
-      const auto& answer = std::get<Answer>(write);
-      store::update_outcome(db.get(), answer.reminder, answer.outcome);
+      const auto& elsewhere = std::get<ShownElsewhere>(write);
+      store::update_shown_by(db.get(), elsewhere.reminder, elsewhere.shown_by);
     }
   }
 
@@ -288,8 +304,8 @@ struct History::State : std::enable_shared_from_this<State> {
 
   void tell_lost(const std::string& why) {
     if (lost + pending.size() > 0) {
-      report("History: " + std::to_string(lost + pending.size()) +
-             " reminders were not recorded (" + why + ")");
+      report(USER_TEXT("History", "История: не записано напоминаний: %1 (%2)"),
+             {std::to_string(lost + pending.size()), why});
       lost = 0;
     }
   }
@@ -323,7 +339,7 @@ struct History::State : std::enable_shared_from_this<State> {
   void tell_write_failure(const std::string& reason) {
     if (!write_failure_told) {
       write_failure_told = true;
-      report("History: a reminder was not recorded (" + reason + ")");
+      report(USER_TEXT("History", "История: напоминание не записано (%1)"), {reason});
     }
   }
 
@@ -353,7 +369,7 @@ struct History::State : std::enable_shared_from_this<State> {
       if (store::is_busy(error)) {
         return HistoryState::busy;
       }
-      report(std::string("History: cannot read (") + error.what() + ")");
+      report(USER_TEXT("History", "История: не удалось прочитать (%1)"), {error.what()});
       return HistoryState::off;
     }
   }
@@ -399,6 +415,11 @@ void History::record_shown(std::uint64_t reminder, double when, std::string_view
       Shown{{time, local_date_of(time, _state->options.local_time), std::string(category),
              std::string(item), std::string(shown_by), std::string(name_of(Outcome::none))},
             stored_id(reminder)});
+}
+
+void History::record_shown_by(std::uint64_t reminder, std::string_view shown_by) {
+  std::lock_guard lock(_state->mutex);
+  _state->submit(ShownElsewhere{stored_id(reminder), std::string(shown_by)});
 }
 
 void History::record_outcome(std::uint64_t reminder, Outcome outcome) {

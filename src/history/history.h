@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/reminder_answer.h"
+#include "texts.h"
 
 namespace tessaloon {
 
@@ -64,12 +65,13 @@ struct HistoryOptions {
   std::filesystem::path file;
   double now = 0;  // the start's wall-clock reading: rows older than the keeping time go
   LocalTime local_time;
-  // Takes each diagnostic line, without its line end.
+  // Takes each diagnostic line, without its line end, in the language localized gives.
   std::function<void(const std::string&)> report;
   const char* vfs = nullptr;  // SQLite's file system layer by name; none: the system's own
   std::chrono::milliseconds busy_timeout = HISTORY_BUSY_TIMEOUT;
   Later later = nullptr;  // none: a thread of its own for each task, which sleeps first
   std::chrono::milliseconds retry_after = HISTORY_RETRY_AFTER;
+  Translate localized = as_written;
 };
 
 // How long rows are kept: those this much older than the earlier of now and the latest row go.
@@ -103,6 +105,9 @@ class History {
   // run or a later one.
   void record_shown(std::uint64_t reminder, double when, std::string_view category,
                     std::string_view item, std::string_view shown_by);
+  // The display that showed a reminder after all, when the one recorded could not (no notification
+  // server answered); recorded after its record_shown. Unknown reminders are ignored.
+  void record_shown_by(std::uint64_t reminder, std::string_view shown_by);
   // What came of a reminder shown in this run or an earlier one (a toast answered after the
   // program ended): replaces none and expired, and nothing else, so an answer given after the
   // reminder expired still counts. Unknown reminders are ignored.

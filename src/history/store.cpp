@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace tessaloon::store {
@@ -100,9 +101,9 @@ bool is_other_than_file(const fs::path& file) {
   return !unknown && fs::exists(status) && !fs::is_regular_file(status);
 }
 
-// A path as an SQLite file URI: every byte but the unreserved ones percent-encoded, so that no
-// name can carry a query parameter.
-std::string file_uri(const fs::path& file) {
+// A path as an SQLite file URI with the given query: every byte of the path but the unreserved
+// ones percent-encoded, so that no name can carry a query parameter.
+std::string file_uri(const fs::path& file, std::string_view query) {
   const std::u8string path = fs::absolute(file).generic_u8string();
   // A Windows path starts with its drive: file:///C:/...
   std::string uri = path.starts_with(u8"/") ? "file://" : "file:///";
@@ -117,7 +118,16 @@ std::string file_uri(const fs::path& file) {
       uri += escaped.data();
     }
   }
-  return uri + "?mode=ro";
+  return uri + "?" + std::string(query);
+}
+
+sqlite::Database open_uri_read_only(const fs::path& file, std::string_view query) {
+  sqlite::Database db = sqlite::open(file_uri(file, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  sqlite3_busy_timeout(db.get(), 2000);
+  sqlite::exec(db.get(), SMALL_CACHE);
+  // The first read: where a WAL file cannot be read, it shows here.
+  sqlite::exec(db.get(), "PRAGMA schema_version");
+  return db;
 }
 
 }  // namespace
@@ -212,6 +222,10 @@ void update_outcome(sqlite3* db, std::int64_t reminder, Outcome outcome) {
       .step();
 }
 
+void update_shown_by(sqlite3* db, std::int64_t reminder, std::string_view shown_by) {
+  sqlite::Statement(db, UPDATE_SHOWN_BY).bind(1, shown_by).bind(2, reminder).step();
+}
+
 void each_row(sqlite3* db, const std::function<void(const HistoryRow&)>& take) {
   sqlite::Statement select(
       db,
@@ -242,10 +256,16 @@ std::optional<sqlite::Database> open_read_only(const fs::path& file) {
   if (is_other_than_file(file)) {
     throw NotARegularFile("not a regular file");
   }
-  sqlite::Database db = sqlite::open(file_uri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-  sqlite3_busy_timeout(db.get(), 2000);
-  sqlite::exec(db.get(), SMALL_CACHE);
-  return db;
+  try {
+    return open_uri_read_only(file, "mode=ro");
+  } catch (const sqlite::Error& error) {
+    // A WAL file whose writer has ended, in a folder that cannot be written: SQLite can make no
+    // -shm for it. Without a -wal there is nothing that immutable would leave unread.
+    if (error.code() != SQLITE_CANTOPEN || fs::exists(beside(file, "-wal"), unknown)) {
+      throw;
+    }
+  }
+  return open_uri_read_only(file, "mode=ro&immutable=1");
 }
 
 }  // namespace tessaloon::store

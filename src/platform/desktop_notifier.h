@@ -10,6 +10,7 @@
 
 #include "platform/reminder_answer.h"
 #include "platform/tray_icon.h"
+#include "texts.h"
 
 namespace tessaloon::platform {
 
@@ -63,8 +64,9 @@ class DesktopNotifier {
   virtual void ask_again() = 0;
 };
 
+// The sink hears its lines in the language localized gives.
 std::shared_ptr<DesktopNotifier> make_desktop_notifier(
-    DesktopIdentity identity, DiagnosticSink report,
+    DesktopIdentity identity, DiagnosticSink report, Translate localized,
     std::chrono::milliseconds reply_timeout = DESKTOP_REPLY_TIMEOUT);
 
 }  // namespace tessaloon::platform

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "texts.h"
+
 namespace tessaloon::platform {
 
 class TrayIcon;
@@ -60,6 +62,8 @@ struct TrayIconSpec {
   std::chrono::milliseconds balloon_deadline = DEFAULT_BALLOON_DEADLINE;
   // The tray's time, by which a flood of one item's clicks acts once per CLICK_SPACING.
   TrayClock clock = std::chrono::steady_clock::now;
+  // The lines the tray says itself, in the run's language; from any thread.
+  Translate localized = as_written;
 };
 
 // The picture greyed: each pixel's brightness in grey, its alpha kept.

@@ -50,7 +50,8 @@ Reminder reminder_of(CategoryId category, ReminderText text, double due, const T
           std::move(text.message),
           platform::action_labels(localized),
           due,
-          test};
+          test,
+          test ? localized(USER_TEXT("Reminder", "[Тест] ")) : std::string()};
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ struct Reminder {
   std::string title;
   std::string message;
   platform::ActionLabels action_labels = platform::action_labels();  // where it can be answered
-  double due = 0;     // the wall-clock reading at which it fell due
-  bool test = false;  // the settings window's test reminder
+  double due = 0;              // the wall-clock reading at which it fell due
+  bool test = false;           // the settings window's test reminder
+  std::string console_mark{};  // what its console line starts with, so a test is told apart
 };
 
 // The id the answers to a reminder name; the test reminder and the program's notices take none.

@@ -298,7 +298,7 @@ void write_config_text(const std::string& text, const std::filesystem::path& fil
     platform::remove_leftover_temporaries(target);
     platform::replace_file(target, text, target);
   } catch (const std::system_error& failure) {
-    throw SaveError(utf8_name(file), failure.code().message());
+    throw SaveError(utf8_name(file), failure.code().message(), failure.code());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -20,16 +21,23 @@ using Config = nlohmann::ordered_json;
 // The record of defaults; never destroyed, so any thread may read it until the process ends.
 const Config& DEFAULT_CONFIG();
 
-// A failed save: what() names the file and the system's reason, reason() is the reason alone.
+// A failed save: what() names the file and the system's reason, reason() is the reason alone and
+// code() the system's code for it, when it has one.
 class SaveError : public std::runtime_error {
  public:
-  SaveError(const std::string& file, std::string reason)
+  SaveError(const std::string& file, std::string reason, std::error_code code = {})
       : std::runtime_error("Cannot save the settings to " + file + ": " + reason),
-        _reason(std::move(reason)) {}
+        _file(file),
+        _reason(std::move(reason)),
+        _code(code) {}
+  const std::string& file() const noexcept { return _file; }
   const std::string& reason() const noexcept { return _reason; }
+  const std::error_code& code() const noexcept { return _code; }
 
  private:
+  std::string _file;
   std::string _reason;
+  std::error_code _code;
 };
 
 // Reads the settings file. Never fails: a missing, unreadable or malformed file gives a fresh

@@ -59,12 +59,12 @@ void Pausing::save(const std::function<void(Config&)>& change) const {
   try {
     _cfg->update(change);
   } catch (const SaveError& error) {
-    platform::write_lines(std::cerr, std::string("Pausing: ") + error.what() + "\n");
-    failure = error.reason();
+    failure = save_failure_text(error);
+    platform::write_lines(std::cerr, *failure + "\n");
   }
   _scheduler->settings_changed();
   if (failure) {
-    _notify(make_notice(_app_name, save_failure_text(*failure), system_wall_clock()));
+    _notify(make_notice(_app_name, *failure, system_wall_clock()));
   }
 }
 

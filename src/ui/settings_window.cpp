@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -35,9 +37,11 @@ constexpr int WINDOW_SIZE = 420;
 
 // Runs one of the window's actions; a failure goes to standard error and the event loop goes on.
 template <typename Action>
-void run_guarded(const char* what, Action action) {
-  platform::failure_reported(std::cerr, what, action);
+void run_guarded(const SourceText& what, Action action) {
+  platform::failure_reported(std::cerr, translated_text(what), action);
 }
+
+constexpr SourceText SAVE_FAILED = USER_TEXT("Settings", "Не удалось сохранить настройки");
 
 struct CategoryRow {
   QCheckBox* enabled;
@@ -56,6 +60,26 @@ class SettingsWindow : public QWidget {
     init_top_level(*this, identity, USER_TEXT("Settings", "Настройки"));
     _build(read_schedule_plan(_cfg->read().cfg));
     setFixedSize(WINDOW_SIZE, std::max(WINDOW_SIZE, layout()->sizeHint().height()));
+  }
+
+ protected:
+  // The close button, Esc and the title bar's close box: unsaved changes are asked about first.
+  void closeEvent(QCloseEvent* event) override {
+    if (_closing_decided || !_has_unsaved_changes()) {
+      event->accept();
+      return;
+    }
+    event->ignore();
+    _ask_to_save();
+  }
+
+  // An Esc that no field took closes the window, as in a dialog.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
 
  private:
@@ -81,7 +105,8 @@ class SettingsWindow : public QWidget {
     add_with_margins(*column, separator, QMargins(12, 8, 12, 8), Placement::stretched);
 
     _autostart = new QCheckBox(translated(platform::AUTOSTART_SWITCH_TEXT));
-    _autostart->setChecked(_services.autostart_enabled());
+    _autostart_baseline = _services.autostart_enabled();
+    _autostart->setChecked(_autostart_baseline);
     add_with_margins(*column, _autostart, PAD, Placement::left);
 
     _when = new WhenToRemindGroup(shown, WINDOW_SIZE - PAD.left() - PAD.right());
@@ -122,12 +147,14 @@ class SettingsWindow : public QWidget {
     auto* save = new QPushButton(translated(USER_TEXT("Settings", "Сохранить")));
     set_width_in_chars({save}, 14);
     connect(save, &QPushButton::clicked, this,
-            [this] { run_guarded("Save failed", [this] { _on_save(); }); });
+            [this] { run_guarded(SAVE_FAILED, [this] { _on_save(); }); });
     line->addWidget(save);
 
     auto* test = new QPushButton(translated(USER_TEXT("Settings", "Тест уведомления")));
-    connect(test, &QPushButton::clicked, this,
-            [this] { run_guarded("Test reminder failed", [this] { _send_test_reminder(); }); });
+    connect(test, &QPushButton::clicked, this, [this] {
+      run_guarded(USER_TEXT("Settings", "Не удалось показать тестовое напоминание"),
+                  [this] { _send_test_reminder(); });
+    });
     line->addSpacing(8);
     line->addWidget(test);
     line->addSpacing(8);
@@ -141,38 +168,108 @@ class SettingsWindow : public QWidget {
   }
 
   void _on_save() {
-    const bool autostart = _autostart->isChecked();
-    try {
-      _write_record(autostart);
-    } catch (const SaveError& failure) {
-      // The record keeps the new values; the Run value and the timers stay as they were.
-      platform::write_lines(std::cerr, std::string("Save failed: ") + failure.what() + "\n");
-      _show_box(QMessageBox::Critical, to_qstring(save_failure_text(failure.reason())));
-      return;
-    }
-    _show_stored_intervals();
-    const std::optional<std::string> autostart_failure = _services.set_autostart(autostart);
-    _scheduler.reset_all();
-    if (autostart_failure) {
-      _show_box(QMessageBox::Warning,
-                translated(USER_TEXT("Settings",
-                                     "Настройки сохранены.\nНе удалось настроить автозапуск.\n%1"))
-                    .arg(to_qstring(*autostart_failure)));
-    } else {
+    if (_save() == Saved::cleanly) {
       _show_box(QMessageBox::Information,
                 translated(USER_TEXT("Settings", "Настройки сохранены.")));
     }
   }
 
-  void _write_record(bool autostart) {
+  enum class Saved { not_at_all, with_a_warning, cleanly };
+
+  // Saves what the window shows and restarts the timers; what went wrong is shown here.
+  Saved _save() {
+    const SchedulePlan fields = _fields();
+    try {
+      _cfg->update([&](Config& record) { write_plan(record, fields, WrittenBy::settings_window); });
+    } catch (const SaveError& failure) {
+      // The record keeps the new values; the Run value and the timers stay as they were.
+      const std::string text = save_failure_text(failure);
+      platform::write_lines(std::cerr, text + "\n");
+      _show_box(QMessageBox::Critical, to_qstring(text));
+      return Saved::not_at_all;
+    }
+    _show_stored_intervals();
+    _autostart_baseline = fields.autostart;
+    const std::optional<std::string> autostart_failure = _services.set_autostart(fields.autostart);
+    _scheduler.reset_all();
+    if (!autostart_failure) {
+      return Saved::cleanly;
+    }
+    _show_box(QMessageBox::Warning,
+              translated(USER_TEXT("Settings",
+                                   "Настройки сохранены.\nНе удалось настроить автозапуск.\n%1"))
+                  .arg(to_qstring(*autostart_failure)));
+    return Saved::with_a_warning;
+  }
+
+  // What Save would write, read from the window's fields.
+  SchedulePlan _fields() const {
     SchedulePlan fields;
     for (std::size_t i = 0; i < CATEGORY_COUNT; ++i) {
       fields.categories[i].enabled = _rows[i].enabled->isChecked();
       fields.categories[i].interval_text = _rows[i].interval->field_text().toStdString();
     }
-    fields.autostart = autostart;
+    fields.autostart = _autostart->isChecked();
     _when->write_to(fields);
-    _cfg->update([&](Config& record) { write_plan(record, fields, WrittenBy::settings_window); });
+    return fields;
+  }
+
+  // Whether Save would store other than it stores for what the record holds: entries the file
+  // lacks, which Save writes with the values they are read as, are no change. The autostart
+  // switch shows the system's entry, which the file may contradict: it counts once it is moved.
+  bool _has_unsaved_changes() const {
+    if (_autostart->isChecked() != _autostart_baseline)
+      return true;
+    const ConfigView view = _cfg->read();
+    const SchedulePlan held = read_schedule_plan(view.cfg);
+    SchedulePlan shown = _fields();
+    shown.autostart = held.autostart;
+    Config as_held = view.cfg;
+    write_plan(as_held, held, WrittenBy::settings_window);
+    Config as_shown = view.cfg;
+    write_plan(as_shown, shown, WrittenBy::settings_window);
+    return as_shown != as_held;
+  }
+
+  // Without a nested event loop, as _show_box; a second close while it is open brings it back.
+  void _ask_to_save() {
+    if (_question) {
+      _question->raise();
+      _question->activateWindow();
+      return;
+    }
+    _question = new QMessageBox(QMessageBox::Question, to_qstring(_app_name),
+                                translated(USER_TEXT("Settings", "Сохранить изменения?")),
+                                QMessageBox::NoButton, this);
+    QPushButton* save = _question->addButton(translated(USER_TEXT("Settings", "Сохранить")),
+                                             QMessageBox::AcceptRole);
+    QPushButton* discard = _question->addButton(translated(USER_TEXT("Settings", "Не сохранять")),
+                                                QMessageBox::DestructiveRole);
+    _question->setEscapeButton(
+        _question->addButton(translated(USER_TEXT("Settings", "Отмена")), QMessageBox::RejectRole));
+    _question->setDefaultButton(save);
+    _question->setAttribute(Qt::WA_DeleteOnClose);
+    _question->setWindowModality(Qt::WindowModal);
+    connect(_question, &QMessageBox::buttonClicked, this, [this, save, discard](auto* clicked) {
+      if (clicked == save) {
+        run_guarded(SAVE_FAILED, [this] { _save_and_close(); });
+      } else if (clicked == discard) {
+        _close_now();
+      }
+    });
+    _question->show();
+  }
+
+  // A failure or a warning keeps the window open, so that it is read beside what was entered.
+  void _save_and_close() {
+    if (_save() == Saved::cleanly) {
+      _close_now();
+    }
+  }
+
+  void _close_now() {
+    _closing_decided = true;
+    close();
   }
 
   // What Save made of the typed texts, so that the fields match the file.
@@ -203,7 +300,11 @@ class SettingsWindow : public QWidget {
   SettingsServices _services;
   PerCategory<CategoryRow> _rows{};
   QCheckBox* _autostart = nullptr;
+  // What the switch showed when the window opened or was last saved.
+  bool _autostart_baseline = false;
   WhenToRemindGroup* _when = nullptr;
+  QPointer<QMessageBox> _question;
+  bool _closing_decided = false;
 };
 
 }  // namespace

@@ -219,9 +219,11 @@ int button_width_in_chars(QAbstractButton& button, int chars) {
 
 }  // namespace
 
-std::string save_failure_text(const std::string& reason) {
-  return fill_in(translated_text(USER_TEXT("Settings", "Не удалось сохранить настройки.\n%1")),
-                 {reason});
+std::string save_failure_text(const SaveError& failure) {
+  return failure_text(
+      fill_in(translated_text(USER_TEXT("Settings", "Не удалось сохранить настройки в %1")),
+              {failure.file()}),
+      failure.code(), failure.reason(), translated_text);
 }
 
 void set_width_in_chars(const std::vector<QAbstractButton*>& buttons, int chars) {

@@ -14,7 +14,9 @@
 #include <QImage>
 #include <QMargins>
 #include <QString>
+
 #include <QWidget>
+#include "settings/config.h"
 
 #include "texts.h"
 
@@ -92,8 +94,8 @@ struct WindowIdentity {
 // program's icon when it can be read.
 void init_top_level(QWidget& window, const WindowIdentity& identity, const SourceText& name);
 
-// What a user is told of a failed save: the fact, and the system's reason on a line of its own.
-std::string save_failure_text(const std::string& reason);
+// What a user is told of a failed save: the fact, the file and the system's reason.
+std::string save_failure_text(const SaveError& failure);
 
 // Fixes the buttons at one width whose text area holds chars average characters of their own
 // font, widened to the widest button's own text where that needs more, so that none is cut off.

@@ -11,15 +11,8 @@ sped_up=(env LD_PRELOAD="$faketime_lib" FAKETIME="+0 x60" FAKETIME_DONT_FAKE_MON
 start_x
 xfwm4 --compositor=off --sm-client-disable >/dev/null 2>&1 &
 wm=$!
-"$(tool_path xfce4-notifyd)" >/dev/null 2>&1 &
-notifyd=$!
-trap 'end "$wm"; end "$notifyd"; cleanup' EXIT
-# Asked of the bus, not of the name, which would have the bus start another xfce4-notifyd.
-notifyd_serves() {
-  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications | grep -q true
-}
-wait_until 10 notifyd_serves || fail "xfce4-notifyd did not take org.freedesktop.Notifications"
+trap 'end "$wm"; cleanup' EXIT
+start_notifyd || fail "xfce4-notifyd did not take org.freedesktop.Notifications"
 settings=$work/appdata/Tessaloon/config.json
 
 # One timeline for every run of the test.

@@ -39,7 +39,8 @@ def settings_folder_is_a_file():
         process.kill()
         return fail(run.case, "closing the box did not end the program")
     err = process.stderr.read().decode()
-    if process.returncode != 1 or not err.startswith("Tessaloon: filesystem error: "):
+    reason = text(LANGUAGE, "Reason", "на месте папки лежит файл")
+    if process.returncode != 1 or not (err.startswith("Tessaloon: ") and reason in err):
         fail(run.case, f"expected status 1 and the reason on standard error, got "
                        f"{process.returncode}: {err!r}")
     run.close()
@@ -144,7 +145,7 @@ def silent_session_bus():
     if not ended(process, 50):
         process.kill()
         fail(run.case, "SIGTERM did not end the program")
-    elif "the exit did not finish in time" not in process.stderr.read().decode():
+    elif "завершение не уложилось в отведённое время" not in process.stderr.read().decode():
         fail(run.case, "the overdue exit did not say so")
     listener.close()
     run.close()

@@ -21,6 +21,8 @@ from needs import needs
 
 # The runs here choose no language in their settings, so they show Russian.
 LANGUAGE = "ru"
+# Why a later copy ends when the copy that holds the settings folder keeps silent.
+NO_ANSWER = text(LANGUAGE, "Startup", "другая копия программы заняла папку настроек, но не отвечает")
 SETTINGS_TITLE = "Tessaloon — " + text(LANGUAGE, "Settings", "Настройки")
 failures = []
 
@@ -246,7 +248,7 @@ def stopped_first_copy():
             fail(run.case, "a second copy waited for ever")
             continue
         err = second.stderr.read().decode()
-        if second.returncode != 1 or "does not answer" not in err or err.count("\n") != 1:
+        if second.returncode != 1 or NO_ANSWER not in err or err.count("\n") != 1:
             fail(run.case, f"expected status 1 and one line, got {second.returncode}: {err!r}")
     print(f"{run.case}: 12 second copies ended after {time.monotonic() - started:.1f} s, "
           f"SIGTERM ended a waiting one with {waiting.returncode}", flush=True)
@@ -366,7 +368,7 @@ def squatted_sockets():
         if not ended(second, 100):
             second.kill()
             fail(run.case, "the second copy did not end")
-        elif second.returncode != 1 or "does not answer" not in second.stderr.read().decode():
+        elif second.returncode != 1 or NO_ANSWER not in second.stderr.read().decode():
             fail(run.case, f"a squatter's \"ok\" was believed: status {second.returncode}")
         run.end(first)
     end_squatters(pids)

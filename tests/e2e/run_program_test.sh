@@ -51,19 +51,27 @@ run_and_terminate() {
     echo "$status" >"$1/rc"' "$exe" "$dir" "$awaited" "$while_up"
 }
 
-# A fresh user: nothing on standard output, the settings folder made, no settings file written, a
-# clean end; a tray host that has not come 10 s after the start is worth one line, not before.
+# A fresh user: the first-run hint alone on standard output (the first reminder after the
+# shortest default interval), the settings folder made with the hint's marker, no settings file
+# written, a clean end; a tray host that has not come 10 s after the start is worth one line, not
+# before. A second start shows no hint.
 fresh=$work/fresh
 mkdir -p "$fresh/home"
 APPDATA=$fresh/roaming HOME=$fresh/home run_and_terminate "$fresh" "$no_tray_host"
 [ "$(cat "$fresh/rc")" = 0 ] || fail "SIGTERM should end the program with status 0, got $(cat "$fresh/rc"):
 $(cat "$fresh/err")"
-[ ! -s "$fresh/out" ] || fail "a start without reminders writes nothing to standard output: $(cat "$fresh/out")"
+hint="[$("$catalog" ru FirstRun '%1 работает' Tessaloon)] $("$catalog" ru FirstRun \
+  'Значок в области уведомлений: меню по правой кнопке.') $("$catalog" ru FirstRun \
+  'Первое напоминание — через %1 мин.' 20)"
+[ "$(cat "$fresh/out")" = "$hint" ] || fail "a first start shows the hint alone: $(cat "$fresh/out")"
+[ -e "$fresh/roaming/Tessaloon/first-run-hint-shown" ] || fail "the hint left no marker"
 [ "$(grep -cxF "$no_tray_host" "$fresh/err")" = 1 ] || fail "no line on the missing tray host: $(cat "$fresh/err")"
 [ -d "$fresh/roaming/Tessaloon" ] || fail "the settings folder was not created"
 # The process ends without the runtime's exit handlers, so a sanitizer's report is seen only here.
 ! grep -q 'Sanitizer' "$fresh/err" || fail "a sanitizer reported: $(cat "$fresh/err")"
 [ ! -e "$fresh/roaming/Tessaloon/config.json" ] || fail "start-up or exit wrote the settings file"
+APPDATA=$fresh/roaming HOME=$fresh/home run_and_terminate "$fresh"
+[ ! -s "$fresh/out" ] || fail "a later start writes nothing to standard output: $(cat "$fresh/out")"
 
 # An empty APPDATA means the home folder.
 empty=$work/empty
@@ -118,7 +126,10 @@ status=0
 QT_QPA_PLATFORM=offscreen APPDATA=$blocked/roaming "$exe" >"$blocked/out" 2>"$blocked/err" || status=$?
 [ "$status" != 0 ] || fail "a file in place of the settings folder must end start-up with a failure status"
 [ ! -s "$blocked/out" ] || fail "nothing may be written to standard output: $(cat "$blocked/out")"
-grep -q 'Tessaloon' "$blocked/err" || fail "the error must be reported on standard error"
+blocked_line=$("$catalog" ru Startup 'Не удалось создать папку настроек %1')
+blocked_line="Tessaloon: ${blocked_line/\%1/$blocked/roaming/Tessaloon}: $("$catalog" ru Reason 'на месте папки лежит файл')"
+[ "$(cat "$blocked/err")" = "$blocked_line" ] ||
+  fail "a file in place of the settings folder: stderr is \"$(cat "$blocked/err")\", not \"$blocked_line\""
 
 # Without a display (and no platform chosen for Qt), one line on standard error and status 1,
 # before anything else happens.

@@ -58,27 +58,30 @@ def click_on(element):
                     str(area.y + area.height // 2), "click", "1"], check=True)
 
 
-def row(run, index, outcome=None):
-    """The history's row at index once it is there, with that outcome if one is given."""
-    rows = run.history()
-    if len(rows) > index and outcome in (None, rows[index]["outcome"]):
-        return rows[index]
-    return None
+def answered(run, first, outcome):
+    """The first row from index first on that took outcome, or None."""
+    return next((row for row in run.history()[first:] if row["outcome"] == outcome), None)
 
 
-def answer(run, index, part_of, outcome):
-    """Clicks on part_of(window) of the index-th reminder's window; false when the history never
-    took outcome for it."""
+def newest_on_screen(run, first, part_of):
+    """part_of the window of the newest reminder from index first on, once xfce4-notifyd shows
+    it. The newest: an older one may have timed out while a loaded machine looked for it."""
+    rows = run.history()[first:]
+    window = shown_reminder(rows[-1]["item"]) if rows else None
+    return part_of(window) if window else None
+
+
+def answer(run, first, part_of, outcome):
+    """Clicks on part_of(window) of a reminder from index first on; false when none showed or the
+    history never took outcome for it."""
     until = time.monotonic() + 30
-    shown = wait_for(lambda: row(run, index), until)
-    window = shown and wait_for(lambda: shown_reminder(shown["item"]), until)
-    target = window and wait_for(lambda: part_of(window), until)
+    target = wait_for(lambda: newest_on_screen(run, first, part_of), until)
     if target is None:
-        fail(f"reminder {index} never showed on xfce4-notifyd ({shown})")
+        fail(f"no reminder from {first} on showed on xfce4-notifyd ({run.history()[first:]})")
         return False
     click_on(target)
-    if wait_for(lambda: row(run, index, outcome), until) is None:
-        fail(f"reminder {index}: {row(run, index)} after the click, not {outcome}")
+    if wait_for(lambda: answered(run, first, outcome), until) is None:
+        fail(f"after the click, no reminder from {first} on is {outcome}: {run.history()[first:]}")
         return False
     return True
 
@@ -103,7 +106,7 @@ def main():
     try:
         run = Run(work, {"movement": 5})
         if answer(run, 0, button, "done"):
-            answer(run, 1, title, "closed")
+            answer(run, len(run.history()), title, "closed")
     finally:
         output = run.stop() if run else ""
         notifyd.terminate()

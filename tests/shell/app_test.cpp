@@ -10,11 +10,13 @@
 #include <thread>
 
 #include "app.h"
+#include "first_run.h"
 #include "history/history.h"
 #include "platform/local_time.h"
 #include "platform/single_instance.h"
 #include "reminders/categories.h"
 #include "support/fake_tray.h"
+#include "support/files.h"
 #include "support/history_rows.h"
 #include "support/qt_tsan.h"
 #include "support/scoped_environment.h"
@@ -37,6 +39,8 @@ class AppTest : public ::testing::Test {
   void SetUp() override {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    // A folder used before: no first-run hint among what the tests count.
+    test::write_bytes(dir_ / FIRST_RUN_MARKER_NAME, "");
     start();
   }
   void TearDown() override {
@@ -305,6 +309,25 @@ TEST_F(AppTest, CommandsFromOtherThreadsWakeTheEventLoop) {
   });
   run_to_exit();
   EXPECT_TRUE(app_->shut_down());
+}
+
+// The first-run hint is handed to the reminder window on the UI thread, later: an App that ends
+// before the window shows it takes it along, and the next App in the process never shows it.
+TEST_F(AppTest, WhatTheWindowWasHandedGoesWithTheApp) {
+  app_.reset();
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  // Under a name of its own, so the folder still counts as new: the hint comes, to the window.
+  const fs::path settings = dir_ / "window.json";
+  { std::ofstream(settings) << R"({"remind_with": "window"})"; }
+  app_ = std::make_unique<App>(Locations{settings, dir_ / "no-such-icon.ico"},
+                               [](platform::TrayIconSpec definition) {
+                                 return std::make_shared<FakeTray>(std::move(definition));
+                               });
+  app_.reset();
+  start();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(test::shown_window("Напоминание"), nullptr);
 }
 
 TEST_F(AppTest, PostingAfterTheAppHasGoneDropsTheCommand) {

@@ -148,8 +148,10 @@ TEST_F(AppTrayIcon, ThePauseItemSavesAndRebuildsAndClicksReachTheApp) {
   const std::string reported = ::testing::internal::GetCapturedStderr();
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
-  const std::string told = "Не удалось сохранить настройки.\n" +
-                           std::make_error_code(std::errc::no_such_file_or_directory).message();
+  // A reason the program has no words of its own for is the system's, in parentheses.
+  const std::string told =
+      "Не удалось сохранить настройки в " + settings.config_file().string() + " (" +
+      std::make_error_code(std::errc::no_such_file_or_directory).message() + ")";
   EXPECT_EQ(console, "[Tessaloon] " + told + "\n");
   const test::NotifyCall call = notifications.wait_for_call();
   EXPECT_EQ(call.summary, "Tessaloon");

@@ -43,7 +43,7 @@ std::string export_in_child(const fs::path& file, const std::function<std::strin
       return platform::write_to_stream(stream, text);
     };
     const auto status = carry_out(CommandLine{Invocation::export_history},
-                                  {file.parent_path(), write, as_written, std::chrono::seconds(1)});
+                                  {file.parent_path(), write, as_written, std::chrono::seconds(1), {}});
     return std::to_string(status.value_or(-1)) + "\n" + err;
   });
 }
@@ -136,35 +136,49 @@ TEST_F(ExportPosix, AnOutputThatRefusesTheRowsIsToldWithStatusOne) {
   }
 }
 
-// Read-only, SQLite still reads the -wal the running copy keeps, without writing beside it.
-TEST_F(ExportPosix, AFolderThatCannotBeWrittenStillExports) {
-  History running({file,
-                   1743336000,
-                   platform::to_local_tm,
-                   {},
-                   nullptr,
-                   HISTORY_BUSY_TIMEOUT,
-                   test::nothing_in_background});
-  running.record_shown(1, 1743336000, "eye", "Взгляд вдаль", "toast");
-  const fs::path csv =
-      fs::temp_directory_path() / ("tessaloon-export-" + std::to_string(::getpid()));
-  const std::string outcome = export_in_child(file, [&]() -> std::string {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(dir.path().c_str(), dir.path().c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
-            0) {
-      return "skip: a read-only mount is not permitted here";
-    }
-    return output_to(csv);
-  });
-  const std::string rows = test::read_bytes(csv);
-  fs::remove(csv);
-  if (outcome.starts_with("skip: ")) {
-    GTEST_SKIP() << outcome.substr(6);
+// Puts standard output on csv, in a mount namespace where the folder is read-only.
+std::string output_from_read_only_folder(const fs::path& folder, const fs::path& csv) {
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+    return "skip: a read-only mount is not permitted here";
   }
-  EXPECT_EQ(outcome, "0\n");
-  EXPECT_NE(rows.find(",eye,Взгляд вдаль,toast,none\r\n"), std::string::npos) << rows;
+  return output_to(csv);
+}
+
+// Read-only, SQLite still reads the -wal the running copy keeps, without writing beside it; a file
+// in WAL mode copied without its -wal and -shm, for which SQLite can make no -shm there, as well.
+TEST_F(ExportPosix, AFolderThatCannotBeWrittenStillExports) {
+  for (const bool without_companions : {false, true}) {
+    SCOPED_TRACE(without_companions ? "a file in WAL mode copied alone"
+                                    : "the running copy writes");
+    fs::remove(file);
+    History running({file,
+                     1743336000,
+                     platform::to_local_tm,
+                     {},
+                     nullptr,
+                     HISTORY_BUSY_TIMEOUT,
+                     test::nothing_in_background});
+    running.record_shown(1, 1743336000, "eye", "Взгляд вдаль", "toast");
+    if (without_companions) {
+      running.close();  // all its rows are in the file itself then
+      fs::remove(file.string() + "-wal");
+      fs::remove(file.string() + "-shm");
+    }
+    const fs::path csv =
+        fs::temp_directory_path() / ("tessaloon-export-" + std::to_string(::getpid()));
+    const std::string outcome = export_in_child(
+        file, [&]() -> std::string { return output_from_read_only_folder(dir.path(), csv); });
+    const std::string rows = test::read_bytes(csv);
+    fs::remove(csv);
+    if (outcome.starts_with("skip: ")) {
+      GTEST_SKIP() << outcome.substr(6);
+    }
+    EXPECT_EQ(outcome, "0\n");
+    EXPECT_NE(rows.find(",eye,Взгляд вдаль,toast,none\r\n"), std::string::npos) << rows;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ source "${here%/tests*}/tools/x-display.sh"
 work=$(mktemp -d)
 server=
 program=
+notifyd=
 # Ends a process, however it takes the request.
 end() {
   kill "$1" 2>/dev/null || return 0
@@ -24,6 +25,7 @@ end() {
 }
 cleanup() {
   [[ -n $program ]] && end "$program"
+  [[ -n $notifyd ]] && end "$notifyd"
   [[ -n $server ]] && end "$server"
   rm -rf "$work"
 }
@@ -110,6 +112,19 @@ finish() {
     cat "$file"
   done
   exit 1
+}
+
+# Starts xfce4-notifyd on the display (the caller needs xfce4-notifyd) and waits until it serves
+# the run's notifications; false when it did not take org.freedesktop.Notifications in 10 s.
+start_notifyd() {
+  "$(tool_path xfce4-notifyd)" >/dev/null 2>&1 &
+  notifyd=$!
+  wait_until 10 notifyd_serves
+}
+# Asked of the bus, not of the name, which would have the bus start another xfce4-notifyd.
+notifyd_serves() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications | grep -q true
 }
 
 # Starts Xvfb, after the given command prefix if any, and makes it the display.

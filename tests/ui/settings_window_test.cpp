@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -497,12 +499,14 @@ TEST_F(SettingsWindowTest, FailedSaveShowsTheReasonInABoxAndKeepsTheNewValues) {
 
   ASSERT_EQ(closer.seen.size(), 1u) << "no confirmation follows the error";
   EXPECT_EQ(closer.seen[0].title.toStdString(), "Tessaloon");
-  EXPECT_EQ(closer.seen[0].text.toStdString(),
-            "Не удалось сохранить настройки.\n" + test::save_failure_reason(SETTINGS_FILE));
+  // The system's reason in the person's words.
+  EXPECT_EQ(closer.seen[0].text.toStdString(), "Не удалось сохранить настройки в " +
+                                                   SETTINGS_FILE.string() +
+                                                   ": на месте файла лежит папка");
   EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
   EXPECT_EQ(closer.seen[0].buttons, 1);
   EXPECT_EQ(closer.seen[0].owner, window.data());
-  EXPECT_NE(errors.text().find(SETTINGS_FILE.string()), std::string::npos) << errors.text();
+  EXPECT_EQ(errors.text(), closer.seen[0].text.toStdString() + "\n");
   EXPECT_TRUE(autostart_calls.empty());
   EXPECT_EQ(record()["intervals_min"]["water"], 99);
   EXPECT_TRUE(window->isVisible());
@@ -539,11 +543,11 @@ TEST_F(SettingsWindowTest, TestButtonDeliversAMovementReminderAndMovesNoTimer) {
     CapturedStream output(std::cout);
     button("Тест уведомления")->click();
     const std::string line = output.text();
-    EXPECT_EQ(line.rfind("[Пора размяться!] ", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("[Тест] [Пора размяться!] ", 0), 0u) << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
     // Without toasts the reminder also goes where the person sees it.
     ASSERT_EQ(fallback_shown.size(), 1u);
-    EXPECT_EQ("[" + fallback_shown[0].title + "] " + fallback_shown[0].message + "\n", line);
+    EXPECT_EQ("[Тест] [" + fallback_shown[0].title + "] " + fallback_shown[0].message + "\n", line);
     EXPECT_TRUE(fallback_shown[0].test);
     EXPECT_EQ(fallback_shown[0].category, CategoryId::movement);
   }
@@ -555,17 +559,144 @@ TEST_F(SettingsWindowTest, TestButtonDeliversAMovementReminderAndMovesNoTimer) {
   EXPECT_EQ(delivered_titles(), (std::vector<std::string>{"Пора размяться!", "Дай отдых глазам"}));
 }
 
-TEST_F(SettingsWindowTest, CloseDestroysTheWindowAndReopeningShowsTheRecordAsItIsNow) {
+// The three ways out of the window: its button, Esc in a field, the title bar's close box.
+const std::vector<std::pair<const char*, std::function<void(QWidget&)>>> WAYS_OUT = {
+    {"Закрыть",
+     [](QWidget& window) {
+       for (QPushButton* button : window.findChildren<QPushButton*>()) {
+         if (button->text() == QString::fromUtf8("Закрыть"))
+           button->click();
+       }
+     }},
+    {"Esc",
+     [](QWidget& window) {
+       QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+       QApplication::sendEvent(window.findChildren<IntervalSpinBox*>().front(), &down);
+     }},
+    {"close box", [](QWidget& window) { window.close(); }},
+};
+
+// The question about unsaved changes, if it is open.
+QMessageBox* open_question() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box != nullptr && box->isVisible() && box->icon() == QMessageBox::Question)
+      return box;
+  }
+  return nullptr;
+}
+
+QAbstractButton* answer(QMessageBox& box, const char* text) {
+  for (QAbstractButton* button : box.buttons()) {
+    if (button->text() == QString::fromUtf8(text))
+      return button;
+  }
+  ADD_FAILURE() << "no answer " << text;
+  return nullptr;
+}
+
+TEST_F(SettingsWindowTest, EachWayOutClosesAtOnceWithoutChangesAndReopeningShowsTheRecord) {
+  for (const auto& [way, leave] : WAYS_OUT) {
+    SCOPED_TRACE(way);
+    open_window();
+    // An edit undone is no change.
+    interval_boxes()[0]->set_field_text("99");
+    interval_boxes()[0]->set_field_text("30");
+    leave(*window);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(open_question(), nullptr);
+    EXPECT_TRUE(window.isNull());
+  }
+  // The switch shows the system's entry, which the file may contradict: as it opened, no change.
+  record()["autostart"] = true;
+  system_autostart = false;
   open_window();
-  interval_boxes()[0]->set_field_text("99");
   button("Закрыть")->click();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(open_question(), nullptr);
   EXPECT_TRUE(window.isNull());
-  EXPECT_EQ(record()["intervals_min"]["movement"], 30) << "unsaved edits are dropped";
+  // Moved, it is one, even to what the file says.
+  open_window();
+  check_boxes()[4]->setChecked(true);
+  button("Закрыть")->click();
+  ASSERT_NE(open_question(), nullptr);
+  answer(*open_question(), "Не сохранять")->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+  // Saved, it is none.
+  open_window();
+  check_boxes()[4]->setChecked(true);
+  BoxCloser closer;
+  button("Сохранить")->click();
+  closer.dismiss();
+  button("Закрыть")->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(open_question(), nullptr);
+  EXPECT_TRUE(window.isNull());
 
   record()["intervals_min"]["movement"] = 77;
   open_window();
   EXPECT_EQ(interval_boxes()[0]->field_text(), "77");
+}
+
+TEST_F(SettingsWindowTest, EachWayOutAsksAboutUnsavedChangesAndDoesAsAnswered) {
+  struct Answer {
+    const char* text;
+    bool window_stays;
+    int stored_movement;
+  };
+  for (const auto& [way, leave] : WAYS_OUT) {
+    for (const Answer& answered : {Answer{"Отмена", true, 30}, Answer{"Не сохранять", false, 30},
+                                   Answer{"Сохранить", false, 99}}) {
+      SCOPED_TRACE(std::string(way) + ", " + answered.text);
+      record()["intervals_min"]["movement"] = 30;
+      open_window();
+      interval_boxes()[0]->set_field_text("99");
+      leave(*window);
+      QMessageBox* question = open_question();
+      ASSERT_NE(question, nullptr);
+      EXPECT_EQ(question->text().toStdString(), "Сохранить изменения?");
+      EXPECT_EQ(question->windowTitle().toStdString(), "Tessaloon");
+      EXPECT_EQ(question->buttons().size(), 3);
+      EXPECT_NE(answer(*question, "Сохранить"), nullptr);
+      EXPECT_NE(answer(*question, "Не сохранять"), nullptr);
+      EXPECT_EQ(question->escapeButton(), answer(*question, "Отмена"));
+      EXPECT_TRUE(window->isVisible()) << "nothing closes before the answer";
+      // A second try while it is open asks nothing more.
+      leave(*window);
+      EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 1);
+
+      answer(*question, answered.text)->click();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_EQ(open_question(), nullptr);
+      EXPECT_EQ(!window.isNull() && window->isVisible(), answered.window_stays);
+      EXPECT_EQ(record()["intervals_min"]["movement"], answered.stored_movement);
+      EXPECT_EQ(std::filesystem::exists(SETTINGS_FILE), answered.stored_movement == 99);
+      EXPECT_EQ(autostart_calls.size(), answered.stored_movement == 99 ? 1u : 0u)
+          << "Save from the question is the whole Save";
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no confirmation after closing";
+      delete window.data();
+      std::filesystem::remove(SETTINGS_FILE);
+      autostart_calls.clear();
+    }
+  }
+}
+
+TEST_F(SettingsWindowTest, SavingFromTheQuestionThatFailsKeepsTheWindowWithTheError) {
+  open_window();
+  interval_boxes()[0]->set_field_text("99");
+  std::filesystem::remove(SETTINGS_FILE);
+  std::filesystem::create_directory(SETTINGS_FILE);
+  CapturedStream errors(std::cerr);
+  button("Закрыть")->click();
+  ASSERT_NE(open_question(), nullptr);
+  answer(*open_question(), "Сохранить")->click();
+  BoxCloser closer;
+  closer.dismiss();
+  ASSERT_EQ(closer.seen.size(), 1u);
+  EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
+  ASSERT_FALSE(window.isNull());
+  EXPECT_TRUE(window->isVisible());
 }
 
 }  // namespace

@@ -147,8 +147,10 @@ TEST_F(TrayMenu, FailedSaveKeepsTheFlipShowsItAndTellsTheUser) {
   EXPECT_TRUE(menu[PAUSE].checked());
   EXPECT_EQ(icon.rebuilds, 1) << "the mark follows the record, not the file";
   const std::string reason = test::save_failure_reason(settings.config_file());
-  EXPECT_EQ(notified, (std::vector<std::pair<std::string, std::string>>{
-                          {"Tessaloon", "Не удалось сохранить настройки.\n" + reason}}));
+  EXPECT_EQ(notified,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Tessaloon", "Не удалось сохранить настройки в " +
+                                  settings.config_file().string() + " (" + reason + ")"}}));
   // The lock went with the failure.
   EXPECT_TRUE(cfg->try_read().has_value());
 }

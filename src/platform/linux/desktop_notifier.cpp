@@ -20,6 +20,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "identity.h"
 #include "platform/desktop_notifier.h"
 #include "platform/linux/freed_memory.h"
 #include "platform/markup.h"
@@ -75,10 +76,12 @@ std::vector<std::string> notify_actions(const ActionLabels& labels) {
 
 // Shared by the notifier and its thread, which may outlive it.
 struct State {
-  State(DesktopIdentity identity_, DiagnosticSink report_, std::chrono::milliseconds reply_timeout_)
+  State(DesktopIdentity identity_, DiagnosticSink report_, Translate localized_,
+        std::chrono::milliseconds reply_timeout_)
       : identity(std::move(identity_)),
         picture(rgba_bytes(identity.picture)),
         report(std::move(report_)),
+        localized(std::move(localized_)),
         reply_timeout(reply_timeout_),
         wake_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (wake_fd < 0) {
@@ -98,6 +101,7 @@ struct State {
   const DesktopIdentity identity;
   const std::vector<std::uint8_t> picture;
   const DiagnosticSink report;
+  const Translate localized;
   const std::chrono::milliseconds reply_timeout;
   const int wake_fd;  // readable while the thread has something to do besides the bus
 
@@ -239,8 +243,9 @@ class Session {
       try {
         sink({*reminder, outcome});
       } catch (const std::exception& failure) {
-        _state.report(std::string("Desktop notifications: the answer was lost (") + failure.what() +
-                      ")");
+        _state.report(fill_in(
+            _state.localized(USER_TEXT("Notifications", "%1: ответ на уведомление потерян (%2)")),
+            {APP_NAME, failure.what()}));
       }
     }
   }
@@ -301,8 +306,10 @@ class Session {
       dropped = std::exchange(_state.dropped, 0);
     }
     if (dropped > 0) {
-      _state.report("Desktop notifications: " + std::to_string(dropped) +
-                    " dropped while the queue was full");
+      _state.report(
+          fill_in(_state.localized(USER_TEXT(
+                      "Notifications", "%1: не показано уведомлений, пока очередь была полна: %2")),
+                  {APP_NAME, std::to_string(dropped)}));
     }
   }
 
@@ -366,8 +373,11 @@ class Session {
     }
     if (!_told) {
       _told = true;
-      _state.report(std::string("Desktop notifications: no notification server answers (") +
-                    failure.what() + "); reminders show in the reminder window");
+      _state.report(fill_in(
+          _state.localized(USER_TEXT("Notifications",
+                                     "%1: служба уведомлений рабочего стола не отвечает (%2); "
+                                     "напоминания показываются в окне напоминаний.")),
+          {APP_NAME, failure.what()}));
     }
   }
 
@@ -456,15 +466,18 @@ class DbusNotifier final : public DesktopNotifier {
 }  // namespace
 
 std::shared_ptr<DesktopNotifier> make_desktop_notifier(DesktopIdentity identity,
-                                                       DiagnosticSink report,
+                                                       DiagnosticSink report, Translate localized,
                                                        std::chrono::milliseconds reply_timeout) {
-  auto state = std::make_shared<State>(std::move(identity), std::move(report), reply_timeout);
+  auto state = std::make_shared<State>(std::move(identity), std::move(report), std::move(localized),
+                                       reply_timeout);
   // Never joined: exit does not wait on a call that hangs.
   std::thread([state] {
     try {
       serve(state);
     } catch (const std::exception& failure) {
-      state->report(std::string("Desktop notifications stopped: ") + failure.what());
+      state->report(
+          fill_in(state->localized(USER_TEXT("Notifications", "%1: уведомления остановлены (%2)")),
+                  {APP_NAME, failure.what()}));
     }
   }).detach();
   return std::make_shared<DbusNotifier>(std::move(state));

@@ -16,7 +16,7 @@ class NoDesktopNotifier final : public DesktopNotifier {
 
 }  // namespace
 
-std::shared_ptr<DesktopNotifier> make_desktop_notifier(DesktopIdentity, DiagnosticSink,
+std::shared_ptr<DesktopNotifier> make_desktop_notifier(DesktopIdentity, DiagnosticSink, Translate,
                                                        std::chrono::milliseconds) {
   return std::make_shared<NoDesktopNotifier>();
 }

@@ -42,11 +42,20 @@ class DesktopNotifierTest : public ::testing::Test {
   std::shared_ptr<DesktopNotifier> make_notifier(
       std::chrono::milliseconds reply_timeout = DESKTOP_REPLY_TIMEOUT) {
     return make_desktop_notifier(
-        IDENTITY, [lines = lines](const std::string& line) { lines->add(line); }, reply_timeout);
+        IDENTITY, [lines = lines](const std::string& line) { lines->add(line); }, as_written,
+        reply_timeout);
+  }
+
+  // A notice whose title goes to given_back when no server shows it.
+  DesktopNotice returning(const std::string& title) const {
+    DesktopNotice made{title, "сообщение"};
+    made.unshown = [given_back = given_back, title] { given_back->add(title); };
+    return made;
   }
 
   PrivateBus bus;
   std::shared_ptr<HeardLines> lines = std::make_shared<HeardLines>();
+  std::shared_ptr<HeardLines> given_back = std::make_shared<HeardLines>();
 };
 
 TEST_F(DesktopNotifierTest, NotifyCarriesTheIdentityAndEscapesTheBodyOnlyForMarkupServers) {
@@ -81,24 +90,27 @@ TEST_F(DesktopNotifierTest, NotifyCarriesTheIdentityAndEscapesTheBodyOnlyForMark
 
 TEST_F(DesktopNotifierTest, WithoutServerSaysSoOnceAndUsesOneThatAppearsLater) {
   const auto notifier = make_notifier();
-  ASSERT_TRUE(notifier->post({"Первое", "никто не слышит"}));
+  ASSERT_TRUE(notifier->post(returning("Первое")));
   const std::vector<std::string> heard = lines->wait_for(1);
-  EXPECT_NE(heard[0].find("no notification server answers"), std::string::npos) << heard[0];
-  ASSERT_TRUE(notifier->post({"Второе", "тоже никто"}));
+  EXPECT_NE(heard[0].find("служба уведомлений рабочего стола не отвечает"), std::string::npos)
+      << heard[0];
+  ASSERT_TRUE(notifier->post(returning("Второе")));
+  // Both gone back before the server comes: none is still being tried when the third is queued.
+  EXPECT_EQ(given_back->wait_for(2), (std::vector<std::string>{"Первое", "Второе"}));
 
   NotificationServer server({"body"});
-  ASSERT_TRUE(notifier->post({"Третье", "сервер есть"}));
-  // The second may have come before the server or after it.
-  while (server.wait_for_call().summary != "Третье") {
-  }
-  EXPECT_EQ(lines->so_far().size(), 1u);
+  ASSERT_TRUE(notifier->post(returning("Третье")));
+  EXPECT_EQ(server.wait_for_call().summary, "Третье");
+  EXPECT_EQ(lines->so_far().size(), 1u) << "said once";
+  EXPECT_EQ(given_back->so_far().size(), 2u);
 }
 
 TEST_F(DesktopNotifierTest, WithoutSessionBusSaysSo) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tessaloon-bus", 1);
   const auto notifier = make_notifier();
   ASSERT_TRUE(notifier->post({"Пора размяться!", "сообщение"}));
-  EXPECT_NE(lines->wait_for(1)[0].find("no notification server answers"), std::string::npos);
+  EXPECT_NE(lines->wait_for(1)[0].find("служба уведомлений рабочего стола не отвечает"),
+            std::string::npos);
 }
 
 TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
@@ -112,7 +124,7 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
   EXPECT_GE(accepted, DESKTOP_QUEUE_CAPACITY);
   EXPECT_LT(accepted, DESKTOP_QUEUE_CAPACITY + 2);
   const std::string line = lines->wait_for(1)[0];
-  EXPECT_NE(line.find("no notification server answers"), std::string::npos) << line;
+  EXPECT_NE(line.find("служба уведомлений рабочего стола не отвечает"), std::string::npos) << line;
 
   silent.reset();
   NotificationServer server({"body"});
@@ -124,12 +136,13 @@ TEST_F(DesktopNotifierTest, SilentServerIsGivenUpAndTheQueueStaysBounded) {
   } while (call.summary != "Дай отдых глазам");
   EXPECT_EQ(call.body, "после сервера, что молчал");
   const std::vector<std::string> heard = lines->so_far();
-  EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
-                          [](const std::string& heard_line) {
-                            return heard_line.find("no notification server answers") !=
-                                   heard_line.npos;
-                          }),
-            1)
+  EXPECT_EQ(
+      std::count_if(heard.begin(), heard.end(),
+                    [](const std::string& heard_line) {
+                      return heard_line.find("служба уведомлений рабочего стола не отвечает") !=
+                             heard_line.npos;
+                    }),
+      1)
       << "said once, however many went unheard";
 }
 
@@ -151,7 +164,8 @@ TEST_F(DesktopNotifierTest, RemindersGoOnWhileTheServerIsSilent) {
   // Every reminder of the hour was delivered at its tick, none waiting on the server.
   const std::string console = out.str();
   EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 2 + 3 + 1 + 1) << console;
-  EXPECT_NE(lines->wait_for(1)[0].find("no notification server answers"), std::string::npos);
+  EXPECT_NE(lines->wait_for(1)[0].find("служба уведомлений рабочего стола не отвечает"),
+            std::string::npos);
 }
 
 // A server started on demand may take seconds for each answer: the reply timeout outlasts them.
@@ -200,7 +214,8 @@ TEST_F(DesktopNotifierTest, OnlyWhatOverflowsTheQueueIsDroppedAndTheCountIsToldO
   for (std::size_t i = 1; i <= posted; ++i)
     accepted += notifier->post({"Пора размяться!", std::to_string(i)}) ? 1 : 0;
   EXPECT_EQ(accepted, 16U);
-  EXPECT_EQ(lines->wait_for(1)[0], "Desktop notifications: 5 dropped while the queue was full");
+  EXPECT_EQ(lines->wait_for(1)[0],
+            "Tessaloon: не показано уведомлений, пока очередь была полна: 5");
   // The first accepted are the ones shown, in order.
   for (std::size_t i = 1; i <= 3; ++i)
     EXPECT_EQ(server.wait_for_call().body, std::to_string(i));
@@ -373,15 +388,9 @@ TEST_F(DesktopNotifierTest, ASnoozeFromTheNotificationBringsThatCategoryBackTenM
 // the reply timeout where one is silent, and what was queued behind that at once too. Asked again,
 // a server that has come is used.
 TEST_F(DesktopNotifierTest, WhatNoServerShowsGoesBackAndTheServiceIsAskedAgain) {
-  const auto given_back = std::make_shared<HeardLines>();
-  const auto notice = [&](const std::string& title) {
-    DesktopNotice made{title, "сообщение"};
-    made.unshown = [given_back, title] { given_back->add(title); };
-    return made;
-  };
   const auto notifier = make_notifier(std::chrono::seconds(1));
   EXPECT_FALSE(notifier->unreachable()) << "nothing is known before the first notice";
-  ASSERT_TRUE(notifier->post(notice("без сервера")));
+  ASSERT_TRUE(notifier->post(returning("без сервера")));
   EXPECT_EQ(given_back->wait_for(1), std::vector<std::string>{"без сервера"});
   EXPECT_TRUE(notifier->unreachable());
 
@@ -389,8 +398,8 @@ TEST_F(DesktopNotifierTest, WhatNoServerShowsGoesBackAndTheServiceIsAskedAgain) 
     NotificationServer silent({}, Mode::silent);
     notifier->ask_again();
     const auto asked = std::chrono::steady_clock::now();
-    ASSERT_TRUE(notifier->post(notice("первое молчащему")));
-    ASSERT_TRUE(notifier->post(notice("второе молчащему")));
+    ASSERT_TRUE(notifier->post(returning("первое молчащему")));
+    ASSERT_TRUE(notifier->post(returning("второе молчащему")));
     EXPECT_EQ(given_back->wait_for(3),
               (std::vector<std::string>{"без сервера", "первое молчащему", "второе молчащему"}));
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(2900))
@@ -399,7 +408,7 @@ TEST_F(DesktopNotifierTest, WhatNoServerShowsGoesBackAndTheServiceIsAskedAgain) 
   NotificationServer server({"body"});
   notifier->ask_again();
   EXPECT_TRUE(test::eventually([&] { return !notifier->unreachable(); }));
-  ASSERT_TRUE(notifier->post(notice("серверу")));
+  ASSERT_TRUE(notifier->post(returning("серверу")));
   EXPECT_EQ(server.wait_for_call().summary, "серверу");
   EXPECT_EQ(given_back->so_far().size(), 3u);
 }
