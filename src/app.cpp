@@ -26,6 +26,7 @@
 #include "settings/work_hours.h"
 #include "ui/library_window.h"
 #include "ui/pausing.h"
+#include "ui/reminder_window.h"
 #include "ui/settings_window.h"
 #include "ui/statistics_window.h"
 #include "ui/translations.h"
@@ -226,7 +227,8 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _scheduler = std::make_shared<Scheduler>(
       plan_source(_cfg), system_wall_clock, _notify,
       platform::watching_is_not_away(platform::make_idle_time(),
-                                     platform::make_display_kept_awake(), AWAY_AFTER_SECONDS),
+                                     platform::make_display_kept_awake(), AWAY_AFTER_SECONDS,
+                                     steady_seconds),
       platform::make_busy_source());
   _scheduler->set_text_language(translated_text);
   _pausing = std::make_shared<const Pausing>(_cfg, _scheduler, _notify, std::string(APP_NAME));

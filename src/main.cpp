@@ -206,6 +206,7 @@ int guarded_run(int argc, char** argv, ExitRoute& exits) {
 
 int main(int argc, char** argv) {
   using namespace tessaloon;
+  platform::share_one_heap();
   platform::open_missing_standard_descriptors();
   platform::hold_exit_signals();
   platform::init_console();

@@ -177,7 +177,9 @@ struct Scheduler::State {
       ask_idle = ask || typing.waiting();
     }
     std::optional<double> idle_seconds = ask_idle ? read_idle() : std::nullopt;
-    std::optional<BusyReason> busy_reason = ask && plan.hold_when_busy ? read_busy() : std::nullopt;
+    // Nothing holds a reminder from a person who is away, so the sources are not asked then.
+    const bool ask_busy = ask && plan.hold_when_busy && !counts_as_away(idle_seconds);
+    std::optional<BusyReason> busy_reason = ask_busy ? read_busy() : std::nullopt;
     if (busy_reason && busy_reason->nobody_there) {
       idle_seconds = std::max(idle_seconds.value_or(0), AWAY_AFTER_SECONDS);
       busy_reason.reset();

@@ -599,6 +599,19 @@ TEST_F(SchedulerTest, AbsenceAtTheHoldsEndFollowsTheAbsenceRules) {
   EXPECT_EQ(advance_to(3510 + 1200), Keys{"eye"}) << "eye restarts at the return";
 }
 
+TEST_F(SchedulerTest, APersonAwayIsNotAskedAboutBeingBusy) {
+  enable_only({"eye"});
+  create_at(0);
+  EXPECT_EQ(advance_to(1199), Keys{});
+  idle_seconds = AWAY_AFTER_SECONDS + 100;
+  EXPECT_EQ(advance_to(1200 + 25 * 60), Keys{});
+  EXPECT_GT(idle_asks, 25) << "the return is looked for each minute";
+  EXPECT_EQ(busy_asks, 0) << "nothing is held from nobody";
+  idle_seconds = 10;
+  EXPECT_EQ(advance_to(2760 + 1200), Keys{"eye"}) << "from the return";
+  EXPECT_GT(busy_asks, 0) << "a person back may be busy again";
+}
+
 TEST_F(SchedulerTest, SystemSayingNobodyIsThereCountsAsAway) {
   enable_only({"eye"});
   create_at(0);
