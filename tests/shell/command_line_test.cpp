@@ -209,9 +209,11 @@ TEST_F(CarryOut, ARequestWithoutARunningCopyGivesThreeAndOneThatIsNotAnsweredFou
 
 TEST_F(CarryOut, NoRunningCopyWhereTheSettingsFolderIsMissing) {
   const CommandLine resume = parse_command_line({"--resume"});
-  EXPECT_EQ(carry_out(resume,
-                      {dir.path() / "missing", [](ConsoleStream, std::string_view) { return true; },
-                       as_written, std::chrono::milliseconds(200), {}}),
+  EXPECT_EQ(carry_out(resume, {dir.path() / "missing",
+                               [](ConsoleStream, std::string_view) { return true; },
+                               as_written,
+                               std::chrono::milliseconds(200),
+                               {}}),
             3);
 }
 
