@@ -282,11 +282,12 @@ def read_stamp(path):
 class Session:
     """One target under its own X server, session bus, watcher, HOME, APPDATA and runtime dir."""
 
-    def __init__(self, kind, binary, workdir, command):
+    def __init__(self, kind, binary, workdir, command, settings=None):
         self.kind = kind
         self.binary = os.path.realpath(binary)
         self.workdir = workdir
         self.command = command
+        self.settings = settings  # the program's config.json, as a dict; none: no file
         self.x_server = None
         self.process = None
         self.pid = None
@@ -300,6 +301,10 @@ class Session:
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
         for name in ("home", "appdata", "runtime", "tmp"):
             os.mkdir(self.path(name), 0o700)
+        if self.settings is not None:
+            os.mkdir(self.path("appdata/Tessaloon"))
+            with open(self.path("appdata/Tessaloon/config.json"), "w") as config:
+                json.dump(self.settings, config)
         env.update(HOME=self.path("home"), APPDATA=self.path("appdata"),
                    XDG_RUNTIME_DIR=self.path("runtime"), TMPDIR=self.path("tmp"))
         self.x_server = PrivateX(*XVFB_SERVER_ARGS)
@@ -522,16 +527,22 @@ def print_table(results, runs, seconds):
     print("x sk, x tf: the program's median over the polling and the timer-free skeleton's")
 
 
+def print_thread_rates(kind, runs):
+    """One line of a target's wake-ups per second by thread, medians over runs, each run a list
+    of (thread label, rate)."""
+    by_name = {}
+    for run in runs:
+        for name, rate in run:
+            by_name.setdefault(name, []).append(rate)
+    listed = ", ".join(f"{name} {statistics.median(rates):.4f}"
+                       for name, rates in sorted(by_name.items()))
+    print(f"  {kind:<10} {listed}")
+
+
 def print_threads(results):
     print("\nWake-ups (context switches) per second by thread, median over the runs:")
     for kind in KINDS:
-        by_name = {}
-        for run in results[kind]["per_thread"]:
-            for name, rate in run:
-                by_name.setdefault(name, []).append(rate)
-        listed = ", ".join(f"{name} {statistics.median(rates):.3f}"
-                           for name, rates in sorted(by_name.items()))
-        print(f"  {kind:<10} {listed}")
+        print_thread_rates(kind, results[kind]["per_thread"])
     lost = sum(sum(results[kind]["threads_lost"]) for kind in results)
     if lost:
         print(f"  note: {lost} thread(s) ended inside a window; their switches are not counted")

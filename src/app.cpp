@@ -26,6 +26,7 @@
 #include "settings/work_hours.h"
 #include "ui/library_window.h"
 #include "ui/pausing.h"
+#include "ui/reminder_window.h"
 #include "ui/settings_window.h"
 #include "ui/statistics_window.h"
 #include "ui/translations.h"
@@ -79,17 +80,34 @@ Command opening(platform::Window window) {
 
 }  // namespace
 
-ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history) {
-  return [delivery = std::move(delivery), history = std::move(history)](const Reminder& reminder) {
-    const std::string_view shown_by = delivery->deliver(reminder);
-    if (reminder.test || !reminder.category) {
-      return;
-    }
-    const Category& shown = category(*reminder.category);
-    // The history keeps the item's source text, whatever the language shown.
-    history->record_shown(reminder.id, reminder.due, shown.key,
-                          shown.items[reminder.item].name.source, shown_by);
-  };
+namespace {
+
+bool is_recorded(const Reminder& reminder) {
+  return !reminder.test && reminder.category;
+}
+
+}  // namespace
+
+ShownRecord::ShownRecord(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history)
+    : _delivery(std::move(delivery)), _history(std::move(history)) {}
+
+void ShownRecord::deliver(const Reminder& reminder) {
+  std::lock_guard lock(_order);
+  const std::string_view shown_by = _delivery->deliver(reminder);
+  if (!is_recorded(reminder)) {
+    return;
+  }
+  const Category& shown = category(*reminder.category);
+  // The history keeps the item's source text, whatever the language shown.
+  _history->record_shown(reminder.id, reminder.due, shown.key,
+                         shown.items[reminder.item].name.source, shown_by);
+}
+
+void ShownRecord::show_instead(const std::shared_ptr<Display>& display, const Reminder& reminder) {
+  std::lock_guard lock(_order);
+  _delivery->show_on(display, reminder);
+  if (is_recorded(reminder))
+    _history->record_shown_by(reminder.id, display->traits().name);
 }
 
 WindowWanted window_wanted(PlanSource plans, std::shared_ptr<platform::DesktopNotifier> notifier) {
@@ -181,18 +199,19 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
       std::make_shared<WindowDisplay>(_identity, window_wanted(plan_source(_cfg), notifier));
   _delivery = standard_delivery({std::string(APP_NAME), locations.icon_file}, post_to_ui_thread,
                                 {_window_display});
-  // What no server showed after all goes to the window, at most a reply timeout late.
-  _delivery->add(desktop_display(notifier, [delivery = std::weak_ptr(_delivery),
-                                            window = _window_display](const Reminder& unshown) {
-    if (const auto shown = delivery.lock())
-      shown->show_on(window, unshown);
-  }));
   HistoryOptions history{
       settings_dir / HISTORY_FILE_NAME, system_wall_clock(), platform::to_local_tm,
       [](const std::string& line) { platform::write_lines(std::cerr, line + "\n"); }};
   history.localized = translated_text;
   _history = std::make_shared<History>(std::move(history));
-  _notify = recording(_delivery, _history);
+  const auto record = std::make_shared<ShownRecord>(_delivery, _history);
+  // What no server showed after all goes to the window, at most a reply timeout late.
+  _delivery->add(desktop_display(notifier, [record = std::weak_ptr(record),
+                                            window = _window_display](const Reminder& unshown) {
+    if (const auto shown = record.lock())
+      shown->show_instead(window, unshown);
+  }));
+  _notify = [record](const Reminder& reminder) { record->deliver(reminder); };
 
   QApplication::setQuitOnLastWindowClosed(false);
   _root = std::make_unique<QWidget>();
@@ -208,7 +227,8 @@ App::App(const Locations& locations, const TrayFactory& make_tray)
   _scheduler = std::make_shared<Scheduler>(
       plan_source(_cfg), system_wall_clock, _notify,
       platform::watching_is_not_away(platform::make_idle_time(),
-                                     platform::make_display_kept_awake(), AWAY_AFTER_SECONDS),
+                                     platform::make_display_kept_awake(), AWAY_AFTER_SECONDS,
+                                     steady_seconds),
       platform::make_busy_source());
   _scheduler->set_text_language(translated_text);
   _pausing = std::make_shared<const Pausing>(_cfg, _scheduler, _notify, std::string(APP_NAME));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <QPointer>
@@ -29,7 +30,24 @@ class ToastActivations;
 
 // Shows each reminder and records the scheduler's, with the display that took them, in the
 // history; the settings window's test reminder and the program's own notices are not recorded.
-ReminderSink recording(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history);
+// Shared by the threads that deliver (the scheduler's, the tray's, the UI thread) and the
+// notifier's, which hands back what no server showed.
+class ShownRecord {
+ public:
+  ShownRecord(std::shared_ptr<Delivery> delivery, std::shared_ptr<History> history);
+
+  // On the displays the delivery chooses, recorded with the name of the richest.
+  void deliver(const Reminder& reminder);
+  // On display, for a reminder that the display it was recorded with could not show after all;
+  // recorded as display's from then on.
+  void show_instead(const std::shared_ptr<Display>& display, const Reminder& reminder);
+
+ private:
+  std::shared_ptr<Delivery> _delivery;
+  std::shared_ptr<History> _history;
+  // A reminder handed back at once is still recorded after its first row, not before.
+  std::mutex _order;
+};
 
 // Whether a reminder goes to the reminder window: when the record chooses it, and wherever no
 // notification server answers, as the console line would be all that shows. A server out of reach

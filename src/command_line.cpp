@@ -6,6 +6,7 @@
 #include "history/history.h"
 #include "paths.h"
 #include "platform/toast.h"
+#include "platform/user_path.h"
 
 namespace tessaloon {
 
@@ -96,6 +97,8 @@ struct Option {
   std::string_view name;
   Takes takes;
   std::optional<CommandLine> (*read)(std::string_view following);
+  // Only where the program keeps the user's Path.
+  bool edits_user_path = false;
 };
 
 const Option OPTIONS[] = {
@@ -123,11 +126,15 @@ const Option OPTIONS[] = {
        }
        return std::nullopt;
      }},
+    {"--add-to-path", Option::Takes::nothing, invoking<Invocation::add_to_path>, true},
+    {"--remove-from-path", Option::Takes::nothing, invoking<Invocation::remove_from_path>, true},
 };
 
 const Option* option_named(std::string_view name) {
-  const auto found = std::find_if(std::begin(OPTIONS), std::end(OPTIONS),
-                                  [name](const Option& option) { return option.name == name; });
+  const auto found =
+      std::find_if(std::begin(OPTIONS), std::end(OPTIONS), [name](const Option& option) {
+        return option.name == name && (!option.edits_user_path || platform::KEEPS_USER_PATH);
+      });
   return found == std::end(OPTIONS) ? nullptr : found;
 }
 
@@ -177,6 +184,29 @@ int ask_running_copy(const platform::InstanceRequest& request, const InvocationC
   return 0;
 }
 
+// The installer and the uninstaller call these, as their own strings would cut a long Path.
+int change_user_path(Invocation invocation, const InvocationContext& context) {
+  const bool adding = invocation == Invocation::add_to_path;
+  try {
+    if (adding) {
+      platform::add_to_user_path(context.program_folder);
+    } else {
+      platform::remove_from_user_path(context.program_folder);
+    }
+    return 0;
+  } catch (const std::exception& failure) {
+    const SourceText text =
+        adding ? USER_TEXT("CommandLine", "%1: не удалось добавить папку %2 в Path: %3")
+               : USER_TEXT("CommandLine", "%1: не удалось убрать папку %2 из Path: %3");
+    const std::u8string folder = context.program_folder.u8string();
+    context.write(ConsoleStream::err,
+                  fill_in(context.localized(text),
+                          {APP_NAME, std::string(folder.begin(), folder.end()), failure.what()}) +
+                      "\n");
+    return 1;
+  }
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -202,20 +232,28 @@ bool started_by_toast(const std::vector<std::string>& arguments) {
 
 std::string usage_text(const Translate& localized) {
   return localized(USER_TEXT(
-      "Usage",
-      "Использование: tessaloon [ПАРАМЕТР]\n"
-      "Напоминания о перерывах в области уведомлений; без параметров запускает программу.\n"
-      "\n"
-      "  --pause 30m|1h|day|on  пауза на 30 минут, на час, до конца дня или «На паузе»\n"
-      "  --resume               снять паузу\n"
-      "  --status [--json]      показать, что говорит значок (с --json — одной строкой JSON)\n"
-      "  --open settings|library|statistics  открыть настройки, библиотеку или статистику\n"
-      "  --export-history       вывести всю историю напоминаний в формате CSV и выйти\n"
-      "  --help, -h             показать эту справку и выйти\n"
-      "  --version              показать версию и выйти\n"
-      "\n"
-      "Команды --pause, --resume, --status и --open выполняет запущенная копия программы;\n"
-      "код выхода 3 — программа не запущена, 4 — она не ответила.\n"));
+             "Usage",
+             "Использование: tessaloon [ПАРАМЕТР]\n"
+             "Напоминания о перерывах в области уведомлений; без параметров запускает программу.\n"
+             "\n"
+             "  --pause 30m|1h|day|on  пауза на 30 минут, на час, до конца дня или «На паузе»\n"
+             "  --resume               снять паузу\n"
+             "  --status [--json]      показать, что говорит значок (с --json — одной строкой "
+             "JSON)\n"
+             "  --open settings|library|statistics  открыть настройки, библиотеку или статистику\n"
+             "  --export-history       вывести всю историю напоминаний в формате CSV и выйти\n"
+             "  --help, -h             показать эту справку и выйти\n"
+             "  --version              показать версию и выйти\n"
+             "\n"
+             "Команды --pause, --resume, --status и --open выполняет запущенная копия программы;\n"
+             "код выхода 3 — программа не запущена, 4 — она не ответила.\n")) +
+         (platform::KEEPS_USER_PATH
+              ? localized(USER_TEXT("Usage",
+                                    "\n"
+                                    "Папку программы в Path пользователя вносит установщик:\n"
+                                    "  --add-to-path          добавить папку программы в Path\n"
+                                    "  --remove-from-path     убрать папку программы из Path\n"))
+              : std::string());
 }
 
 std::optional<int> carry_out(const CommandLine& command_line, const InvocationContext& context) {
@@ -233,6 +271,9 @@ std::optional<int> carry_out(const CommandLine& command_line, const InvocationCo
       return 0;
     case Invocation::ask_running_copy:
       return ask_running_copy(*command_line.request, context);
+    case Invocation::add_to_path:
+    case Invocation::remove_from_path:
+      return change_user_path(command_line.invocation, context);
     case Invocation::unknown_option:
       break;
   }

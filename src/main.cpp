@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,12 @@ tessaloon::Catalog& run_catalog() {
   using namespace tessaloon;
   static Catalog catalog(chosen_language(load_config(settings_dir_path() / CONFIG_FILE_NAME)));
   return catalog;
+}
+
+// The run's texts for what starts before the settings are read (the console, the exit watcher):
+// the catalog is asked for when a line is written.
+tessaloon::Translate run_texts() {
+  return [](const tessaloon::SourceText& text) { return run_catalog().text(text); };
 }
 
 void write_no_display_error() {
@@ -111,8 +118,9 @@ int run(int argc, char** argv, ExitRoute& exits) {
   using namespace tessaloon;
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   if (const auto status =
-          carry_out(parse_command_line(arguments), {settings_dir_path(), platform::write_to_stream,
-                                                    run_catalog().lookup(), ANSWER_TIMEOUT})) {
+          carry_out(parse_command_line(arguments),
+                    {settings_dir_path(), platform::write_to_stream, run_catalog().lookup(),
+                     ANSWER_TIMEOUT, platform::executable_path().parent_path()})) {
     return *status;
   }
   // Qt would abort and advise reinstalling.
@@ -123,7 +131,7 @@ int run(int argc, char** argv, ExitRoute& exits) {
   NOTIFICATIONS_AVAILABLE();
   const Locations locations = find_locations();
   const std::filesystem::path settings_dir = locations.config_file.parent_path();
-  const auto claim = platform::claim_settings_folder(settings_dir);
+  const auto claim = platform::claim_settings_folder(settings_dir, run_catalog().lookup());
   if (!claim) {
     const auto request = request_for_running_copy(started_by_toast(arguments));
     if (!request ||
@@ -161,6 +169,10 @@ std::string startup_failure_reason() {
         fill_in(run_catalog().text(USER_TEXT("Startup", "Не удалось создать папку настроек %1")),
                 {folder}),
         failure.code(), failure.code().message(), run_catalog().lookup());
+  } catch (const std::system_error& failure) {
+    // The program's own words say which step failed: kept only where the reason is not known.
+    return failure_text(run_catalog().text(USER_TEXT("Startup", "Сбой при запуске")),
+                        failure.code(), failure.what(), run_catalog().lookup());
   } catch (...) {
     return platform::exception_reason();
   }
@@ -194,13 +206,14 @@ int guarded_run(int argc, char** argv, ExitRoute& exits) {
 
 int main(int argc, char** argv) {
   using namespace tessaloon;
+  platform::share_one_heap();
   platform::open_missing_standard_descriptors();
   platform::hold_exit_signals();
   platform::init_console();
-  platform::start_console();
+  platform::start_console(run_texts());
   qInstallMessageHandler(forward_qt_message);
   // First, so that no step of the start-up can leave a request unheard.
   const auto exits = std::make_shared<ExitRoute>();
-  platform::watch_exit_requests([exits] { exits->request(); });
+  platform::watch_exit_requests([exits] { exits->request(); }, run_texts());
   platform::end_process(guarded_run(argc, argv, *exits), platform::CONSOLE_GRACE);
 }

@@ -16,9 +16,10 @@ for option in "$@"; do
     --tests)
       sets+=("its tests")
       # python3-pyatspi and at-spi2-core read the settings window's state as a screen reader does;
-      # libglib2.0-bin brings gdbus, which the end-to-end runs drive the tray menu with.
+      # libglib2.0-bin brings gdbus, which the end-to-end runs drive the tray menu with; the
+      # reminder window's run types into an xterm to show it keeps the focus.
       packages+=(clang-format libgtest-dev googletest dbus-daemon dbus-bin dbus-x11 libglib2.0-bin xvfb
-        xdotool x11-utils xfwm4 xfce4-notifyd xfconf faketime clang-14 libclang-rt-14-dev
+        xdotool x11-utils xterm xfwm4 xfce4-notifyd xfconf faketime clang-14 libclang-rt-14-dev
         python3-dbus python3-gi python3-pyatspi at-spi2-core)
       ;;
     --packaging)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows release in dist/: tessaloon-<version>-windows-x64.zip, the program's folder
-# (stripped tessaloon.exe, assets\, translations\, licenses\), and tessaloon-<version>-setup.exe,
-# its per-user installer made with NSIS from packaging/windows/tessaloon.nsi.
+# (stripped tessaloon.exe and its console forwarder tessaloon.com, assets\, translations\,
+# licenses\), and tessaloon-<version>-setup.exe, its per-user installer made with NSIS from
+# packaging/windows/tessaloon.nsi, with uninstall.exe (src/uninstaller) to remove it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/windows
@@ -9,14 +10,17 @@ build=build/windows
 tools/qt-mingw.sh
 tools/sqlite-mingw.sh
 cmake --preset windows ${TESSALOON_WERROR:+-DTESSALOON_WERROR=$TESSALOON_WERROR} >/dev/null
-cmake --build --preset windows --target tessaloon
+cmake --build --preset windows --target tessaloon tessaloon_console tessaloon_uninstaller
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 
 package="$build/package"
 stage="$package/Tessaloon"
 rm -rf "$package"
 cmake --install "$build" --prefix "$stage" --strip >/dev/null
-tools/check-windows-imports.sh "$stage/tessaloon.exe"
+# The uninstaller goes into the installer alone, not into the zip.
+uninstaller="$package/uninstall.exe"
+x86_64-w64-mingw32-strip -o "$uninstaller" "$build/uninstall.exe"
+tools/check-windows-imports.sh "$stage/tessaloon.exe" "$stage/tessaloon.com" "$uninstaller"
 
 licenses="$stage/licenses"
 mkdir -p "$licenses"
@@ -87,11 +91,16 @@ identity_text() {
   [ -n "$text" ] || { echo "No $1 in src/identity.h" >&2; return 1; }
   echo "$text"
 }
+# The holder as the executables' version information names it.
+copyright="$(sed -n 's/^#define TESSALOON_LEGAL_COPYRIGHT "\(.*\)"$/\1/p' "$build/src/version_info.h")"
+[ -n "$copyright" ] || { echo "No TESSALOON_LEGAL_COPYRIGHT in $build/src/version_info.h" >&2; exit 1; }
 # The installer finds the running program by its tray window's class.
 tray_window_class="$(identity_text TRAY_WINDOW_CLASS)"
 toast_activator_clsid="$(identity_text TOAST_ACTIVATOR_CLSID)"
-makensis -V2 -DVERSION="$version" -DSTAGE="$(realpath "$stage")" -DFILES="$(realpath "$files")" \
-  -DREMOVALS="$(realpath "$removals")" -DSIZE_KB="$(du -sk "$stage" | cut -f1)" \
+makensis -V2 -DVERSION="$version" -DCOPYRIGHT="$copyright" -DSTAGE="$(realpath "$stage")" \
+  -DFILES="$(realpath "$files")" -DREMOVALS="$(realpath "$removals")" \
+  -DUNINSTALLER="$(realpath "$uninstaller")" \
+  -DSIZE_KB="$(($(du -sk "$stage" | cut -f1) + $(du -sk "$uninstaller" | cut -f1)))" \
   -DOUTFILE="$(realpath -m "$setup")" -DTRAY_WINDOW_CLASS="$tray_window_class" \
   -DTOAST_ACTIVATOR_CLSID="$toast_activator_clsid" \
   -DWIZARD_BITMAP="$(realpath "$wizard_bitmap")" \

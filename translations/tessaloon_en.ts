@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>Background</name>
+    <message>
+        <source>Не удалось прочитать данные в фоне</source>
+        <translation>Could not read the data in the background</translation>
+    </message>
+    <message>
+        <source>Не удалось показать прочитанное</source>
+        <translation>Could not show what was read</translation>
+    </message>
+</context>
+<context>
+    <name>Busy</name>
+    <message>
+        <source>Камера или микрофон заняты уже 3 часа: похоже, устройство осталось включённым, напоминания снова приходят</source>
+        <translation>Camera or microphone in use for 3 hours: probably a device left on, reminders come again</translation>
+    </message>
+</context>
+<context>
     <name>Category</name>
     <message>
         <source>Разминка</source>
@@ -29,6 +47,21 @@
     <message>
         <source>Tessaloon запущен, но не отвечает.</source>
         <translation>Tessaloon is running but does not answer.</translation>
+    </message>
+    <message>
+        <source>%1: не удалось добавить папку %2 в Path: %3</source>
+        <translation>%1: could not add the folder %2 to the Path: %3</translation>
+    </message>
+    <message>
+        <source>%1: не удалось убрать папку %2 из Path: %3</source>
+        <translation>%1: could not take the folder %2 off the Path: %3</translation>
+    </message>
+</context>
+<context>
+    <name>Console</name>
+    <message>
+        <source>%1: строк не выведено, пока поток стоял: %2</source>
+        <translation>%1: lines dropped while the stream was stuck: %2</translation>
     </message>
 </context>
 <context>
@@ -187,6 +220,17 @@
     </message>
 </context>
 <context>
+    <name>Exit</name>
+    <message>
+        <source>Не удалось передать просьбу завершить работу</source>
+        <translation>Could not pass on the request to exit</translation>
+    </message>
+    <message>
+        <source>%1: завершение не уложилось в отведённое время, программа закрыта сразу</source>
+        <translation>%1: the exit did not finish in time, the program was ended at once</translation>
+    </message>
+</context>
+<context>
     <name>Export</name>
     <message>
         <source>%1: история %2 — не обычный файл; её не выгрузить.</source>
@@ -261,6 +305,17 @@
     <message>
         <source>История: не удалось прочитать (%1)</source>
         <translation>History: cannot read (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>Instance</name>
+    <message>
+        <source>%1: отклонено просьб других копий: %2</source>
+        <translation>%1: requests of other copies refused so far: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось выполнить просьбу другой копии программы</source>
+        <translation>Could not carry out the request of another copy of the program</translation>
     </message>
 </context>
 <context>
@@ -364,6 +419,33 @@
     <message>
         <source>Готово</source>
         <translation>Done</translation>
+    </message>
+</context>
+<context>
+    <name>Scheduler</name>
+    <message>
+        <source>Не удалось прочитать настройки и часы</source>
+        <translation>Could not read the settings and the clock</translation>
+    </message>
+    <message>
+        <source>Не удалось узнать время бездействия</source>
+        <translation>Could not read the idle time</translation>
+    </message>
+    <message>
+        <source>Не удалось узнать, занят ли человек</source>
+        <translation>Could not tell whether the person is busy</translation>
+    </message>
+    <message>
+        <source>Не удалось показать напоминание</source>
+        <translation>Could not show the reminder</translation>
+    </message>
+    <message>
+        <source>Не удалось записать ответ на напоминание</source>
+        <translation>Could not record the answer to the reminder</translation>
+    </message>
+    <message>
+        <source>Не удалось показать состояние напоминаний</source>
+        <translation>Could not show the state of the reminders</translation>
     </message>
 </context>
 <context>
@@ -504,6 +586,10 @@ Could not set up starting at log-in.
     <message>
         <source>Не удалось выполнить команду «%1»</source>
         <translation>Could not carry out the command &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Сбой при запуске</source>
+        <translation>Start-up failed</translation>
     </message>
 </context>
 <context>
@@ -706,6 +792,50 @@ Could not set up starting at log-in.
         <source>Tessaloon: области уведомлений ещё нет; значок появится с ней</source>
         <translation>Tessaloon: no notification area yet; the icon comes with it</translation>
     </message>
+    <message>
+        <source>не удалось показать подсказку или состояние значка</source>
+        <translation>could not show the tooltip or the icon&apos;s state</translation>
+    </message>
+    <message>
+        <source>сбой связи по D-Bus</source>
+        <translation>D-Bus connection failed</translation>
+    </message>
+    <message>
+        <source>не удалось сообщить о переводе часов</source>
+        <translation>could not tell of the clock being set</translation>
+    </message>
+    <message>
+        <source>не удалось проследить за появлением области уведомлений</source>
+        <translation>could not follow the notification area appearing</translation>
+    </message>
+    <message>
+        <source>Значок в области уведомлений: %1</source>
+        <translation>Tray icon: %1</translation>
+    </message>
+    <message>
+        <source>не удалось узнать, отмечен ли пункт меню</source>
+        <translation>could not read whether a menu item is checked</translation>
+    </message>
+    <message>
+        <source>не удалось узнать, виден ли пункт меню</source>
+        <translation>could not read whether a menu item is shown</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать подсказку или состояние значка</source>
+        <translation>could not read the tooltip or the icon&apos;s state</translation>
+    </message>
+    <message>
+        <source>сбой пункта меню «%1»</source>
+        <translation>the menu item &quot;%1&quot; failed</translation>
+    </message>
+    <message>
+        <source>сбой обработки сообщения системы</source>
+        <translation>handling a message of the system failed</translation>
+    </message>
+    <message>
+        <source>не удалось сделать картинку значка</source>
+        <translation>could not make the icon&apos;s picture</translation>
+    </message>
 </context>
 <context>
     <name>Usage</name>
@@ -737,6 +867,18 @@ Break reminders in the notification area; without options, starts the program.
 
 --pause, --resume, --status and --open are carried out by the running copy of the program;
 exit status 3: the program is not running, 4: it did not answer.
+</translation>
+    </message>
+    <message>
+        <source>
+Папку программы в Path пользователя вносит установщик:
+  --add-to-path          добавить папку программы в Path
+  --remove-from-path     убрать папку программы из Path
+</source>
+        <translation>
+The installer puts the program&apos;s folder on the user&apos;s Path:
+  --add-to-path          add the program&apos;s folder to the Path
+  --remove-from-path     take the program&apos;s folder off the Path
 </translation>
     </message>
 </context>

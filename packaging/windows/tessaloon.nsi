@@ -1,10 +1,13 @@
 ; The per-user installer of the Windows program: no administrator rights, into
-; %LOCALAPPDATA%\Programs\Tessaloon, with a Start-menu shortcut that carries the toast identity.
-; tools/package-windows.sh passes VERSION, STAGE (the folder to install), FILES and REMOVALS
-; (the install and uninstall lists made from it), OUTFILE, TRAY_WINDOW_CLASS (the class of the
-; running program's tray window) and TOAST_ACTIVATOR_CLSID (the class Windows hands the toasts'
-; answers to), both from src/identity.h, and WIZARD_BITMAP (the 164x314 picture of the welcome
-; and finish pages, drawn from the icon).
+; %LOCALAPPDATA%\Programs\Tessaloon, with a Start-menu shortcut that carries the toast identity and
+; the program's folder on the user's Path, so that "tessaloon" works in a console; and its
+; uninstaller. tools/package-windows.sh passes VERSION, COPYRIGHT (as the executables' version
+; information gives it), STAGE (the folder to install), FILES and REMOVALS (the install and
+; uninstall lists made from it), UNINSTALLER (uninstall.exe, the program that runs this script's
+; uninstaller and waits for it), SIZE_KB, OUTFILE, TRAY_WINDOW_CLASS (the class of the running
+; program's tray window) and TOAST_ACTIVATOR_CLSID (the class Windows hands the toasts' answers
+; to), both from src/identity.h, and WIZARD_BITMAP (the 164x314 picture of the welcome and finish
+; pages, drawn from the icon).
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
@@ -13,9 +16,11 @@ SetCompressor /SOLID lzma
 
 !include LogicLib.nsh
 !include MUI2.nsh
+!include WinMessages.nsh
+!include FileFunc.nsh
+!include nsDialogs.nsh
 !include Win\COM.nsh
 !include Win\Propkey.nsh
-!include WinMessages.nsh
 
 !define APP_NAME "Tessaloon"
 ; The toast's application identity: the program registers it and shows toasts under it.
@@ -23,41 +28,55 @@ SetCompressor /SOLID lzma
 !define EXE "tessaloon.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_NAME}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+; Where Task Manager's "Startup" tab keeps the Run value switched off.
+!define STARTUP_APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 !define AUMID_KEY "Software\Classes\AppUserModelId\${AUMID}"
 ; The program writes it at every start too, naming the executable it runs from.
 !define ACTIVATOR_KEY "Software\Classes\CLSID\${TOAST_ACTIVATOR_CLSID}"
 !define SHORTCUT "$SMPROGRAMS\${APP_NAME}.lnk"
+; The program's settings and history (the program's own settings folder).
+!define SETTINGS_DIR "$APPDATA\${APP_NAME}"
+; The NSIS uninstaller, which uninstall.exe copies to the temporary folder and runs.
+!define UNINSTALL_STEPS "$INSTDIR\uninstall.dat"
 
 Name "${APP_NAME}"
 OutFile "${OUTFILE}"
-InstallDir "$LOCALAPPDATA\Programs\${APP_NAME}"
-InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "${APP_NAME} ${VERSION}"
-VIProductVersion "${VERSION}.0"
-VIAddVersionKey /LANG=1049 "ProductName" "${APP_NAME}"
-VIAddVersionKey /LANG=1049 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1049 "FileDescription" "${APP_NAME} — установка"
-VIAddVersionKey /LANG=1049 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=1049 "LegalCopyright" "${APP_NAME}"
 
 !define MUI_ICON "${STAGE}\assets\icon.ico"
 !define MUI_UNICON "${STAGE}\assets\icon.ico"
+
+InstallDir "$LOCALAPPDATA\Programs\${APP_NAME}"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1049 "CompanyName" "${APP_NAME}"
+VIAddVersionKey /LANG=1049 "ProductName" "${APP_NAME}"
+VIAddVersionKey /LANG=1049 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1049 "FileDescription" "Установка ${APP_NAME}"
+VIAddVersionKey /LANG=1049 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1049 "LegalCopyright" "${COPYRIGHT}"
+
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_BITMAP}"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
+!define MUI_WELCOMEPAGE_TITLE "Установка ${APP_NAME} ${VERSION}"
+!define MUI_WELCOMEPAGE_TEXT "${APP_NAME} живёт в области уведомлений и напоминает, сидя за компьютером, размяться, дать отдых глазам, сесть ровно и выпить воды. Напоминания ждут, пока вы на звонке или в полноэкранной программе.$\r$\n$\r$\nПрограмма ставится только для вас, без прав администратора. Если она уже стоит, установка обновит её, а настройки и история останутся.$\r$\n$\r$\nНажмите «Далее», чтобы продолжить."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "${APP_NAME} установлен"
+; Room for both paragraphs above "Запустить".
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "Значок ${APP_NAME} — в области уведомлений справа на панели задач (в Windows 11 он может прятаться под стрелкой «^»); меню открывается правой кнопкой.$\r$\n$\r$\nВ новом окне командной строки работает команда tessaloon: «tessaloon --help» перечислит её параметры."
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
+!define MUI_FINISHPAGE_RUN_TEXT "Запустить ${APP_NAME}"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFinishPage
 !insertmacro MUI_PAGE_FINISH
-!insertmacro MUI_UNPAGE_CONFIRM
+UninstPage custom un.ShowConfirmation un.LeaveConfirmation
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Russian"
 
-; 1 once the installer has closed a running copy, which it then starts again.
-Var ClosedRunningCopy
-
 ; Asks a running copy to end through its tray window, as its "Выход" would, and waits for the
-; process, so its files can be replaced or removed.
+; process, so its files can be replaced or removed. Sets $ClosedRunningCopy to 1 when there was one.
+Var ClosedRunningCopy
 !macro CLOSE_RUNNING_COPY
   FindWindow $0 "${TRAY_WINDOW_CLASS}"
   ${If} $0 P<> 0
@@ -114,13 +133,9 @@ Function CreateShortcutWithToastIdentity
   ${EndIf}
 FunctionEnd
 
-Section "Install"
-  !insertmacro CLOSE_RUNNING_COPY
-  !include "${FILES}"
-  WriteUninstaller "$INSTDIR\uninstall.exe"
-  Call CreateShortcutWithToastIdentity
-  WriteRegStr HKCU "${ACTIVATOR_KEY}\LocalServer32" "" '"$INSTDIR\${EXE}" -ToastActivated'
-
+; Apps & Features: the name, version, publisher, size and day of installation. The project has no
+; web address yet, so no URLInfoAbout.
+Function WriteUninstallEntry
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${APP_NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${APP_NAME}"
@@ -128,9 +143,26 @@ Section "Install"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ${GetTime} "" "L" $0 $1 $2 $3 $4 $5 $6
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallDate" "$2$1$0"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+FunctionEnd
+
+Section "Install"
+  !insertmacro CLOSE_RUNNING_COPY
+  !include "${FILES}"
+  WriteUninstaller "${UNINSTALL_STEPS}"
+  File "/oname=$INSTDIR\uninstall.exe" "${UNINSTALLER}"
+  Call CreateShortcutWithToastIdentity
+  WriteRegStr HKCU "${ACTIVATOR_KEY}\LocalServer32" "" '"$INSTDIR\${EXE}" -ToastActivated'
+  Call WriteUninstallEntry
+  ; The program edits the Path itself: NSIS's strings stop at 1,024 characters.
+  ExecWait '"$INSTDIR\${EXE}" --add-to-path' $0
+  ${If} $0 <> 0
+    DetailPrint "Папку $INSTDIR не удалось добавить в Path пользователя."
+  ${EndIf}
 
   ; An update brings back the reminders it stopped, also when silent. The installer runs as the
   ; user, so the program does too.
@@ -147,14 +179,57 @@ Function ShowFinishPage
   ${EndIf}
 FunctionEnd
 
-; The user's settings in %APPDATA%\Tessaloon stay.
+; 1 when the user ticked the removal of the settings; /S never shows the question, so keeps them.
+Var RemoveSettings
+Var RemoveSettingsBox
+
+!define UNINSTALL_SUBTITLE "Программа и её команда tessaloon будут удалены с компьютера."
+!define SETTINGS_NOTE "Настройки и история напоминаний лежат в папке ${SETTINGS_DIR}. Без этой отметки они остаются, и новая установка продолжит с ними."
+Function un.ShowConfirmation
+  !insertmacro MUI_HEADER_TEXT "Удаление ${APP_NAME}" "${UNINSTALL_SUBTITLE}"
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 12u "${APP_NAME} будет удалён из папки:"
+  Pop $0
+  ${NSD_CreateText} 0 13u 100% 12u "$INSTDIR"
+  Pop $0
+  SendMessage $0 ${EM_SETREADONLY} 1 0
+  ${NSD_CreateCheckbox} 0 40u 100% 12u "Удалить также настройки и историю"
+  Pop $RemoveSettingsBox
+  ${NSD_CreateLabel} 12u 54u -12u 36u "${SETTINGS_NOTE}"
+  Pop $0
+  GetDlgItem $0 $HWNDPARENT 1
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:$(^UninstallBtn)"
+  nsDialogs::Show
+FunctionEnd
+
+Function un.LeaveConfirmation
+  ${NSD_GetState} $RemoveSettingsBox $RemoveSettings
+FunctionEnd
+
+; Run by uninstall.exe from a copy in the temporary folder, with $INSTDIR the program's folder:
+; every file there goes except uninstall.exe, which waits for it and then removes itself and the
+; folder. The status is 0 when all went, 2 when something could not be removed.
 Section "Uninstall"
   !insertmacro CLOSE_RUNNING_COPY
+  ; The program edits the Path itself: NSIS's strings stop at 1,024 characters.
+  ExecWait '"$INSTDIR\${EXE}" --remove-from-path' $0
+  ${If} $0 <> 0
+    DetailPrint "Папку $INSTDIR не удалось убрать из Path пользователя."
+    SetErrorLevel 2
+  ${EndIf}
+  ClearErrors
   !include "${REMOVALS}"
-  Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
+  Delete "${UNINSTALL_STEPS}"
   Delete "${SHORTCUT}"
+  ${If} $RemoveSettings = ${BST_CHECKED}
+    RMDir /r "${SETTINGS_DIR}"
+  ${EndIf}
+  ${If} ${Errors}
+    SetErrorLevel 2
+  ${EndIf}
   DeleteRegValue HKCU "${RUN_KEY}" "${APP_NAME}"
+  DeleteRegValue HKCU "${STARTUP_APPROVED_KEY}" "${APP_NAME}"
   DeleteRegKey HKCU "${AUMID_KEY}"
   DeleteRegKey HKCU "${ACTIVATOR_KEY}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

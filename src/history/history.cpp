@@ -47,7 +47,11 @@ struct Answer {
   std::int64_t reminder;
   Outcome outcome;
 };
-using Write = std::variant<Shown, Answer>;
+struct ShownElsewhere {
+  std::int64_t reminder;
+  std::string shown_by;
+};
+using Write = std::variant<Shown, Answer, ShownElsewhere>;
 
 }  // namespace
 
@@ -259,9 +263,11 @@ struct History::State : std::enable_shared_from_this<State> {
         prune(shown->row.time);
       }
       store::insert_row(db.get(), shown->row, shown->reminder);
+    } else if (const auto* answer = std::get_if<Answer>(&write)) {
+      store::update_outcome(db.get(), answer->reminder, answer->outcome);
     } else {
-      const auto& answer = std::get<Answer>(write);
-      store::update_outcome(db.get(), answer.reminder, answer.outcome);
+      const auto& elsewhere = std::get<ShownElsewhere>(write);
+      store::update_shown_by(db.get(), elsewhere.reminder, elsewhere.shown_by);
     }
   }
 
@@ -409,6 +415,11 @@ void History::record_shown(std::uint64_t reminder, double when, std::string_view
       Shown{{time, local_date_of(time, _state->options.local_time), std::string(category),
              std::string(item), std::string(shown_by), std::string(name_of(Outcome::none))},
             stored_id(reminder)});
+}
+
+void History::record_shown_by(std::uint64_t reminder, std::string_view shown_by) {
+  std::lock_guard lock(_state->mutex);
+  _state->submit(ShownElsewhere{stored_id(reminder), std::string(shown_by)});
 }
 
 void History::record_outcome(std::uint64_t reminder, Outcome outcome) {

@@ -105,6 +105,9 @@ class History {
   // run or a later one.
   void record_shown(std::uint64_t reminder, double when, std::string_view category,
                     std::string_view item, std::string_view shown_by);
+  // The display that showed a reminder after all, when the one recorded could not (no notification
+  // server answered); recorded after its record_shown. Unknown reminders are ignored.
+  void record_shown_by(std::uint64_t reminder, std::string_view shown_by);
   // What came of a reminder shown in this run or an earlier one (a toast answered after the
   // program ended): replaces none and expired, and nothing else, so an answer given after the
   // reminder expired still counts. Unknown reminders are ignored.

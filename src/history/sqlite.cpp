@@ -1,5 +1,7 @@
 #include "history/sqlite.h"
 
+#include <mutex>
+
 namespace tessaloon::sqlite {
 
 namespace {
@@ -15,9 +17,20 @@ void check(sqlite3* db, int code) {
   }
 }
 
+// Before SQLite starts, so only where nothing else has started it yet (else it keeps its own).
+void allocate_pages_as_read() {
+  static std::once_flag configured;
+  std::call_once(configured, [] {
+    // A connection's first read would take 20 pages (87 KiB) in one block that stays for the
+    // run, however small its cache: a history at rest reads a few pages.
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  });
+}
+
 }  // namespace
 
 Database open(const std::filesystem::path& file, int flags, const char* vfs) {
+  allocate_pages_as_read();
   sqlite3* raw = nullptr;
   // SQLite takes UTF-8 on every system.
   const std::u8string name = file.u8string();

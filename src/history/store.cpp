@@ -222,6 +222,10 @@ void update_outcome(sqlite3* db, std::int64_t reminder, Outcome outcome) {
       .step();
 }
 
+void update_shown_by(sqlite3* db, std::int64_t reminder, std::string_view shown_by) {
+  sqlite::Statement(db, UPDATE_SHOWN_BY).bind(1, shown_by).bind(2, reminder).step();
+}
+
 void each_row(sqlite3* db, const std::function<void(const HistoryRow&)>& take) {
   sqlite::Statement select(
       db,

@@ -21,6 +21,8 @@ inline constexpr const char* INSERT_ROW =
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 inline constexpr const char* UPDATE_OUTCOME =
     "UPDATE reminders SET outcome = ?1 WHERE reminder = ?2 AND outcome IN (?3, ?4)";
+inline constexpr const char* UPDATE_SHOWN_BY =
+    "UPDATE reminders SET shown_by = ?1 WHERE reminder = ?2";
 inline constexpr const char* PRUNE = "DELETE FROM reminders WHERE time < ?1";
 inline constexpr const char* NEWEST_TIME = "SELECT max(time) FROM reminders";
 // Whole days up to ?1, the latest first, so that a reader stops once it has what it needs.
@@ -50,6 +52,7 @@ std::filesystem::path kept_damaged_name(const std::filesystem::path& file);
 // The row's statement, its parameters bound.
 void insert_row(sqlite3* db, const HistoryRow& row, std::int64_t reminder);
 void update_outcome(sqlite3* db, std::int64_t reminder, Outcome outcome);
+void update_shown_by(sqlite3* db, std::int64_t reminder, std::string_view shown_by);
 
 // Hands over every row, oldest first.
 void each_row(sqlite3* db, const std::function<void(const HistoryRow&)>& take);

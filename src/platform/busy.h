@@ -20,7 +20,7 @@ struct BusyReason {
   bool nobody_there = false;
   // Set where holding past the limit means the source is stuck, not the person busy: it then
   // holds nothing until it reads free, and this line goes once to standard error.
-  std::string_view stuck_line = {};
+  std::optional<SourceText> stuck_line = std::nullopt;
 
   bool operator==(const BusyReason&) const = default;
 };
@@ -35,7 +35,9 @@ inline constexpr BusyReason FULL_SCREEN{
 // taken for a device left on (a program that crashed, one that keeps it open).
 inline constexpr BusyReason IN_A_CALL{
     USER_TEXT("Tooltip", "Напоминания ждут: идёт звонок"), 3 * 60 * 60, false,
-    "Camera or microphone in use for 3 hours: taken as a stuck device, reminders come again"};
+    USER_TEXT("Busy",
+              "Камера или микрофон заняты уже 3 часа: похоже, устройство осталось "
+              "включённым, напоминания снова приходят")};
 inline constexpr BusyReason NOBODY_THERE{{"", ""}, 0, true};
 
 // One thing the system tells that may keep reminders waiting: a named entry of its system's list.

@@ -72,7 +72,10 @@ class ConsoleBuffer : public std::streambuf {
 };
 
 struct Console {
-  ConsoleWriter writer{write_to_stream, CONSOLE_CAPACITY};
+  explicit Console(Translate localized)
+      : writer(write_to_stream, CONSOLE_CAPACITY, std::move(localized)) {}
+
+  ConsoleWriter writer;
   ConsoleBuffer out{writer, ConsoleStream::out};
   ConsoleBuffer err{writer, ConsoleStream::err};
 };
@@ -118,12 +121,12 @@ void report_exception(std::string_view what) noexcept {
   }
 }
 
-void start_console() {
+void start_console(Translate localized) {
   if (started_console.load() != nullptr) {
     return;
   }
   // Never destroyed: the writer may still be blocked in a stream when the process ends.
-  auto* console = new Console;
+  auto* console = new Console(std::move(localized));
   std::cout.rdbuf(&console->out);
   std::clog.rdbuf(&console->err);
   std::cerr.rdbuf(&console->err);
@@ -142,8 +145,11 @@ void end_process(int status, std::chrono::milliseconds timeout) noexcept {
   std::_Exit(status);
 }
 
-ConsoleWriter::ConsoleWriter(Sink sink, std::size_t capacity)
-    : _sink(std::move(sink)), _capacity(capacity), _thread([this] { run(); }) {}
+ConsoleWriter::ConsoleWriter(Sink sink, std::size_t capacity, Translate localized)
+    : _sink(std::move(sink)),
+      _capacity(capacity),
+      _localized(std::move(localized)),
+      _thread([this] { run(); }) {}
 
 ConsoleWriter::~ConsoleWriter() {
   {
@@ -213,7 +219,9 @@ void ConsoleWriter::write_line(const Line& line) {
   }
   if (dropped > 0) {
     _sink(ConsoleStream::err,
-          std::string(APP_NAME) + ": " + std::to_string(dropped) + " lines dropped\n");
+          fill_in(_localized(USER_TEXT("Console", "%1: строк не выведено, пока поток стоял: %2")),
+                  {APP_NAME, std::to_string(dropped)}) +
+              "\n");
   }
 }
 

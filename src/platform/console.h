@@ -14,6 +14,8 @@
 #include <thread>
 #include <utility>
 
+#include "texts.h"
+
 namespace tessaloon::platform {
 
 // Writes text made of whole lines to out and flushes it, under one lock shared by every caller, so
@@ -30,15 +32,21 @@ void report_exception(std::string_view what) noexcept;
 // inside a catch block.
 std::string exception_reason();
 
-// The one way a failure is reported: runs work and gives nothing when it ran through; what it
-// throws becomes the line "<what>: <reason>" on out and its reason is given back. Throws only
-// when there is no memory left for the reason.
+// Runs work and gives nothing when it ran through, else the reason of what it threw, for a caller
+// that composes its line only when there is one. Throws only when there is no memory left for the
+// reason.
+template <typename Work>
+std::optional<std::string> failure_of(Work&& work);
+
+// The one way a failure is reported: as failure_of, and what work throws becomes the line
+// "<what>: <reason>" on out.
 template <typename Work>
 std::optional<std::string> failure_reported(std::ostream& out, std::string_view what, Work&& work);
 
 // Puts one writer thread behind std::cout, std::clog and std::cerr, the only code that touches
-// the standard output and error from then on. Once, on the main thread, before other threads.
-void start_console();
+// the standard output and error from then on; its own line is in the language localized gives,
+// asked on the writer's thread. Once, on the main thread, before other threads.
+void start_console(Translate localized = as_written);
 
 // What the console writer gets at exit before the process ends regardless.
 inline constexpr std::chrono::milliseconds CONSOLE_GRACE(100);
@@ -72,7 +80,8 @@ class ConsoleWriter {
   // Writes the text to a stream; blocks as long as the stream does, false when it refuses.
   using Sink = std::function<bool(ConsoleStream, std::string_view)>;
 
-  ConsoleWriter(Sink sink, std::size_t capacity);
+  // The count's line is in the language localized gives.
+  ConsoleWriter(Sink sink, std::size_t capacity, Translate localized = as_written);
   // Waits for the writer thread, so the sink must return.
   ~ConsoleWriter();
   ConsoleWriter(const ConsoleWriter&) = delete;
@@ -95,6 +104,7 @@ class ConsoleWriter {
 
   Sink _sink;
   std::size_t _capacity;
+  Translate _localized;
   std::mutex _mutex;
   std::condition_variable _changed;
   std::deque<Line> _lines;
@@ -111,15 +121,22 @@ std::string exception_reason();
 void write_failure(std::ostream& out, std::string_view what, std::string_view reason) noexcept;
 
 template <typename Work>
-std::optional<std::string> failure_reported(std::ostream& out, std::string_view what, Work&& work) {
+std::optional<std::string> failure_of(Work&& work) {
   try {
     std::forward<Work>(work)();
     return std::nullopt;
   } catch (...) {
-    std::string reason = exception_reason();
-    write_failure(out, what, reason);
-    return reason;
+    return exception_reason();
   }
+}
+
+template <typename Work>
+std::optional<std::string> failure_reported(std::ostream& out, std::string_view what, Work&& work) {
+  std::optional<std::string> reason = failure_of(std::forward<Work>(work));
+  if (reason) {
+    write_failure(out, what, *reason);
+  }
+  return reason;
 }
 
 }  // namespace tessaloon::platform

@@ -22,6 +22,11 @@ DisplayKeptAwake make_display_kept_awake();
 // The idle time as the countdowns take it: while the display is kept awake, a person watching
 // or listening counts as present however long the input rests. Input resting away_after or more
 // is then taken as resting just under it, never as fresh input, which would read as typing.
-IdleTime watching_is_not_away(IdleTime idle, DisplayKeptAwake kept_awake, double away_after);
+// Once a rest of the input is found with nothing keeping the display awake, that rest is not
+// asked about again: a film or a call is started by a person, whose input begins a new rest. While
+// the display is kept awake, each reading asks, so that its end is seen. steady: seconds on a clock
+// that no one sets, which tells one rest from the next.
+IdleTime watching_is_not_away(IdleTime idle, DisplayKeptAwake kept_awake, double away_after,
+                              std::function<double()> steady);
 
 }  // namespace tessaloon::platform

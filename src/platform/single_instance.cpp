@@ -139,12 +139,14 @@ std::string answer_lines(std::string_view answer) {
   return lines + "\n";
 }
 
-void count_refused_request() {
+void count_refused_request(const Translate& localized) {
   static std::atomic<std::uint64_t> refused{0};
   const std::uint64_t count = ++refused;
   if ((count & (count - 1)) == 0) {
-    write_lines(std::cerr, std::string(APP_NAME) + ": " + std::to_string(count) +
-                               " requests of other copies refused so far\n");
+    write_lines(std::cerr,
+                fill_in(localized(USER_TEXT("Instance", "%1: отклонено просьб других копий: %2")),
+                        {APP_NAME, std::to_string(count)}) +
+                    "\n");
   }
 }
 

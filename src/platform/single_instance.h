@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/reminder_answer.h"
+#include "texts.h"
 
 namespace tessaloon::platform {
 
@@ -60,8 +61,13 @@ std::string joined_answer(const std::vector<std::string>& lines);
 std::string answer_lines(std::string_view answer);
 
 // Counts a request that was refused (too long, not one of ours, another user's) and says so on
-// standard error at the first and at every doubling, so that a flood costs a few lines.
-void count_refused_request();
+// standard error at the first and at every doubling, so that a flood costs a few lines, in the
+// language localized gives.
+void count_refused_request(const Translate& localized);
+
+// What standard error says, with the reason, of a request whose serving failed.
+inline constexpr SourceText REQUEST_FAILED =
+    USER_TEXT("Instance", "Не удалось выполнить просьбу другой копии программы");
 
 // How the serving thread's event loop is told of a descriptor: it calls on_ready there whenever
 // descriptor is readable, for as long as the claim lives.
@@ -80,8 +86,10 @@ class InstanceClaim {
                               const WatchReadable& watch) = 0;
 };
 
-// Claims folder (an existing folder) for this copy; nothing when another copy holds it.
-std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path& folder);
+// Claims folder (an existing folder) for this copy; nothing when another copy holds it. What the
+// claim says on standard error is in the language localized gives.
+std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path& folder,
+                                                     Translate localized = as_written);
 
 // Hands request to the copy that holds folder; its answer, or none when no answer came within
 // timeout.

@@ -25,4 +25,8 @@ std::filesystem::path executable_path();
 // Prepares standard output for UTF-8 lines (on Windows: the parent's console, when there is one).
 void init_console();
 
+// Lets every thread allocate from one heap: the program's threads wait nearly all the time, and a
+// heap of each one's own would keep pages it seldom uses. Before any thread starts.
+void share_one_heap();
+
 }  // namespace tessaloon::platform

@@ -41,7 +41,7 @@ void Hold::follow_stuck(HoldStep& result, const std::optional<BusyReason>& busy,
     return;  // the sources were not asked
   if (busy != _stuck)
     _stuck.reset();
-  if (busy && !_stuck && !busy->stuck_line.empty() && outlasted(*busy, now)) {
+  if (busy && !_stuck && busy->stuck_line && outlasted(*busy, now)) {
     _stuck = busy;
     result.stuck_line = busy->stuck_line;
   }

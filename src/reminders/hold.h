@@ -26,7 +26,7 @@ struct HoldStep {
   // For each category shown at once that was snoozed: the item its reminder shows again.
   PerCategory<std::optional<std::size_t>> repeated{};
   // Said once on standard error: a source held so long that it is taken as stuck.
-  std::string_view stuck_line;
+  std::optional<SourceText> stuck_line;
 };
 
 // Reminders that fall due while the person is busy, as plain arithmetic on readings: they wait,

@@ -25,11 +25,14 @@ double steady_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Runs action; a failure becomes one line on standard error. True when it succeeded.
-template <class Action>
-bool guarded(std::string_view what, Action&& action) {
-  return !platform::failure_reported(std::cerr, what, std::forward<Action>(action));
-}
+constexpr SourceText PLAN_FAILED = USER_TEXT("Scheduler", "Не удалось прочитать настройки и часы");
+constexpr SourceText IDLE_FAILED = USER_TEXT("Scheduler", "Не удалось узнать время бездействия");
+constexpr SourceText BUSY_FAILED = USER_TEXT("Scheduler", "Не удалось узнать, занят ли человек");
+constexpr SourceText DELIVERY_FAILED = USER_TEXT("Scheduler", "Не удалось показать напоминание");
+constexpr SourceText ANSWER_FAILED =
+    USER_TEXT("Scheduler", "Не удалось записать ответ на напоминание");
+constexpr SourceText STATUS_FAILED =
+    USER_TEXT("Scheduler", "Не удалось показать состояние напоминаний");
 
 }  // namespace
 
@@ -112,17 +115,27 @@ struct Scheduler::State {
     change([&] { due.pause(timed); });
   }
 
+  // Runs action; a failure becomes one line on standard error, composed then and never under the
+  // lock. True when it succeeded.
+  template <class Action>
+  bool guarded(const SourceText& what, Action&& action) const {
+    const std::optional<std::string> reason = platform::failure_of(std::forward<Action>(action));
+    if (reason)
+      platform::write_failure(std::cerr, localized(what), *reason);
+    return !reason;
+  }
+
   std::optional<double> read_idle() {
     std::optional<double> seconds;
     if (idle)
-      guarded("Idle time failed", [&] { seconds = idle(); });
+      guarded(IDLE_FAILED, [&] { seconds = idle(); });
     return seconds;
   }
 
   std::optional<BusyReason> read_busy() {
     std::optional<BusyReason> reason;
     if (busy)
-      guarded("Busy state failed", [&] { reason = busy(); });
+      guarded(BUSY_FAILED, [&] { reason = busy(); });
     return reason;
   }
 
@@ -149,7 +162,7 @@ struct Scheduler::State {
     SchedulePlan plan;
     double now = 0;
     double steady = 0;
-    if (!guarded("Reminder timers failed", [&] {
+    if (!guarded(PLAN_FAILED, [&] {
           plan = plans();
           now = clock();
           steady = steady_seconds();
@@ -164,16 +177,18 @@ struct Scheduler::State {
       ask_idle = ask || typing.waiting();
     }
     std::optional<double> idle_seconds = ask_idle ? read_idle() : std::nullopt;
-    std::optional<BusyReason> busy_reason = ask && plan.hold_when_busy ? read_busy() : std::nullopt;
+    // Nothing holds a reminder from a person who is away, so the sources are not asked then.
+    const bool ask_busy = ask && plan.hold_when_busy && !counts_as_away(idle_seconds);
+    std::optional<BusyReason> busy_reason = ask_busy ? read_busy() : std::nullopt;
     if (busy_reason && busy_reason->nobody_there) {
       idle_seconds = std::max(idle_seconds.value_or(0), AWAY_AFTER_SECONDS);
       busy_reason.reset();
     }
     const HoldStep result = step(plan, now, idle_seconds, busy_reason, steady);
-    if (!result.stuck_line.empty())
-      platform::write_lines(std::cerr, std::string(result.stuck_line) + "\n");
+    if (result.stuck_line)
+      platform::write_lines(std::cerr, localized(*result.stuck_line) + "\n");
     for (CategoryId id : result.shown) {
-      guarded("Reminder delivery failed", [&] { deliver(next_reminder(id, result, now)); });
+      guarded(DELIVERY_FAILED, [&] { deliver(next_reminder(id, result, now)); });
     }
     tell_listener();
     return result.wake_at;
@@ -200,7 +215,7 @@ struct Scheduler::State {
       told = answer_listener;
     }
     if (told)
-      guarded("Recording the answer failed", [&] { told(answer); });
+      guarded(ANSWER_FAILED, [&] { told(answer); });
   }
 
   // Under the lock.
@@ -219,7 +234,7 @@ struct Scheduler::State {
       told = listener;
     }
     if (told)
-      guarded("Showing the reminder state failed", told);
+      guarded(STATUS_FAILED, told);
   }
 
   SchedulerStatus status() const {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "ui/translations.h"
 
 namespace tessaloon {
 
@@ -28,8 +29,10 @@ void in_background(QObject* receiver, std::function<std::function<void()>()> wor
   });
   std::thread([mailbox, work = std::move(work)] {
     std::function<void()> then;
-    if (platform::failure_reported(std::cerr, "Reading in the background failed",
-                                   [&] { then = work(); })) {
+    if (platform::failure_reported(
+            std::cerr,
+            translated_text(USER_TEXT("Background", "Не удалось прочитать данные в фоне")),
+            [&] { then = work(); })) {
       return;
     }
     std::lock_guard lock(mailbox->mutex);
@@ -37,7 +40,9 @@ void in_background(QObject* receiver, std::function<std::function<void()>()> wor
       QMetaObject::invokeMethod(
           mailbox->receiver,
           [then = std::move(then)] {
-            platform::failure_reported(std::cerr, "Showing what was read failed", then);
+            platform::failure_reported(
+                std::cerr,
+                translated_text(USER_TEXT("Background", "Не удалось показать прочитанное")), then);
           },
           Qt::QueuedConnection);
     }

@@ -93,6 +93,8 @@ ReminderWindow::ReminderWindow(const WindowIdentity& identity, platform::AnswerS
   setAutoFillBackground(true);
   _build();
   _ticks.setInterval(std::chrono::seconds(1));
+  // A coarse timer may fire a little early, and the countdown would then lag a whole second.
+  _ticks.setTimerType(Qt::PreciseTimer);
   connect(&_ticks, &QTimer::timeout, this, [this] { tick(); });
 }
 

@@ -13,6 +13,8 @@ bool WindowDisplay::takes(const Reminder&) const {
 
 // Made when a reminder comes and gone once it is answered: no window waits in between.
 bool WindowDisplay::show(const Reminder& reminder) {
+  if (_dismissed)
+    return false;
   if (!_window)
     _window = new ReminderWindow(_identity, _answers, _clock);
   _window->add(reminder);
@@ -24,6 +26,7 @@ void WindowDisplay::set_answer_sink(platform::AnswerSink answers) {
 }
 
 void WindowDisplay::dismiss() {
+  _dismissed = true;
   delete _window.data();
 }
 

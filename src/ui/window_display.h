@@ -24,7 +24,8 @@ class WindowDisplay final : public Display {
 
   // Where the window's answers go; set before any reminder is delivered.
   void set_answer_sink(platform::AnswerSink answers);
-  // Takes the window away unanswered, at exit.
+  // Takes the window away unanswered, at exit; a reminder handed over before and shown after
+  // is dropped, so no window outlives the run that made it.
   void dismiss();
 
  private:
@@ -33,6 +34,7 @@ class WindowDisplay final : public Display {
   SteadyClock _clock;
   platform::AnswerSink _answers;
   QPointer<ReminderWindow> _window;
+  bool _dismissed = false;  // on the UI thread, as show() and dismiss() are
 };
 
 }  // namespace tessaloon

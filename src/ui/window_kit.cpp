@@ -181,20 +181,26 @@ EmojiLed led_by_emoji(std::string_view emoji, const QString& gap, const QString&
   return {shown + gap + text, font};
 }
 
+const QIcon& WindowIcon::icon() {
+  if (!_icon) {
+    QIcon made;
+    try {
+      for (const QImage& image : read_images(_file)) {
+        made.addPixmap(QPixmap::fromImage(image));
+      }
+    } catch (const std::exception&) {
+      made = QIcon();
+    }
+    _icon = std::move(made);
+  }
+  return *_icon;
+}
+
 void init_top_level(QWidget& window, const WindowIdentity& identity, const SourceText& name) {
   use_window_face();
   window.setAttribute(Qt::WA_DeleteOnClose);
   window.setWindowTitle(to_qstring(identity.app_name) + " — " + translated(name));
-  // A missing or unreadable file gives a null icon, which leaves the toolkit's default.
-  QIcon icon;
-  try {
-    for (const QImage& image : read_images(identity.icon_file)) {
-      icon.addPixmap(QPixmap::fromImage(image));
-    }
-  } catch (const std::exception&) {
-    icon = QIcon();
-  }
-  window.setWindowIcon(icon);
+  window.setWindowIcon(identity.icon->icon());
 }
 
 namespace {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QBoxLayout>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QMargins>
 #include <QString>
@@ -64,10 +67,27 @@ std::optional<QString> emoji_face(const QString& emoji, const QFont& font);
 
 EmojiLed led_by_emoji(std::string_view emoji, const QString& gap, const QString& text, QFont font);
 
-// How the program's windows name themselves and the icon file they show.
+// The program's icon for its windows, read from its file as the first window opens and then shown
+// by every window: a QIcon of each window's own would leave its pictures in the toolkit's pixmap
+// cache once the window has gone. A missing or unreadable file gives a null icon, which leaves the
+// toolkit's default. Used on the UI thread.
+class WindowIcon {
+ public:
+  explicit WindowIcon(std::filesystem::path file) : _file(std::move(file)) {}
+  const QIcon& icon();
+
+ private:
+  std::filesystem::path _file;
+  std::optional<QIcon> _icon;
+};
+
+// How the program's windows name themselves and the icon they show, shared by its copies.
 struct WindowIdentity {
+  WindowIdentity(std::string name, std::filesystem::path icon_file)
+      : app_name(std::move(name)), icon(std::make_shared<WindowIcon>(std::move(icon_file))) {}
+
   std::string app_name;
-  std::filesystem::path icon_file;
+  std::shared_ptr<WindowIcon> icon;
 };
 
 // The parts every top-level window shares: deleted on close, titled "<app name> — name", and the

@@ -119,15 +119,21 @@ class NotificationServer:
     def close(self, notification_id, reason):
         self._emit("NotificationClosed", "(uu)", (notification_id, reason))
 
+    def output(self):
+        """What the program has written so far."""
+        with open(self.out.name, "rb") as written:
+            return written.read().decode(errors="replace")
+
     def stop(self):
         self._bus.close_sync(None)
         self._loop.quit()
 
 
 class Run:
-    """The program with a fresh settings folder and the given intervals, its clock sped up."""
+    """The program with a fresh settings folder, the given intervals and more settings, its clock
+    sped up."""
 
-    def __init__(self, work, intervals):
+    def __init__(self, work, intervals, more=None):
         self.env = dict(os.environ, APPDATA=os.path.join(work, "appdata"),
                         HOME=os.path.join(work, "home"),
                         XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
@@ -141,6 +147,7 @@ class Run:
         for key, minutes in intervals.items():
             record["intervals_min"][key] = minutes
             record["enabled"][key] = True
+        record.update(more or {})
         with open(os.path.join(settings, "config.json"), "w", encoding="utf-8") as file:
             json.dump(record, file)
         faketime = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")[0]
@@ -158,6 +165,11 @@ class Run:
         if exported.returncode != 0:
             fail(f"--export-history ended with {exported.returncode}: {exported.stderr.decode()}")
         return list(csv.DictReader(io.StringIO(exported.stdout.decode())))
+
+    def output(self):
+        """What the program has written so far."""
+        with open(self.out.name, "rb") as written:
+            return written.read().decode(errors="replace")
 
     def stop(self):
         self.process.terminate()

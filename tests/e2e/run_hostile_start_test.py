@@ -145,7 +145,7 @@ def silent_session_bus():
     if not ended(process, 50):
         process.kill()
         fail(run.case, "SIGTERM did not end the program")
-    elif "the exit did not finish in time" not in process.stderr.read().decode():
+    elif "завершение не уложилось в отведённое время" not in process.stderr.read().decode():
         fail(run.case, "the overdue exit did not say so")
     listener.close()
     run.close()

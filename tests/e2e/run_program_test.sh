@@ -127,7 +127,10 @@ status=0
 QT_QPA_PLATFORM=offscreen APPDATA=$blocked/roaming "$exe" >"$blocked/out" 2>"$blocked/err" || status=$?
 [ "$status" != 0 ] || fail "a file in place of the settings folder must end start-up with a failure status"
 [ ! -s "$blocked/out" ] || fail "nothing may be written to standard output: $(cat "$blocked/out")"
-grep -q 'Tessaloon' "$blocked/err" || fail "the error must be reported on standard error"
+blocked_line=$("$catalog" ru Startup 'Не удалось создать папку настроек %1')
+blocked_line="Tessaloon: ${blocked_line/\%1/$blocked/roaming/Tessaloon}: $("$catalog" ru Reason 'на месте папки лежит файл')"
+[ "$(cat "$blocked/err")" = "$blocked_line" ] ||
+  fail "a file in place of the settings folder: stderr is \"$(cat "$blocked/err")\", not \"$blocked_line\""
 
 # Without a display (and no platform chosen for Qt), one line on standard error and status 1,
 # before anything else happens.

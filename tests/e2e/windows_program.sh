@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program as a user meets it, under Wine: started inside a virtual desktop with a
 # taskbar, in a fresh prefix; its tray icon clicked, its menu chosen, the settings window driven
-# by keyboard. Checks the settings file, the Run value and the exit; leaves screenshots in
+# by keyboard; its reminder window over Notepad, at 100 % and at 200 % on a dark system. Checks the
+# settings file, the Run value, the exit and the history; leaves screenshots in
 # build/e2e-windows/ (or $TESSALOON_SHOTS).
 #   tests/e2e/windows_program.sh [tessaloon.exe]
 set -euo pipefail
@@ -117,18 +118,12 @@ EOF
 start_in_desktop "$exe"
 pid="$(program_pid tessaloon.exe)" || fail "tessaloon.exe did not start again"
 icon="$(wait_for_tray_icon)" || fail "no tray icon in the taskbar"
-tooltip_says() {
-  xdotool mousemove $icon mousemove_relative 1 0
-  sleep 1
-  tip="$(wine "$tooltip_exe" 2>/dev/null | tr -d '\r')"
-  [[ $tip == *"$1"* ]]
-}
 sleep 70
 # Each reminder is also a line of the program's output.
 eye_title=$(shown_text Reminder 'Дай отдых глазам')
 reminder_shown() { file_has_text "$WINEPREFIX/desktop.log" "[$eye_title]"; }
 ! reminder_shown || fail "a reminder came during the call"
-poll tooltip_says "$(shown_text Tooltip 'Напоминания ждут: идёт звонок')" || fail "the tooltip says [$tip]"
+poll tooltip_says "$icon" "$(shown_text Tooltip 'Напоминания ждут: идёт звонок')" || fail "the tooltip says [$tip]"
 shot 5-call-holds
 set_webcam LastUsedTimeStop "$(filetime_now)"
 xdotool mousemove 500 300
@@ -136,4 +131,81 @@ poll reminder_shown || fail "no reminder once the call ended"
 shot 6-call-ended
 choose_from_tray_menu "$icon" "Выход"
 wait_for_exit "$pid" || fail "Выход did not end the program after the call"
+
+# The reminder window, chosen in the settings: the eye reminder a minute after the start comes at
+# the bottom right and leaves the keyboard with Notepad, which gets every key typed meanwhile, its
+# save too; "Сделано" is kept in the history as done beside "window". Then the same at 200 % on a
+# dark system, where the window keeps its own colours.
+/usr/bin/python3 - "$config" <<'EOF'
+import json, sys
+with open(sys.argv[1], encoding="utf-8") as f:
+    cfg = json.load(f)
+cfg["remind_with"] = "window"
+with open(sys.argv[1], "w", encoding="utf-8", newline="\r\n") as f:
+    json.dump(cfg, f, ensure_ascii=False, indent=2)
+EOF
+reminder_title=$(window_title ReminderWindow Напоминание)
+typed_file="$WINEPREFIX/drive_c/typed.txt"
+history_says() {
+  quietly wine "$exe" --export-history && [[ $tool_output == *",eye,"*",window,$1"* ]]
+}
+# A person at Notepad types, and goes on typing while the reminder comes.
+start_typing() {
+  start_in_desktop notepad
+  wait_for_window "Untitled - Notepad" >/dev/null || fail "no Notepad"
+  local x y w h
+  read -r x y w h < <(geometry "$(head -1 <<<"$windows")")
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1 type "before"
+  xdotool key Return
+}
+# The reminder window once it has come, in $reminder, placed at the bottom right ($x $y $w $h).
+reminder_at_the_corner() {
+  sleep 50
+  reminder="$(wait_for_window "$reminder_title")" || fail "no reminder window with Окном chosen"
+  read -r x y w h < <(geometry "$reminder")
+  ((1024 - 40 <= x + w && x + w <= 1024 && 768 - 60 <= y + h && y + h <= 768)) ||
+    fail "the reminder window is at $x,$y ${w}x$h, not at the bottom right"
+}
+# "Сделано" lies at the window's bottom left, $1 times as far in as at 100 %.
+click_done() {
+  xdotool mousemove $((x + 40 * $1)) $((y + h - 23 * $1)) click 1
+  poll no_window "$reminder_title" || fail "Сделано did not close the reminder window"
+  poll history_says done || fail "the history does not keep the window's done: $tool_output"
+}
+
+start_in_desktop "$exe"
+pid="$(program_pid tessaloon.exe)" || fail "tessaloon.exe did not start with Окном chosen"
+start_typing
+reminder_at_the_corner
+xdotool type "while it shows"
+xdotool key Return ctrl+s
+wait_for_window "Save As" >/dev/null || fail "ctrl+s reached no Notepad: the reminder took the keys"
+xdotool type 'C:\typed.txt'
+xdotool key Return
+poll file_has_text "$typed_file" "while it shows" || fail "Notepad did not save what was typed"
+[[ "$(tr -d '\r' <"$typed_file")" == $'before\nwhile it shows' ]] ||
+  fail "Notepad kept [$(cat "$typed_file")], not every key typed while the reminder came"
+shot 7-reminder-window-100
+click_done 1
+wineserver -k
+wineserver -w
+
+quietly wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f ||
+  fail "could not set 200 %"
+quietly wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' \
+  /v AppsUseLightTheme /t REG_DWORD /d 0 /f || fail "could not choose the dark theme"
+for colour in "Window 32 32 32" "WindowText 240 240 240" "ButtonFace 45 45 45" \
+  "ButtonText 240 240 240" "Background 20 20 20" "Menu 45 45 45" "MenuText 240 240 240"; do
+  read -r name rgb <<<"$colour"
+  quietly wine reg add 'HKCU\Control Panel\Colors' /v "$name" /t REG_SZ /d "$rgb" /f ||
+    fail "could not set the dark $name"
+done
+# Wine reads them as its session starts.
+wineserver -k
+wineserver -w
+start_in_desktop "$exe"
+pid="$(program_pid tessaloon.exe)" || fail "tessaloon.exe did not start at 200 %"
+reminder_at_the_corner
+shot 8-reminder-window-200-dark
+click_done 2
 echo "The Windows program passed its run under Wine; screenshots in $shots"

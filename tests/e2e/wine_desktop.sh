@@ -154,6 +154,15 @@ choose_from_tray_menu() {
   poll no_menu "$program" || fail "the menu stayed open"
 }
 
+# Whether the tooltip of the tray icon at "x y" ($1) has the text $2, as the Windows build's
+# $tooltip_exe (tests/e2e/shell_tooltip.cpp) reads it with the pointer on the icon; it in $tip.
+tooltip_says() {
+  xdotool mousemove $1 mousemove_relative 1 0
+  sleep 1
+  tip="$(wine "$tooltip_exe" 2>/dev/null | tr -d '\r')"
+  [[ $tip == *"$2"* ]]
+}
+
 # Lets a request the program cannot confirm (a window raised, not made) take effect.
 sleep_until_settled() {
   sleep 1

@@ -173,6 +173,22 @@ TEST_F(HistoryTest, ALaterAnswerReplacesExpiredAndNothingElseAndOutlivesTheRun) 
   EXPECT_EQ(day_counts(*open()), (std::vector<DayCount>{{"2025-03-30", "water", 7, 3}}));
 }
 
+// A notification that no server showed, shown in the window after all, is the window's; its
+// answer is kept beside it.
+TEST_F(HistoryTest, AReminderShownElsewhereAfterAllNamesThatDisplay) {
+  auto history = open();
+  history->record_shown(1, now, "eye", "Моргание", "notification");
+  history->record_shown(2, now, "eye", "Пальминг", "notification");
+  history->record_shown_by(2, "window");
+  history->record_outcome(2, Outcome::done);
+  history->record_shown_by(99, "window");  // never shown: nothing
+  const std::vector<HistoryRow> rows = rows_of(*history);
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[0].shown_by, "notification");
+  EXPECT_EQ(rows[1].shown_by, "window");
+  EXPECT_EQ(rows[1].outcome, "done");
+}
+
 TEST_F(HistoryTest, AFileFromBeforeRowsNamedTheirReminderKeepsItsRowsAndTakesNewAnswers) {
   {
     const sqlite::Database db = sqlite::open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -345,6 +361,7 @@ TEST_F(HistoryTest, ABusyFileOpensOnceFreeAndTheRowsThatCameMeanwhileAreWritten)
   EXPECT_EQ(history->state(), HistoryState::busy);
   history->record_shown(300, now, "eye", "meanwhile", "toast");
   history->record_outcome(300, Outcome::done);
+  history->record_shown_by(300, "window");
   EXPECT_EQ(history->each_row([](const HistoryRow&) {}), HistoryState::busy);
   retry();  // still held
   EXPECT_EQ(history->state(), HistoryState::busy);
@@ -356,6 +373,7 @@ TEST_F(HistoryTest, ABusyFileOpensOnceFreeAndTheRowsThatCameMeanwhileAreWritten)
   ASSERT_EQ(rows.size(), 301U);
   EXPECT_EQ(rows.back().item, "meanwhile");
   EXPECT_EQ(rows.back().outcome, "done");
+  EXPECT_EQ(rows.back().shown_by, "window");
   ASSERT_EQ(reports.size(), 1U) << "said once";
   EXPECT_NE(reports[0].find("занят другой программой"), std::string::npos) << reports[0];
   EXPECT_FALSE(fs::exists(file.string() + ".bak")) << "a busy file taken for a damaged one";
@@ -455,8 +473,8 @@ TEST_F(HistoryTest, TheQueriesOfAFewRowsSearchAnIndex) {
   }
   open()->record_shown(1, now, "eye", "Моргание", "toast");
   const sqlite::Database db = sqlite::open(file, SQLITE_OPEN_READWRITE);
-  for (const char* statement :
-       {store::UPDATE_OUTCOME, store::PRUNE, store::NEWEST_TIME, store::DAY_COUNTS_BACK_FROM}) {
+  for (const char* statement : {store::UPDATE_OUTCOME, store::UPDATE_SHOWN_BY, store::PRUNE,
+                                store::NEWEST_TIME, store::DAY_COUNTS_BACK_FROM}) {
     SCOPED_TRACE(statement);
     sqlite::Statement plan(db.get(), std::string("EXPLAIN QUERY PLAN ") + statement);
     std::string steps;

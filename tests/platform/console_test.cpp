@@ -50,7 +50,7 @@ TEST(ConsoleWriter, AStoppedStreamNeverHoldsTheWriterAndWhatDidNotFitIsCounted) 
   ASSERT_TRUE(writer.drain(60s));
 
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"out", "first\n"}, {"err", "Tessaloon: 2 lines dropped\n"},
+      {"out", "first\n"}, {"err", "Tessaloon: строк не выведено, пока поток стоял: 2\n"},
       {"out", "a\n"},     {"out", "b\n"},
       {"out", "c\n"},     {"err", "error\n"}};
   EXPECT_EQ(stream.written(), expected);

@@ -246,7 +246,8 @@ TEST_F(SchedulerTest, FailingDeliveryOrGetterIsReportedAndTheLoopGoesOn) {
   };
   testing::internal::CaptureStderr();
   EXPECT_EQ(tick_at(1800), (Keys{"movement", "eye"}));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Reminder delivery failed: toast host gone\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Не удалось показать напоминание: toast host gone\n");
   EXPECT_EQ(tick_at(1801), Keys{}) << "a failed delivery must not be retried";
 
   bool fail_source = true;
@@ -261,7 +262,8 @@ TEST_F(SchedulerTest, FailingDeliveryOrGetterIsReportedAndTheLoopGoesOn) {
       clock.function(), sink());
   testing::internal::CaptureStderr();
   EXPECT_EQ(tick_at(5000), Keys{});
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Reminder timers failed: record unavailable\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Не удалось прочитать настройки и часы: record unavailable\n");
   EXPECT_EQ(advance_to(5000 + 1200), Keys{"eye"});
 }
 
@@ -390,7 +392,8 @@ TEST_F(SchedulerTest, FailingIdleSourceIsReportedAndRemindersComeAsWithoutOne) {
                     []() -> std::optional<double> { throw std::runtime_error("no display"); });
   testing::internal::CaptureStderr();
   EXPECT_EQ(advance_to(1200), Keys{"eye"});
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Idle time failed: no display\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Не удалось узнать время бездействия: no display\n");
 }
 
 // Eye falls due every 20 minutes, movement every 30, water every 45, posture every hour.
@@ -535,7 +538,7 @@ TEST_F(SchedulerTest, CallOfThreeHoursIsAStuckDeviceThatHoldsNothingUntilItReads
   EXPECT_EQ(advance_to(1200 + LIMIT), Keys{"eye"});
   EXPECT_EQ(advance_to(1200 + LIMIT + 1200), Keys{"eye"}) << "on time while the device is stuck";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            std::string(platform::IN_A_CALL.stuck_line) + "\n")
+            std::string(platform::IN_A_CALL.stuck_line->source) + "\n")
       << "said once";
   busy.reset();
   EXPECT_EQ(advance_to(1200 + LIMIT + 2400), Keys{"eye"});
@@ -596,6 +599,19 @@ TEST_F(SchedulerTest, AbsenceAtTheHoldsEndFollowsTheAbsenceRules) {
   EXPECT_EQ(advance_to(3510 + 1200), Keys{"eye"}) << "eye restarts at the return";
 }
 
+TEST_F(SchedulerTest, APersonAwayIsNotAskedAboutBeingBusy) {
+  enable_only({"eye"});
+  create_at(0);
+  EXPECT_EQ(advance_to(1199), Keys{});
+  idle_seconds = AWAY_AFTER_SECONDS + 100;
+  EXPECT_EQ(advance_to(1200 + 25 * 60), Keys{});
+  EXPECT_GT(idle_asks, 25) << "the return is looked for each minute";
+  EXPECT_EQ(busy_asks, 0) << "nothing is held from nobody";
+  idle_seconds = 10;
+  EXPECT_EQ(advance_to(2760 + 1200), Keys{"eye"}) << "from the return";
+  EXPECT_GT(busy_asks, 0) << "a person back may be busy again";
+}
+
 TEST_F(SchedulerTest, SystemSayingNobodyIsThereCountsAsAway) {
   enable_only({"eye"});
   create_at(0);
@@ -623,7 +639,8 @@ TEST_F(SchedulerTest, FailingBusySourceIsReportedAndCountsAsNotBusy) {
                     []() -> std::optional<BusyReason> { throw std::runtime_error("no bus"); });
   testing::internal::CaptureStderr();
   EXPECT_EQ(advance_to(1200), Keys{"eye"});
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Busy state failed: no bus\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Не удалось узнать, занят ли человек: no bus\n");
 }
 
 // The C library reads the zone once unless told to read it again: each wake tells it.

@@ -311,6 +311,25 @@ TEST_F(AppTest, CommandsFromOtherThreadsWakeTheEventLoop) {
   EXPECT_TRUE(app_->shut_down());
 }
 
+// The first-run hint is handed to the reminder window on the UI thread, later: an App that ends
+// before the window shows it takes it along, and the next App in the process never shows it.
+TEST_F(AppTest, WhatTheWindowWasHandedGoesWithTheApp) {
+  app_.reset();
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  // Under a name of its own, so the folder still counts as new: the hint comes, to the window.
+  const fs::path settings = dir_ / "window.json";
+  { std::ofstream(settings) << R"({"remind_with": "window"})"; }
+  app_ = std::make_unique<App>(Locations{settings, dir_ / "no-such-icon.ico"},
+                               [](platform::TrayIconSpec definition) {
+                                 return std::make_shared<FakeTray>(std::move(definition));
+                               });
+  app_.reset();
+  start();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(test::shown_window("Напоминание"), nullptr);
+}
+
 TEST_F(AppTest, PostingAfterTheAppHasGoneDropsTheCommand) {
   const auto post = app_->command_poster();
   app_.reset();

@@ -8,6 +8,7 @@
 
 #include "history/history.h"
 #include "platform/local_time.h"
+#include "platform/user_path.h"
 #include "support/files.h"
 #include "support/serving_claim.h"
 
@@ -69,6 +70,11 @@ TEST(CommandLine, OneOptionWithItsValueOrFlagAndNothingElse) {
       {{"-x"}, refused},
       {{"-help"}, refused},
       {{"-embedding"}, refused},
+      // The Path options only where the program keeps the user's Path.
+      {{"--add-to-path"}, KEEPS_USER_PATH ? CommandLine{Invocation::add_to_path} : refused},
+      {{"--remove-from-path"},
+       KEEPS_USER_PATH ? CommandLine{Invocation::remove_from_path} : refused},
+      {{"--add-to-path", "C:\\Tessaloon"}, refused},
   };
   for (const auto& [arguments, command_line] : cases) {
     std::string written;
@@ -101,7 +107,9 @@ class CarryOut : public ::testing::Test {
                                       written[stream] += text;
                                       return true;
                                     },
-                                    as_written, answer_timeout});
+                                    as_written,
+                                    answer_timeout,
+                                    {}});
   }
   std::optional<int> run(Invocation invocation) { return run(CommandLine{invocation}); }
 };
@@ -115,6 +123,10 @@ TEST_F(CarryOut, EachInvocationWritesItsStreamAndGivesItsStatus) {
        {"--pause 30m|1h|day|on", "--resume", "--status [--json]",
         "--open settings|library|statistics", "--export-history", "--help", "--version"}) {
     EXPECT_NE(usage_text(as_written).find(option), std::string::npos) << option;
+  }
+  for (const char* option : {"--add-to-path", "--remove-from-path"}) {
+    EXPECT_EQ(usage_text(as_written).find(option) != std::string::npos, platform::KEEPS_USER_PATH)
+        << option;
   }
   written.clear();
   EXPECT_EQ(run(Invocation::version), 0);
@@ -199,7 +211,7 @@ TEST_F(CarryOut, NoRunningCopyWhereTheSettingsFolderIsMissing) {
   const CommandLine resume = parse_command_line({"--resume"});
   EXPECT_EQ(carry_out(resume,
                       {dir.path() / "missing", [](ConsoleStream, std::string_view) { return true; },
-                       as_written, std::chrono::milliseconds(200)}),
+                       as_written, std::chrono::milliseconds(200), {}}),
             3);
 }
 

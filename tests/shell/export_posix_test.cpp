@@ -43,7 +43,7 @@ std::string export_in_child(const fs::path& file, const std::function<std::strin
       return platform::write_to_stream(stream, text);
     };
     const auto status = carry_out(CommandLine{Invocation::export_history},
-                                  {file.parent_path(), write, as_written, std::chrono::seconds(1)});
+                                  {file.parent_path(), write, as_written, std::chrono::seconds(1), {}});
     return std::to_string(status.value_or(-1)) + "\n" + err;
   });
 }

@@ -1,4 +1,6 @@
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "command_line.h"
 #include "history/csv.h"
 #include "platform/local_time.h"
+#include "platform/tray_failure.h"
 #include "settings/language.h"
 #include "support/config_files.h"
 #include "support/history_rows.h"
@@ -81,6 +84,49 @@ TEST(LanguageCatalog, TheUsageNeedsNoApplication) {
   EXPECT_EQ(usage_text(Catalog(Language::russian).lookup()), usage_text(as_written));
 }
 
+// What standard error says as a layer given the run's catalog says it.
+std::string written_to_stderr(const std::function<void()>& writing) {
+  testing::internal::CaptureStderr();
+  writing();
+  return testing::internal::GetCapturedStderr();
+}
+
+// The lines of the layers without a catalog of their own, in the catalog they are given.
+TEST(LanguageCatalog, FailureLinesOnStandardErrorSpeakTheChosenLanguage) {
+  struct Case {
+    const char* layer;
+    std::function<void(const Translate&)> failing;
+    std::string russian;
+    std::string english;
+  };
+  const std::vector<Case> cases = {
+      {"scheduler",
+       [](const Translate& localized) {
+         Scheduler scheduler([]() -> SchedulePlan { throw std::runtime_error("no record"); },
+                             [] { return 0.0; }, [](const Reminder&) {});
+         scheduler.set_text_language(localized);
+         scheduler.tick();
+       },
+       "Не удалось прочитать настройки и часы: no record\n",
+       "Could not read the settings and the clock: no record\n"},
+      {"tray",
+       [](const Translate& localized) {
+         platform::tray_guarded(
+             localized, platform::MENU_ITEM_FAILED, [] { throw std::runtime_error("no bus"); },
+             "Выход");
+       },
+       "Значок в области уведомлений: сбой пункта меню «Выход»: no bus\n",
+       "Tray icon: the menu item \"Выход\" failed: no bus\n"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [language, expected] :
+         {std::pair{Language::russian, c.russian}, std::pair{Language::english, c.english}}) {
+      const Catalog catalog(language);
+      EXPECT_EQ(written_to_stderr([&] { c.failing(catalog.lookup()); }), expected) << c.layer;
+    }
+  }
+}
+
 // A reminder shows in English, while the history and its export keep the Russian name.
 TEST(LanguageCatalog, StoredDataStaysRussianUnderEnglish) {
   Catalog catalog(Language::english);
@@ -90,8 +136,8 @@ TEST(LanguageCatalog, StoredDataStaysRussianUnderEnglish) {
   const auto history = std::make_shared<History>(
       HistoryOptions{dir.path() / "history.sqlite3", 1000, platform::to_local_tm, {}});
   const auto delivery = std::make_shared<Delivery>(console_display(shown), shown);
-  recording(delivery,
-            history)(make_repeated_reminder(CategoryId::posture, 1, 1000, translated_text));
+  ShownRecord(delivery, history)
+      .deliver(make_repeated_reminder(CategoryId::posture, 1, 1000, translated_text));
   history->close();
 
   EXPECT_EQ(shown.str().rfind("[Check your posture] 🖥️ Monitor height: The top edge", 0), 0u)

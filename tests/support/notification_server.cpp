@@ -9,7 +9,8 @@ namespace tessaloon::test {
 
 namespace {
 
-constexpr auto PATIENCE = std::chrono::seconds(10);
+// Long enough for a sanitized build on a loaded machine; only a wait that fails takes it.
+constexpr auto PATIENCE = std::chrono::seconds(30);
 constexpr const char* SERVICE = "org.freedesktop.Notifications";
 
 }  // namespace

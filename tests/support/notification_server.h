@@ -28,7 +28,7 @@ struct NotifyCall {
 
 // Plays org.freedesktop.Notifications on the session bus. An answering server records every
 // Notify as it comes and replies to each call after answer_after; a silent one owns the name but
-// never reads a message. Waits give up after a few seconds.
+// never reads a message. Waits give up after half a minute.
 class NotificationServer {
  public:
   enum class Mode { answering, silent };

@@ -32,9 +32,9 @@ IdleTime make_idle_time(std::chrono::milliseconds deadline) {
   const bool x11 =
       x11_idle_allowed(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
   auto bus = asked_over<double>(SessionBus(), bus_idle_seconds, deadline);
-  return [x11, bus]() -> std::optional<double> {
+  return [x11, x11_idle = x11_idle_time(), bus]() -> std::optional<double> {
     if (x11) {
-      if (auto seconds = x11_idle_seconds())
+      if (auto seconds = x11_idle())
         return seconds;
     }
     return bus->ask();

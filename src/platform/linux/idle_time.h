@@ -16,8 +16,10 @@ IdleTime make_idle_time(std::chrono::milliseconds deadline);
 // typing in native windows for away.
 bool x11_idle_allowed(const char* wayland_display, const char* session_type);
 
-// MIT-SCREEN-SAVER of the display DISPLAY names, opened for this one question.
-std::optional<double> x11_idle_seconds();
+// MIT-SCREEN-SAVER of the display DISPLAY names, over one connection kept from the first
+// question to the last: opening one takes about ten round trips to the server, each a wake-up,
+// where a question takes one.
+IdleTime x11_idle_time();
 
 // GNOME's org.gnome.Mutter.IdleMonitor (milliseconds), then the desktop's
 // org.freedesktop.ScreenSaver (seconds), over the given connection.

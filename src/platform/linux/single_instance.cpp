@@ -154,8 +154,10 @@ struct Visitor {
 // deadline) turns readable when there is something to do, and serve_ready does it.
 class PosixInstanceClaim : public InstanceClaim {
  public:
-  PosixInstanceClaim(Descriptor lock, SocketAddress address, Descriptor listener)
-      : _lock(std::move(lock)),
+  PosixInstanceClaim(Descriptor lock, SocketAddress address, Descriptor listener,
+                     Translate localized)
+      : _localized(std::move(localized)),
+        _lock(std::move(lock)),
         _address(std::move(address)),
         _listener(std::move(listener)),
         _ready(::epoll_create1(EPOLL_CLOEXEC)),
@@ -190,7 +192,7 @@ class PosixInstanceClaim : public InstanceClaim {
       std::erase_if(_visitors, [this](Visitor& visitor) { return served_or_gone(visitor); });
       arm_timer();
     } catch (...) {
-      report_exception("Request of another copy failed");
+      report_exception(_localized(REQUEST_FAILED));
     }
   }
 
@@ -216,7 +218,7 @@ class PosixInstanceClaim : public InstanceClaim {
         return;
       }
       if (!peer_is_this_user(connection.get())) {
-        count_refused_request();
+        count_refused_request(_localized);
         continue;
       }
       if (_visitors.size() == MAX_VISITORS) {
@@ -234,7 +236,7 @@ class PosixInstanceClaim : public InstanceClaim {
     std::size_t end = 0;
     while ((end = visitor.received.find('\n')) == std::string::npos) {
       if (visitor.received.size() > REQUEST_TEXT_LIMIT) {
-        count_refused_request();
+        count_refused_request(_localized);
         return true;
       }
       const ssize_t got = ::read(visitor.connection.get(), buffer, sizeof buffer);
@@ -249,7 +251,7 @@ class PosixInstanceClaim : public InstanceClaim {
     const std::string_view line(visitor.received.data(), end);
     const std::optional<InstanceRequest> request = request_of_text(line);
     if (!request) {
-      count_refused_request();
+      count_refused_request(_localized);
       return true;
     }
     try {
@@ -258,7 +260,7 @@ class PosixInstanceClaim : public InstanceClaim {
       (void)::send(visitor.connection.get(), answer.data(), answer.size(),
                    MSG_NOSIGNAL | MSG_DONTWAIT);
     } catch (...) {
-      report_exception("Request of another copy failed");
+      report_exception(_localized(REQUEST_FAILED));
     }
     return true;
   }
@@ -279,6 +281,7 @@ class PosixInstanceClaim : public InstanceClaim {
     ::timerfd_settime(_timer.get(), TFD_TIMER_ABSTIME, &when, nullptr);
   }
 
+  const Translate _localized;
   Descriptor _lock;
   SocketAddress _address;
   Descriptor _listener;
@@ -292,7 +295,8 @@ class PosixInstanceClaim : public InstanceClaim {
 
 }  // namespace
 
-std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path& folder) {
+std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path& folder,
+                                                     Translate localized) {
   Descriptor lock = lock_file(folder);
   if (lock && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     return nullptr;
@@ -320,7 +324,7 @@ std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path
     throw std::system_error(errno, std::generic_category(), "cannot listen on the instance socket");
   }
   return std::make_unique<PosixInstanceClaim>(std::move(lock), std::move(address),
-                                              std::move(listener));
+                                              std::move(listener), std::move(localized));
 }
 
 namespace {

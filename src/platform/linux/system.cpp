@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,10 @@ std::filesystem::path executable_path() {
 // A closed pipe on standard output must cost a reminder line, never the process.
 void init_console() {
   std::signal(SIGPIPE, SIG_IGN);
+}
+
+void share_one_heap() {
+  ::mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace tessaloon::platform

@@ -27,6 +27,7 @@
 #include "platform/console.h"
 #include "platform/linux/clock_changes.h"
 #include "platform/linux/freed_memory.h"
+#include "platform/tray_failure.h"
 #include "platform/tray_icon.h"
 
 namespace tessaloon::platform {
@@ -57,11 +58,15 @@ using ItemProperties = sdbus::Struct<std::int32_t, Properties>;
 using RemovedProperties = sdbus::Struct<std::int32_t, std::vector<std::string>>;
 using MenuEvent = sdbus::Struct<std::int32_t, std::string, sdbus::Variant, std::uint32_t>;
 
-// Whatever a callback of ours throws stays on this side of sd-bus, which is C and cannot carry it.
-template <typename Callback>
-void guarded(const std::string& what, Callback&& callback) {
-  failure_reported(std::cerr, "Tray icon: " + what + " failed", std::forward<Callback>(callback));
-}
+// Whatever a callback of ours throws stays on this side of sd-bus, which is C and cannot carry it:
+// each is run through tray_guarded, with what it was doing.
+constexpr SourceText SHOWING_STATUS =
+    USER_TEXT("Tray", "не удалось показать подсказку или состояние значка");
+constexpr SourceText SERVING = USER_TEXT("Tray", "сбой связи по D-Bus");
+constexpr SourceText TELLING_CLOCK_CHANGE =
+    USER_TEXT("Tray", "не удалось сообщить о переводе часов");
+constexpr SourceText FOLLOWING_HOST =
+    USER_TEXT("Tray", "не удалось проследить за появлением области уведомлений");
 
 std::string next_bus_name() {
   static std::atomic<int> counter{0};
@@ -161,8 +166,9 @@ struct WantedProperties {
 // only in refresh(), on the loop thread.
 class MenuModel {
  public:
-  explicit MenuModel(std::vector<TrayMenuEntry> entries)
-      : _entries(std::move(entries)),
+  MenuModel(std::vector<TrayMenuEntry> entries, Translate localized)
+      : _localized(std::move(localized)),
+        _entries(std::move(entries)),
         _checks(_entries.size(), false),
         _visible(_entries.size(), true) {}
 
@@ -175,13 +181,13 @@ class MenuModel {
     for (std::size_t i = 0; i < _entries.size(); ++i) {
       if (_entries[i].kind == TrayMenuEntry::Kind::checkable && _entries[i].checked) {
         bool checked = false;
-        guarded("Reading a check state", [&] { checked = _entries[i].checked(); });
+        tray_guarded(_localized, READING_CHECK_STATE, [&] { checked = _entries[i].checked(); });
         changed = changed || checked != _checks[i];
         _checks[i] = checked;
       }
       if (_entries[i].visible) {
         bool visible = true;
-        guarded("Reading a menu item's visibility", [&] { visible = _entries[i].visible(); });
+        tray_guarded(_localized, READING_VISIBILITY, [&] { visible = _entries[i].visible(); });
         changed = changed || visible != _visible[i];
         _visible[i] = visible;
       }
@@ -264,6 +270,7 @@ class MenuModel {
     return props;
   }
 
+  Translate _localized;
   std::vector<TrayMenuEntry> _entries;
   std::vector<bool> _checks;
   std::vector<bool> _visible;
@@ -310,7 +317,7 @@ class SniTrayIcon final : public TrayIcon {
         _clock_changed(std::move(definition.clock_changed)),
         _clock(std::move(definition.clock)),
         _localized(std::move(definition.localized)),
-        _menu(std::move(definition.menu)),
+        _menu(std::move(definition.menu), _localized),
         _clicks(_menu.item_count()),
         _stop_signal(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -339,8 +346,9 @@ class SniTrayIcon final : public TrayIcon {
   void update_status() override {
     std::string tip;
     bool greyed = false;
-    guarded("Reading the tooltip", [&] { tip = joined_lines(_tooltip ? _tooltip() : Lines{}); });
-    guarded("Reading the picture's state", [&] { greyed = _greyed && _greyed(); });
+    tray_guarded(_localized, READING_STATUS,
+                 [&] { tip = joined_lines(_tooltip ? _tooltip() : Lines{}); });
+    tray_guarded(_localized, READING_STATUS, [&] { greyed = _greyed && _greyed(); });
     bool tip_changed = false, picture_changed = false;
     {
       std::lock_guard lock(_status_mutex);
@@ -354,7 +362,7 @@ class SniTrayIcon final : public TrayIcon {
     if (_session == nullptr) {
       return;
     }
-    guarded("Showing the tray status", [&] {
+    tray_guarded(_localized, SHOWING_STATUS, [&] {
       if (tip_changed) {
         _session->item->emitSignal("NewToolTip").onInterface(ITEM_INTERFACE);
       }
@@ -415,7 +423,7 @@ class SniTrayIcon final : public TrayIcon {
     update_status();
     Session session;
     session.connection = std::move(connection);
-    guarded("Serving the tray icon", [&] {
+    tray_guarded(_localized, SERVING, [&] {
       open(session);
       serve_events(*session.connection);
       // Released before run() returns, so the panel drops the icon at once.
@@ -448,7 +456,7 @@ class SniTrayIcon final : public TrayIcon {
       if (watched[2].revents != 0) {
         _clock_watch.rearm();
         if (_clock_changed) {
-          guarded("Telling of the clock's change", _clock_changed);
+          tray_guarded(_localized, TELLING_CLOCK_CHANGE, _clock_changed);
         }
       }
     }
@@ -470,7 +478,7 @@ class SniTrayIcon final : public TrayIcon {
                     "member='NameOwnerChanged',arg0='") +
             WATCHER_NAME + "'",
         [this](sdbus::Message& message) {
-          guarded("Following the tray host", [&] {
+          tray_guarded(_localized, FOLLOWING_HOST, [&] {
             std::string name, old_owner, new_owner;
             message >> name >> old_owner >> new_owner;
             if (!new_owner.empty()) {
@@ -666,7 +674,8 @@ class SniTrayIcon final : public TrayIcon {
     }
     const TrayMenuEntry& entry = _menu.entry(id);
     if (entry.action) {
-      guarded("Menu item \"" + entry.label + "\"", [&] { entry.action(*this); });
+      tray_guarded(
+          _localized, MENU_ITEM_FAILED, [&] { entry.action(*this); }, entry.label);
     }
   }
 

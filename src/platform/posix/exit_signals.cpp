@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -53,19 +54,22 @@ void hold_exit_signals() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
-void watch_exit_requests(std::function<void()> on_request, std::chrono::milliseconds deadline) {
+void watch_exit_requests(std::function<void()> on_request, Translate localized,
+                         std::chrono::milliseconds deadline) {
   // Never joined: it waits for signals until the process ends.
-  std::thread([on_request = std::move(on_request), deadline] {
+  std::thread([on_request = std::move(on_request), localized = std::move(localized), deadline] {
     const sigset_t signals = exit_signals();
     int received = 0;
     while (sigwait(&signals, &received) != 0) {
     }
     const auto overdue = std::chrono::steady_clock::now() + deadline;
-    failure_reported(std::cerr, "Exit request failed", on_request);
+    if (const std::optional<std::string> reason = failure_of(on_request)) {
+      write_failure(std::cerr, localized(EXIT_REQUEST_FAILED), *reason);
+    }
     if (const int second = next_signal_before(signals, overdue)) {
       std::_Exit(128 + second);
     }
-    write_lines(std::cerr, std::string(APP_NAME) + ": the exit did not finish in time\n");
+    write_lines(std::cerr, fill_in(localized(EXIT_TOO_LATE), {APP_NAME}) + "\n");
     end_process(128 + received, CONSOLE_GRACE);
   }).detach();
 }

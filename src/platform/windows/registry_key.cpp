@@ -62,13 +62,13 @@ RegistryKey::~RegistryKey() {
   }
 }
 
-void RegistryKey::set_string(const std::wstring& name, const std::wstring& data) {
+void RegistryKey::set_string(const std::wstring& name, const std::wstring& data, DWORD type) {
   const std::size_t bytes = (data.size() + 1) * sizeof(wchar_t);  // with the terminator
   if (bytes > std::numeric_limits<DWORD>::max()) {
     throw std::length_error("registry value too long");
   }
   const LSTATUS status =
-      RegSetValueExW(_key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+      RegSetValueExW(_key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
                      static_cast<DWORD>(bytes));
   if (status != ERROR_SUCCESS) {
     throw_system_error("cannot set " + _description + "\\" + to_utf8(name),

@@ -26,8 +26,9 @@ class RegistryKey {
   RegistryKey& operator=(const RegistryKey&) = delete;
   ~RegistryKey();
 
-  // A REG_SZ value, replacing one of that name whatever its type.
-  void set_string(const std::wstring& name, const std::wstring& data);
+  // A text value (REG_SZ, or REG_EXPAND_SZ for one with %VARIABLES%), replacing one of that name
+  // whatever its type.
+  void set_string(const std::wstring& name, const std::wstring& data, DWORD type = REG_SZ);
   // A value that is not there is no failure.
   void delete_value(const std::wstring& name);
   // A value's type and data; nothing when there is no such value.

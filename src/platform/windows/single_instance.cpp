@@ -72,7 +72,8 @@ std::wstring wide_name(const std::filesystem::path& folder) {
 
 class WinInstanceClaim : public InstanceClaim {
  public:
-  WinInstanceClaim(HANDLE mutex, std::wstring name) : _mutex(mutex), _name(std::move(name)) {}
+  WinInstanceClaim(HANDLE mutex, std::wstring name, Translate localized)
+      : _mutex(mutex), _name(std::move(name)), _localized(std::move(localized)) {}
 
   ~WinInstanceClaim() override {
     if (_window != nullptr) {
@@ -116,13 +117,13 @@ class WinInstanceClaim : public InstanceClaim {
   LRESULT serve(HWND asker, const COPYDATASTRUCT& data) {
     if (data.dwData != REQUEST_DATA || data.cbData > REQUEST_TEXT_LIMIT || data.lpData == nullptr ||
         !window_of_this_user(asker)) {
-      count_refused_request();
+      count_refused_request(_localized);
       return 0;
     }
     const std::optional<InstanceRequest> request =
         request_of_text({static_cast<const char*>(data.lpData), data.cbData});
     if (!request) {
-      count_refused_request();
+      count_refused_request(_localized);
       return 0;
     }
     try {
@@ -134,20 +135,22 @@ class WinInstanceClaim : public InstanceClaim {
                           ANSWER_SEND_TIMEOUT_MS, &taken);
       return ANSWER;
     } catch (...) {
-      report_exception("Request of another copy failed");
+      report_exception(_localized(REQUEST_FAILED));
       return 0;
     }
   }
 
   HANDLE _mutex;
   std::wstring _name;
+  const Translate _localized;
   std::function<std::string(const InstanceRequest&)> _on_request;
   HWND _window = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path& folder) {
+std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path& folder,
+                                                     Translate localized) {
   const std::wstring name = wide_name(folder);
   const HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
   if (mutex == nullptr) {
@@ -157,7 +160,7 @@ std::unique_ptr<InstanceClaim> claim_settings_folder(const std::filesystem::path
     CloseHandle(mutex);
     return nullptr;
   }
-  return std::make_unique<WinInstanceClaim>(mutex, name);
+  return std::make_unique<WinInstanceClaim>(mutex, name, std::move(localized));
 }
 
 namespace {

@@ -87,4 +87,7 @@ void init_console() {
   SetConsoleOutputCP(CP_UTF8);
 }
 
+// The threads share the process's heap already.
+void share_one_heap() {}
+
 }  // namespace tessaloon::platform

@@ -17,6 +17,7 @@
 
 #include "identity.h"
 #include "platform/console.h"
+#include "platform/tray_failure.h"
 #include "platform/windows/strings.h"
 #include "platform/windows/window.h"
 
@@ -44,17 +45,18 @@ std::wstring menu_label(const std::string& label) {
   return wide;
 }
 
-bool read_check_state(const TrayMenuEntry& entry) {
+constexpr SourceText HANDLING_MESSAGE = USER_TEXT("Tray", "сбой обработки сообщения системы");
+constexpr SourceText MAKING_PICTURE = USER_TEXT("Tray", "не удалось сделать картинку значка");
+
+bool read_check_state(const TrayMenuEntry& entry, const Translate& localized) {
   bool checked = false;
-  failure_reported(std::cerr, "Tray menu check state failed",
-                   [&] { checked = entry.checked && entry.checked(); });
+  tray_guarded(localized, READING_CHECK_STATE, [&] { checked = entry.checked && entry.checked(); });
   return checked;
 }
 
-bool read_visibility(const TrayMenuEntry& entry) {
+bool read_visibility(const TrayMenuEntry& entry, const Translate& localized) {
   bool visible = true;
-  failure_reported(std::cerr, "Tray menu visibility failed",
-                   [&] { visible = !entry.visible || entry.visible(); });
+  tray_guarded(localized, READING_VISIBILITY, [&] { visible = !entry.visible || entry.visible(); });
   return visible;
 }
 
@@ -168,8 +170,8 @@ class WinTrayIcon final : public TrayIcon {
     auto* self = window_owner<WinTrayIcon>(window, message, lparam);
     if (self != nullptr) {
       bool served = true;  // as is a message whose handling failed
-      failure_reported(std::cerr, "Tray icon failed",
-                       [&] { served = self->handle(window, message, wparam, lparam); });
+      tray_guarded(self->_definition.localized, HANDLING_MESSAGE,
+                   [&] { served = self->handle(window, message, wparam, lparam); });
       if (served) {
         return 0;
       }
@@ -263,13 +265,13 @@ class WinTrayIcon final : public TrayIcon {
   }
 
   // Without our picture the icon falls back to the system's, but the menu still works.
-  static HICON create_icon_or_none(const std::vector<TrayImage>& images, int wanted_width) {
+  HICON create_icon_or_none(const std::vector<TrayImage>& images, int wanted_width) const {
     const TrayImage* image = closest_image(images, wanted_width);
     if (image == nullptr) {
       return nullptr;
     }
     HICON icon = nullptr;
-    failure_reported(std::cerr, "Tray picture", [&] { icon = create_icon(*image); });
+    tray_guarded(_definition.localized, MAKING_PICTURE, [&] { icon = create_icon(*image); });
     return icon;
   }
 
@@ -278,7 +280,7 @@ class WinTrayIcon final : public TrayIcon {
     _status_read_at = GetTickCount64();
     std::wstring tip = _tip;
     bool greyed = _greyed;
-    failure_reported(std::cerr, "Tray status", [&] {
+    tray_guarded(_definition.localized, READING_STATUS, [&] {
       tip = tooltip_text(_definition.title,
                          _definition.tooltip ? _definition.tooltip() : std::vector<std::string>{});
       greyed = _definition.greyed && _definition.greyed();
@@ -361,7 +363,7 @@ class WinTrayIcon final : public TrayIcon {
   }
 
   void show_menu(HWND window, POINT at) {
-    const HMENU menu = create_tray_menu(_definition.menu);
+    const HMENU menu = create_tray_menu(_definition.menu, _definition.localized);
     // Without the foreground the menu would not close on a click elsewhere.
     SetForegroundWindow(window);
     const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
@@ -376,8 +378,9 @@ class WinTrayIcon final : public TrayIcon {
         !_definition.menu[index].action || !_clicks.admits(index, _definition.clock())) {
       return;
     }
-    failure_reported(std::cerr, "Tray menu action failed",
-                     [&] { _definition.menu[index].action(*this); });
+    tray_guarded(
+        _definition.localized, MENU_ITEM_FAILED, [&] { _definition.menu[index].action(*this); },
+        _definition.menu[index].label);
   }
 
   NOTIFYICONDATAW icon_data(HWND window) const {
@@ -466,14 +469,14 @@ NOTIFYICONDATAW balloon_data(HWND window, const std::wstring& title, const std::
   return data;
 }
 
-HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries) {
+HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries, const Translate& localized) {
   const HMENU menu = CreatePopupMenu();
   if (menu == nullptr) {
     throw_system_error("cannot create the tray menu", GetLastError());
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TrayMenuEntry& entry = entries[i];
-    if (!read_visibility(entry)) {
+    if (!read_visibility(entry, localized)) {
       continue;
     }
     if (entry.kind == TrayMenuEntry::Kind::separator) {
@@ -481,7 +484,7 @@ HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries) {
       continue;
     }
     UINT flags = MF_STRING;
-    if (entry.kind == TrayMenuEntry::Kind::checkable && read_check_state(entry)) {
+    if (entry.kind == TrayMenuEntry::Kind::checkable && read_check_state(entry, localized)) {
       flags |= MF_CHECKED;
     }
     AppendMenuW(menu, flags, TRAY_FIRST_COMMAND_ID + i, menu_label(entry.label).c_str());

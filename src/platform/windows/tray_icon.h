@@ -33,8 +33,9 @@ NOTIFYICONDATAW balloon_data(HWND window, const std::wstring& title, const std::
 std::wstring tooltip_text(const std::string& title, const std::vector<std::string>& lines);
 
 // The popup menu of the entries, check states and visibility read now; a hidden entry keeps its
-// command id. The caller destroys it.
-HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries);
+// command id. A failed reading is said in the language localized gives. The caller destroys it.
+HMENU create_tray_menu(const std::vector<TrayMenuEntry>& entries,
+                       const Translate& localized = as_written);
 
 // The image whose width is closest to the wanted one (the larger on a tie), or nullptr.
 const TrayImage* closest_image(const std::vector<TrayImage>& images, int wanted_width);

@@ -46,8 +46,16 @@ class DesktopNotifierTest : public ::testing::Test {
         reply_timeout);
   }
 
+  // A notice whose title goes to given_back when no server shows it.
+  DesktopNotice returning(const std::string& title) const {
+    DesktopNotice made{title, "сообщение"};
+    made.unshown = [given_back = given_back, title] { given_back->add(title); };
+    return made;
+  }
+
   PrivateBus bus;
   std::shared_ptr<HeardLines> lines = std::make_shared<HeardLines>();
+  std::shared_ptr<HeardLines> given_back = std::make_shared<HeardLines>();
 };
 
 TEST_F(DesktopNotifierTest, NotifyCarriesTheIdentityAndEscapesTheBodyOnlyForMarkupServers) {
@@ -82,18 +90,19 @@ TEST_F(DesktopNotifierTest, NotifyCarriesTheIdentityAndEscapesTheBodyOnlyForMark
 
 TEST_F(DesktopNotifierTest, WithoutServerSaysSoOnceAndUsesOneThatAppearsLater) {
   const auto notifier = make_notifier();
-  ASSERT_TRUE(notifier->post({"Первое", "никто не слышит"}));
+  ASSERT_TRUE(notifier->post(returning("Первое")));
   const std::vector<std::string> heard = lines->wait_for(1);
   EXPECT_NE(heard[0].find("служба уведомлений рабочего стола не отвечает"), std::string::npos)
       << heard[0];
-  ASSERT_TRUE(notifier->post({"Второе", "тоже никто"}));
+  ASSERT_TRUE(notifier->post(returning("Второе")));
+  // Both gone back before the server comes: none is still being tried when the third is queued.
+  EXPECT_EQ(given_back->wait_for(2), (std::vector<std::string>{"Первое", "Второе"}));
 
   NotificationServer server({"body"});
-  ASSERT_TRUE(notifier->post({"Третье", "сервер есть"}));
-  // The second may have come before the server or after it.
-  while (server.wait_for_call().summary != "Третье") {
-  }
-  EXPECT_EQ(lines->so_far().size(), 1u);
+  ASSERT_TRUE(notifier->post(returning("Третье")));
+  EXPECT_EQ(server.wait_for_call().summary, "Третье");
+  EXPECT_EQ(lines->so_far().size(), 1u) << "said once";
+  EXPECT_EQ(given_back->so_far().size(), 2u);
 }
 
 TEST_F(DesktopNotifierTest, WithoutSessionBusSaysSo) {
@@ -379,15 +388,9 @@ TEST_F(DesktopNotifierTest, ASnoozeFromTheNotificationBringsThatCategoryBackTenM
 // the reply timeout where one is silent, and what was queued behind that at once too. Asked again,
 // a server that has come is used.
 TEST_F(DesktopNotifierTest, WhatNoServerShowsGoesBackAndTheServiceIsAskedAgain) {
-  const auto given_back = std::make_shared<HeardLines>();
-  const auto notice = [&](const std::string& title) {
-    DesktopNotice made{title, "сообщение"};
-    made.unshown = [given_back, title] { given_back->add(title); };
-    return made;
-  };
   const auto notifier = make_notifier(std::chrono::seconds(1));
   EXPECT_FALSE(notifier->unreachable()) << "nothing is known before the first notice";
-  ASSERT_TRUE(notifier->post(notice("без сервера")));
+  ASSERT_TRUE(notifier->post(returning("без сервера")));
   EXPECT_EQ(given_back->wait_for(1), std::vector<std::string>{"без сервера"});
   EXPECT_TRUE(notifier->unreachable());
 
@@ -395,8 +398,8 @@ TEST_F(DesktopNotifierTest, WhatNoServerShowsGoesBackAndTheServiceIsAskedAgain) 
     NotificationServer silent({}, Mode::silent);
     notifier->ask_again();
     const auto asked = std::chrono::steady_clock::now();
-    ASSERT_TRUE(notifier->post(notice("первое молчащему")));
-    ASSERT_TRUE(notifier->post(notice("второе молчащему")));
+    ASSERT_TRUE(notifier->post(returning("первое молчащему")));
+    ASSERT_TRUE(notifier->post(returning("второе молчащему")));
     EXPECT_EQ(given_back->wait_for(3),
               (std::vector<std::string>{"без сервера", "первое молчащему", "второе молчащему"}));
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(2900))
@@ -405,7 +408,7 @@ TEST_F(DesktopNotifierTest, WhatNoServerShowsGoesBackAndTheServiceIsAskedAgain) 
   NotificationServer server({"body"});
   notifier->ask_again();
   EXPECT_TRUE(test::eventually([&] { return !notifier->unreachable(); }));
-  ASSERT_TRUE(notifier->post(notice("серверу")));
+  ASSERT_TRUE(notifier->post(returning("серверу")));
   EXPECT_EQ(server.wait_for_call().summary, "серверу");
   EXPECT_EQ(given_back->so_far().size(), 3u);
 }

@@ -61,9 +61,9 @@ TEST(IdleTime, TheXExtensionIsNeverUsedInAWaylandSession) {
 }
 
 // Polls with a bound on the count, for a server that counts on its own clock.
-bool idle_reaches(double seconds) {
+bool idle_reaches(const IdleTime& x11_idle, double seconds) {
   for (int attempt = 0; attempt < 500; ++attempt) {
-    std::optional<double> idle = x11_idle_seconds();
+    std::optional<double> idle = x11_idle();
     if (idle && *idle >= seconds)
       return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -73,9 +73,10 @@ bool idle_reaches(double seconds) {
 
 TEST(IdleTime, XIdleTimeGrowsAndAMouseMoveResetsIt) {
   PrivateX x;
-  ASSERT_TRUE(idle_reaches(0.3));
+  const IdleTime x11_idle = x11_idle_time();
+  ASSERT_TRUE(idle_reaches(x11_idle, 0.3));
   x.run("xdotool mousemove 10 10");
-  std::optional<double> after_move = x11_idle_seconds();
+  std::optional<double> after_move = x11_idle();
   ASSERT_TRUE(after_move);
   EXPECT_LT(*after_move, 0.3);
   EXPECT_GE(*after_move, 0);
@@ -84,14 +85,14 @@ TEST(IdleTime, XIdleTimeGrowsAndAMouseMoveResetsIt) {
 TEST(IdleTime, NoDisplayAndNoBusMeanNoAnswer) {
   ScopedEnv display("DISPLAY", nullptr);
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-  EXPECT_FALSE(x11_idle_seconds());
+  EXPECT_FALSE(x11_idle_time()());
   EXPECT_FALSE(make_idle_time()());
 }
 
 TEST(IdleTime, ASessionOfWaylandAsksTheBusNotX) {
   PrivateX x;
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-  ASSERT_TRUE(x11_idle_seconds()) << "X answers here";
+  ASSERT_TRUE(x11_idle_time()()) << "X answers here";
   EXPECT_TRUE(make_idle_time()());
   ScopedEnv wayland("WAYLAND_DISPLAY", "wayland-0");
   EXPECT_FALSE(make_idle_time()()) << "XWayland would take typing in native windows for away";

@@ -236,9 +236,8 @@ TEST_F(ServedTray, AboutToShowRereadsCheckStates) {
 TEST_F(ServedTray, FailingActionIsReportedAndTheLoopGoesOn) {
   ::testing::internal::CaptureStderr();
   EXPECT_NO_THROW(client.click(4));
-  const std::string reported = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(reported.find("boom"), std::string::npos);
-  EXPECT_EQ(line_count(reported), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Значок в области уведомлений: сбой пункта меню «Broken»: boom\n");
 
   client.click(1);
   EXPECT_EQ(probe->plain_clicks, 1);

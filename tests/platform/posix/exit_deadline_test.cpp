@@ -33,7 +33,8 @@ TEST(ExitDeadline, WatcherEndsAShutdownThatDoesNotFinish) {
     ::alarm(20);
     ::dup2(errors[1], STDERR_FILENO);
     hold_exit_signals();
-    watch_exit_requests([&] { (void)::write(requests[1], "r", 1); }, std::chrono::milliseconds(50));
+    watch_exit_requests([&] { (void)::write(requests[1], "r", 1); }, as_written,
+                        std::chrono::milliseconds(50));
     (void)::write(requests[1], "s", 1);
     while (true) {
       ::pause();
@@ -49,7 +50,8 @@ TEST(ExitDeadline, WatcherEndsAShutdownThatDoesNotFinish) {
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
-  EXPECT_EQ(read_all(errors[0]), "Tessaloon: the exit did not finish in time\n");
+  EXPECT_EQ(read_all(errors[0]),
+            "Tessaloon: завершение не уложилось в отведённое время, программа закрыта сразу\n");
   ::close(requests[0]);
   ::close(errors[0]);
 }

@@ -131,7 +131,9 @@ TEST(WinTrayLoop, FailingActionIsReportedAndTheLoopGoesOn) {
   const bool served = after.wait_for(PATIENCE) == std::future_status::ready;
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(served);
-  EXPECT_NE(errors.find("disk full"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Значок в области уведомлений: сбой пункта меню «Сбой»: disk full\n"),
+            std::string::npos)
+      << errors;
   EXPECT_EQ(tray.ended.wait_for(0s), std::future_status::timeout);
 }
 
@@ -377,7 +379,8 @@ TEST(WinTrayMenu, BuiltFromTheEntriesWithTheCurrentCheckStates) {
   };
   testing::internal::CaptureStderr();
   HMENU menu = create_tray_menu(entries);
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Значок в области уведомлений: не удалось узнать, отмечен ли пункт меню: no state\n");
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(GetMenuItemCount(menu), 5);
 
