@@ -8,6 +8,7 @@ here=$(dirname "$(realpath "$0")")
 source "${here%/tests*}/tests/support/needs.sh"
 needs dbus-run-session dbus-send Xvfb setpriv xdotool python3 || exit 1
 x_display=${here%/tests*}/tools/x-display.sh
+private_session=${here%/tests*}/tests/support/private_session.sh
 source "${here%/tests*}/tests/support/catalog.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,7 +31,7 @@ no_display_en=$("$catalog" en "${no_display_entry[@]}")
 # The session has no tray host.
 run_and_terminate() {
   local dir=$1 awaited=${2:-} while_up=${3:-}
-  dbus-run-session -- "$x_display" -screen 0 800x600x24 -- bash -c '
+  "$private_session" "$x_display" -screen 0 800x600x24 -- bash -c '
     "$0" >"$1/out" 2>"$1/err" & pid=$!
     tray_up() {
       dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \

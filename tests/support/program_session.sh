@@ -1,5 +1,5 @@
 # Sourced by the tests that run the built program on an X server of their own: the test runs
-# again inside a private session bus. Gives $exe (the program), $work (a folder that goes at the
+# again inside a private session bus with desktop settings of its own (private_session.sh). Gives $exe (the program), $work (a folder that goes at the
 # end, with the processes $server and $program), settings with a movement reminder every minute
 # in the run's language (tests/support/catalog.sh), $faketime_lib, start_x, the program's runs and
 # their checks (start_program, shown_text, reminder_times, fail, finish...), and needs
@@ -9,7 +9,7 @@ here=$(dirname "$(realpath "$0")")
 source "${here%/tests*}/tests/support/needs.sh"
 needs dbus-run-session Xvfb setpriv libfaketime python3 || exit 1
 if [[ "${1:-}" != --inside ]]; then
-  exec dbus-run-session -- "$0" --inside "$@"
+  exec "${here%/tests*}/tests/support/private_session.sh" "$0" --inside "$@"
 fi
 exe=$2
 source "${here%/tests*}/tools/x-display.sh"
