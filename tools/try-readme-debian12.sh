@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs README.md's two set-up commands, read from the README as it stands, in a fresh Debian 12
 # root made by mmdebstrap, as an ordinary user with sudo, in what a desktop session gives a user
-# (a UTF-8 locale, a runtime folder, the X socket folder) but no display: the first must build the
-# program, which then says that there is no display and exits 1; the second must pass the tests.
+# (a UTF-8 locale, a runtime folder, the X socket folder, terminals) but no display: the first must
+# build the program, which then says that there is no display and exits 1; the second must pass
+# the tests.
 # Prints the packages each command installed and their sizes. Needs root and Debian's mirror.
 #   tools/try-readme-debian12.sh
 set -euo pipefail
@@ -62,6 +63,10 @@ run_readme_command() {
 inside() {
   export DEBIAN_FRONTEND=noninteractive
   mkdir -p -m 1777 /tmp/.X11-unix
+  # Terminals the user can open by name, as on an installed system: the root's own /dev/pts gives
+  # each new one to uid 5, so a terminal such as xterm cannot open its own.
+  mount -t devpts -o newinstance,gid=5,mode=620,ptmxmode=666 devpts /dev/pts
+  trap 'umount /dev/pts' EXIT
   # An installed system names itself in /etc/hosts, without which sudo complains at every call.
   getent hosts "$(hostname)" >/dev/null || echo "127.0.1.1 $(hostname)" >>/etc/hosts
   # An installed system has its machine id, which a session bus reads; a made root has none yet.
