@@ -78,10 +78,6 @@ Command opening(platform::Window window) {
   return Command::open_settings;
 }
 
-}  // namespace
-
-namespace {
-
 bool is_recorded(const Reminder& reminder) {
   return !reminder.test && reminder.category;
 }
