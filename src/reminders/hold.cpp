@@ -5,8 +5,57 @@
 
 namespace tessaloon {
 
-bool Hold::waiting() const {
+bool WaitingReminders::any() const {
   return std::find(_waiting.begin(), _waiting.end(), true) != _waiting.end();
+}
+
+bool WaitingReminders::has(CategoryId id) const {
+  return _waiting[index_of(id)];
+}
+
+void WaitingReminders::add(CategoryId id) {
+  _waiting[index_of(id)] = true;
+}
+
+void WaitingReminders::keep_items(const std::vector<CategoryId>& ids,
+                                  const PerCategory<std::optional<std::size_t>>& items) {
+  for (CategoryId id : ids) {
+    if (items[index_of(id)])
+      _items[index_of(id)] = items[index_of(id)];
+  }
+}
+
+std::optional<std::size_t> WaitingReminders::take_item(CategoryId id) {
+  return std::exchange(_items[index_of(id)], std::nullopt);
+}
+
+std::optional<CategoryId> WaitingReminders::take_first() {
+  for (const Category& row : CATEGORIES) {
+    if (std::exchange(_waiting[index_of(row.id)], false))
+      return row.id;
+  }
+  return std::nullopt;
+}
+
+void WaitingReminders::forget(CategoryId id) {
+  _waiting[index_of(id)] = false;
+  _items[index_of(id)].reset();
+}
+
+void WaitingReminders::forget_disabled(const SchedulePlan& plan) {
+  for (const Category& row : CATEGORIES) {
+    if (!plan.of(row.id).enabled)
+      forget(row.id);
+  }
+}
+
+void WaitingReminders::clear() {
+  _waiting.fill(false);
+  _items.fill(std::nullopt);
+}
+
+bool Hold::waiting() const {
+  return _waiting.any();
 }
 
 std::optional<BusyReason> Hold::holding() const {
@@ -14,15 +63,13 @@ std::optional<BusyReason> Hold::holding() const {
 }
 
 void Hold::forget(CategoryId id) {
-  _waiting[index_of(id)] = false;
-  _repeated[index_of(id)].reset();
+  _waiting.forget(id);
   if (!waiting())
     _holding.reset();
 }
 
 void Hold::forget_all() {
-  _waiting.fill(false);
-  _repeated.fill(std::nullopt);
+  _waiting.clear();
   _holding.reset();
   _held_since.reset();
 }
@@ -49,12 +96,12 @@ void Hold::follow_stuck(HoldStep& result, const std::optional<BusyReason>& busy,
 
 void Hold::add(const std::vector<CategoryId>& due) {
   for (CategoryId id : due)
-    _waiting[index_of(id)] = true;
+    _waiting.add(id);
 }
 
 std::vector<CategoryId> Hold::take_all() {
   std::vector<CategoryId> taken;
-  while (std::optional<CategoryId> first = take_first())
+  while (std::optional<CategoryId> first = _waiting.take_first())
     taken.push_back(*first);
   return taken;
 }
@@ -62,16 +109,8 @@ std::vector<CategoryId> Hold::take_all() {
 void Hold::show(HoldStep& result, const std::vector<CategoryId>& shown) {
   for (CategoryId id : shown) {
     result.shown.push_back(id);
-    result.repeated[index_of(id)] = std::exchange(_repeated[index_of(id)], std::nullopt);
+    result.repeated[index_of(id)] = _waiting.take_item(id);
   }
-}
-
-std::optional<CategoryId> Hold::take_first() {
-  for (const Category& row : CATEGORIES) {
-    if (std::exchange(_waiting[index_of(row.id)], false))
-      return row.id;
-  }
-  return std::nullopt;
 }
 
 // The person free: those due now that do not wait, and the first that waits once the spacing
@@ -79,9 +118,9 @@ std::optional<CategoryId> Hold::take_first() {
 void Hold::show_when_free(HoldStep& result, double now, const std::vector<CategoryId>& due) {
   PerCategory<bool> shown{};
   for (CategoryId id : due)
-    shown[index_of(id)] = !_waiting[index_of(id)];
+    shown[index_of(id)] = !_waiting.has(id);
   if (now >= _next_showing) {
-    if (const std::optional<CategoryId> first = take_first()) {
+    if (const std::optional<CategoryId> first = _waiting.take_first()) {
       shown[index_of(*first)] = true;
       _next_showing = now + SHOWING_SPACING_SECONDS;
     }
@@ -99,14 +138,8 @@ void Hold::show_when_free(HoldStep& result, double now, const std::vector<Catego
 HoldStep Hold::step(const SchedulePlan& plan, double now, const std::optional<BusyReason>& busy,
                     bool away, const std::vector<CategoryId>& due,
                     const PerCategory<std::optional<std::size_t>>& repeated) {
-  for (CategoryId id : due) {
-    if (repeated[index_of(id)])
-      _repeated[index_of(id)] = repeated[index_of(id)];
-  }
-  for (const Category& row : CATEGORIES) {
-    if (!plan.of(row.id).enabled)
-      forget(row.id);
-  }
+  _waiting.keep_items(due, repeated);
+  _waiting.forget_disabled(plan);
   HoldStep result;
   follow_stuck(result, busy, now, due);
   if (holds(busy, now) && !away) {
@@ -122,7 +155,7 @@ HoldStep Hold::step(const SchedulePlan& plan, double now, const std::optional<Bu
   if (away) {
     result.to_absence = take_all();
     for (CategoryId id : result.to_absence)
-      _repeated[index_of(id)].reset();
+      _waiting.forget(id);
     show(result, due);
   } else {
     show_when_free(result, now, due);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -29,6 +30,28 @@ struct HoldStep {
   std::optional<SourceText> stuck_line;
 };
 
+// The categories whose reminders wait, each once, and the items that snoozed reminders show
+// again, kept until taken whether or not their category waits.
+class WaitingReminders {
+ public:
+  bool any() const;
+  bool has(CategoryId id) const;
+  void add(CategoryId id);
+  // Keeps the item of each of ids that has one in items.
+  void keep_items(const std::vector<CategoryId>& ids,
+                  const PerCategory<std::optional<std::size_t>>& items);
+  std::optional<std::size_t> take_item(CategoryId id);
+  // The first that waits, in catalog order, which then no longer waits; its item stays.
+  std::optional<CategoryId> take_first();
+  void forget(CategoryId id);
+  void forget_disabled(const SchedulePlan& plan);
+  void clear();
+
+ private:
+  PerCategory<bool> _waiting{};
+  PerCategory<std::optional<std::size_t>> _items{};
+};
+
 // Reminders that fall due while the person is busy, as plain arithmetic on readings: they wait,
 // each category once, and are shown one at a time once the person is free. Only those spaced
 // out: a category that falls due once the hold is over follows its own countdown, or the
@@ -56,12 +79,9 @@ class Hold {
   void add(const std::vector<CategoryId>& due);
   std::vector<CategoryId> take_all();
   void show(HoldStep& result, const std::vector<CategoryId>& shown);
-  std::optional<CategoryId> take_first();
   void show_when_free(HoldStep& result, double now, const std::vector<CategoryId>& due);
 
-  PerCategory<bool> _waiting{};
-  // The items that snoozed reminders show again, kept while they wait.
-  PerCategory<std::optional<std::size_t>> _repeated{};
+  WaitingReminders _waiting;
   std::optional<double> _held_since;  // when the first of the waiting ones began to wait
   double _next_showing = -std::numeric_limits<double>::infinity();
   std::optional<BusyReason> _holding;

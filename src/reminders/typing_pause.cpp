@@ -1,24 +1,21 @@
 #include "reminders/typing_pause.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace tessaloon {
 
 bool TypingPause::waiting() const {
-  return std::find(_waiting.begin(), _waiting.end(), true) != _waiting.end();
+  return _waiting.any();
 }
 
 void TypingPause::forget(CategoryId id) {
-  _waiting[index_of(id)] = false;
-  _repeated[index_of(id)].reset();
+  _waiting.forget(id);
   if (!waiting())
     _since.reset();
 }
 
 void TypingPause::forget_all() {
-  _waiting.fill(false);
-  _repeated.fill(std::nullopt);
+  _waiting.clear();
   _since.reset();
 }
 
@@ -28,31 +25,25 @@ bool TypingPause::keeps_waiting(double now, std::optional<double> idle) const {
 
 HoldStep TypingPause::step(const SchedulePlan& plan, double now, std::optional<double> idle,
                            HoldStep ready) {
-  for (CategoryId id : ready.shown) {
-    _waiting[index_of(id)] = true;
-    if (ready.repeated[index_of(id)])
-      _repeated[index_of(id)] = ready.repeated[index_of(id)];
-  }
-  for (const Category& row : CATEGORIES) {
-    if (!plan.of(row.id).enabled)
-      forget(row.id);
-  }
+  for (CategoryId id : ready.shown)
+    _waiting.add(id);
+  _waiting.keep_items(ready.shown, ready.repeated);
+  _waiting.forget_disabled(plan);
   ready.shown.clear();
   ready.repeated = {};
-  if (!waiting())
+  if (!waiting()) {
+    forget_all();
     return ready;
+  }
   _since = _since.value_or(now);
   if (keeps_waiting(now, idle)) {
     ready.wake_at = std::min(
         {ready.wake_at, now + TYPING_RECHECK_SECONDS, *_since + LONGEST_TYPING_WAIT_SECONDS});
     return ready;
   }
-  for (const Category& row : CATEGORIES) {
-    const std::size_t i = index_of(row.id);
-    if (_waiting[i]) {
-      ready.shown.push_back(row.id);
-      ready.repeated[i] = _repeated[i];
-    }
+  while (const std::optional<CategoryId> first = _waiting.take_first()) {
+    ready.shown.push_back(*first);
+    ready.repeated[index_of(*first)] = _waiting.take_item(*first);
   }
   forget_all();
   return ready;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <optional>
 
 #include "reminders/categories.h"
@@ -32,8 +31,7 @@ class TypingPause {
  private:
   bool keeps_waiting(double now, std::optional<double> idle) const;
 
-  PerCategory<bool> _waiting{};
-  PerCategory<std::optional<std::size_t>> _repeated{};
+  WaitingReminders _waiting;
   std::optional<double> _since;  // when the first of the waiting ones began to wait
 };
 
