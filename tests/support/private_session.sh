@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs COMMAND on a session bus of its own whose desktop settings are its own too: the bus, every
-# service it starts and COMMAND keep them (XDG_CONFIG_HOME) in a fresh folder that goes at the end.
-# In the user's folder, the do-not-disturb that one run sets through the xfconfd its bus starts
-# would be read by the xfconfd of every run started meanwhile, whose reminders it would hold.
+# Runs COMMAND on a session bus of its own whose desktop settings and runtime folder are its own
+# too: the bus, every service it starts and COMMAND keep them (XDG_CONFIG_HOME, XDG_RUNTIME_DIR)
+# in a fresh folder that goes at the end. In the user's folders, the do-not-disturb that one run
+# sets through the xfconfd its bus starts would be read by the xfconfd of every run started
+# meanwhile, whose reminders it would hold; and the accessibility bus of one run would take the
+# socket of another's on a display number used again.
 #
 # Run: tests/support/private_session.sh COMMAND [ARG...]; exits with COMMAND's status.
 set -euo pipefail
@@ -19,5 +21,6 @@ remove_settings() {
 }
 trap remove_settings EXIT
 status=0
-XDG_CONFIG_HOME=$settings dbus-run-session -- "$@" || status=$?
+mkdir -m 700 "$settings/runtime"
+XDG_CONFIG_HOME=$settings XDG_RUNTIME_DIR=$settings/runtime dbus-run-session -- "$@" || status=$?
 exit "$status"
