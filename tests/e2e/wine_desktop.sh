@@ -86,11 +86,16 @@ wait_for_tray_icon() {
 }
 
 # The visible windows that xdotool search "$@" finds, an id a line, in $windows. It finds none with
-# status 1 and nothing on standard error; any other failure fails the run.
+# status 1 and nothing on standard error, or when a window went while it walked the tree (X's
+# BadWindow: the next look finds what there is); any other failure fails the run.
 search_windows() {
   local status=0
   capture xdotool search --onlyvisible "$@" || status=$?
   windows=$tool_output
+  if [[ $tool_errors == *"BadWindow (invalid Window parameter)"* ]]; then
+    windows=
+    return
+  fi
   ((status == 0)) || [[ $status == 1 && -z $tool_errors ]] ||
     fail "xdotool search $* $(tool_words "$status")"
 }
